@@ -1,0 +1,275 @@
+#include "CliCommon.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace morvanel::cli {
+
+void TCliContext::AddDirOption(CLI::App& command)
+{
+    command.add_option("--dir", FDirOption,
+                       "Use RODA.db, DAVARurezav.ini and DAVARurezav.log in DIR instead of beside the program");
+}
+
+std::filesystem::path TCliContext::Dir() const
+{
+    return FDirOption.empty() ? FExeDir : std::filesystem::path(FDirOption);
+}
+
+std::shared_ptr<TDBConnection> TCliContext::OpenDatabase() const
+{
+    const auto path = DatabasePath();
+    std::shared_ptr<TDBConnection> connection;
+    try {
+        connection = TDBConnection::OpenExisting(path);
+    } catch (const TDatabaseError& e) {
+        throw TCliFailure{e.what()};
+    }
+    bool hasTable = false;
+    try {
+        hasTable = connection->HasRodaTable();
+    } catch (const std::exception& e) {
+        throw TCliFailure{"Cannot read database \"" + path.string() + "\": " + e.what()};
+    }
+    if (!hasTable) {
+        throw TCliFailure{"Database \"" + path.string() + "\" has no table RODA"};
+    }
+    return connection;
+}
+
+std::unique_ptr<TKQXSMemoryManager> TCliContext::LoadStore(std::shared_ptr<TDBConnection>* connectionOut) const
+{
+    auto connection = OpenDatabase();
+    auto store = std::make_unique<TKQXSMemoryManager>(connection);
+    bool ok = false;
+    std::string message;
+    store->OnLoadComplete = [&](bool success, int32_t, const std::string& m) {
+        ok = success;
+        message = m;
+    };
+    store->LoadFromDatabase();
+    store->OnLoadComplete = nullptr;
+    if (!ok) {
+        throw TCliFailure{"Loading \"" + DatabasePath().string() + "\" failed: " + message};
+    }
+    if (connectionOut) {
+        *connectionOut = connection;
+    }
+    return store;
+}
+
+std::size_t Utf8Length(const std::string& text)
+{
+    std::size_t n = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+TTextTable::TTextTable(std::vector<std::string> titles, std::vector<bool> rightAligned)
+    : FTitles(std::move(titles)), FRight(std::move(rightAligned))
+{
+    FRight.resize(FTitles.size(), false);
+}
+
+void TTextTable::AddRow(std::vector<std::string> cells)
+{
+    cells.resize(FTitles.size());
+    FRows.push_back(std::move(cells));
+}
+
+std::string TTextTable::ToString() const
+{
+    std::vector<std::size_t> widths(FTitles.size());
+    for (std::size_t c = 0; c < FTitles.size(); ++c) {
+        widths[c] = Utf8Length(FTitles[c]);
+    }
+    for (const auto& row : FRows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            widths[c] = std::max(widths[c], Utf8Length(row[c]));
+        }
+    }
+    std::string out;
+    auto emit = [&](const std::vector<std::string>& cells) {
+        std::string line;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const std::string pad(widths[c] - Utf8Length(cells[c]), ' ');
+            if (c > 0) {
+                line += "  ";
+            }
+            line += FRight[c] ? pad + cells[c] : cells[c] + (c + 1 < cells.size() ? pad : std::string());
+        }
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        out += line + '\n';
+    };
+    emit(FTitles);
+    for (const auto& row : FRows) {
+        emit(row);
+    }
+    return out;
+}
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+void TJsonWriter::BeforeValue()
+{
+    if (FAfterKey) {
+        FAfterKey = false;
+        return;
+    }
+    if (!FFirst.empty()) {
+        if (!FFirst.back()) {
+            FOut += ',';
+        }
+        FFirst.back() = false;
+    }
+}
+
+TJsonWriter& TJsonWriter::BeginObject()
+{
+    BeforeValue();
+    FOut += '{';
+    FFirst.push_back(true);
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::EndObject()
+{
+    FOut += '}';
+    FFirst.pop_back();
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::BeginArray()
+{
+    BeforeValue();
+    FOut += '[';
+    FFirst.push_back(true);
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::EndArray()
+{
+    FOut += ']';
+    FFirst.pop_back();
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Key(const std::string& key)
+{
+    BeforeValue();
+    FOut += JsonString(key) + ':';
+    FAfterKey = true;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::String(const std::string& value)
+{
+    BeforeValue();
+    FOut += JsonString(value);
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Int(long long value)
+{
+    BeforeValue();
+    FOut += std::to_string(value);
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Double(double value)
+{
+    BeforeValue();
+    if (!std::isfinite(value)) {
+        FOut += "null";
+        return *this;
+    }
+    char buf[40];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, value);
+        if (std::strtod(buf, nullptr) == value) {
+            break;
+        }
+    }
+    FOut += buf;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Bool(bool value)
+{
+    BeforeValue();
+    FOut += value ? "true" : "false";
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Null()
+{
+    BeforeValue();
+    FOut += "null";
+    return *this;
+}
+
+TProgressBar::TProgressBar(std::string label, bool linesWhenNotTerminal)
+    : FLabel(std::move(label)), FTerminal(isatty(STDERR_FILENO) != 0), FLines(linesWhenNotTerminal)
+{
+}
+
+void TProgressBar::Update(long long done, long long total, const std::string& note)
+{
+    if (!FTerminal) {
+        if (FLines) {
+            std::cerr << FLabel << ": " << done << "/" << total << (note.empty() ? "" : " " + note) << '\n';
+        }
+        return;
+    }
+    constexpr int kWidth = 30;
+    const double fraction = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0;
+    const int filled = static_cast<int>(fraction * kWidth);
+    std::cerr << '\r' << FLabel << " [" << std::string(static_cast<std::size_t>(filled), '#')
+              << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << done << "/" << total;
+    if (!note.empty()) {
+        std::cerr << ' ' << note;
+    }
+    std::cerr << "\x1b[K" << std::flush;
+    FDrawn = true;
+}
+
+void TProgressBar::Finish()
+{
+    if (FTerminal && FDrawn) {
+        std::cerr << '\n';
+        FDrawn = false;
+    }
+}
+
+} // namespace morvanel::cli

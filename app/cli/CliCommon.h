@@ -1,0 +1,113 @@
+#pragma once
+// Shared pieces of the command-line tool: where its files lie, opening the database and loading the store,
+// aligned tables, a small JSON writer and a progress bar.
+
+#include "DBConnection.h"
+#include "KQXSMemoryManager_u.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvanel::cli {
+
+// Thrown by a command to end with a message on standard error and the given exit code.
+struct TCliFailure
+{
+    std::string Message;
+    int ExitCode = 1;
+};
+
+class TCliContext
+{
+public:
+    explicit TCliContext(std::filesystem::path exeDir) : FExeDir(std::move(exeDir)) {}
+
+    // Adds "--dir DIR" to a command: use RODA.db, DAVARurezav.ini and DAVARurezav.log in DIR.
+    void AddDirOption(CLI::App& command);
+
+    // The folder of the files: --dir when given, otherwise the program's own folder.
+    std::filesystem::path Dir() const;
+    std::filesystem::path DatabasePath() const { return Dir() / "RODA.db"; }
+
+    // Opens the existing RODA.db and checks it has table RODA; throws TCliFailure naming the file otherwise.
+    std::shared_ptr<TDBConnection> OpenDatabase() const;
+
+    // Opens the database and loads the store; throws TCliFailure when the load fails.
+    std::unique_ptr<TKQXSMemoryManager> LoadStore(std::shared_ptr<TDBConnection>* connectionOut = nullptr) const;
+
+private:
+    std::filesystem::path FExeDir;
+    std::string FDirOption;
+};
+
+// A table printed with its columns aligned (widths counted in characters, not bytes, so Vietnamese titles
+// line up). Numeric columns are right-aligned.
+class TTextTable
+{
+public:
+    explicit TTextTable(std::vector<std::string> titles, std::vector<bool> rightAligned = {});
+    void AddRow(std::vector<std::string> cells);
+    std::string ToString() const;
+
+private:
+    std::vector<std::string> FTitles;
+    std::vector<bool> FRight;
+    std::vector<std::vector<std::string>> FRows;
+};
+
+// Number of characters (code points) of a UTF-8 text.
+std::size_t Utf8Length(const std::string& text);
+
+// A JSON string literal with its quotes, escaped.
+std::string JsonString(const std::string& text);
+
+// A minimal JSON writer: values are appended in order and commas placed automatically.
+class TJsonWriter
+{
+public:
+    TJsonWriter& BeginObject();
+    TJsonWriter& EndObject();
+    TJsonWriter& BeginArray();
+    TJsonWriter& EndArray();
+    TJsonWriter& Key(const std::string& key);
+    TJsonWriter& String(const std::string& value);
+    TJsonWriter& Int(long long value);
+    // Shortest text that reads back as the same double.
+    TJsonWriter& Double(double value);
+    TJsonWriter& Bool(bool value);
+    TJsonWriter& Null();
+    const std::string& Text() const { return FOut; }
+
+private:
+    void BeforeValue();
+    std::string FOut;
+    std::vector<bool> FFirst; // per open container: no element written yet
+    bool FAfterKey = false;
+};
+
+// A progress bar on standard error when it is a terminal; otherwise nothing (or one line per report when
+// linesWhenNotTerminal is set).
+class TProgressBar
+{
+public:
+    explicit TProgressBar(std::string label, bool linesWhenNotTerminal = false);
+    void Update(long long done, long long total, const std::string& note = {});
+    void Finish();
+
+private:
+    std::string FLabel;
+    bool FTerminal;
+    bool FLines;
+    bool FDrawn = false;
+};
+
+// The command groups; each adds its subcommands to the app.
+void RegisterDataCommands(CLI::App& app, TCliContext& context);
+void RegisterStatsCommands(CLI::App& app, TCliContext& context);
+void RegisterUpdateCommands(CLI::App& app, TCliContext& context);
+
+} // namespace morvanel::cli

@@ -1,0 +1,103 @@
+// The data commands: init, import, info.
+#include "CliCommon.h"
+#include "CsvImport.h"
+
+#include <fstream>
+#include <iostream>
+
+namespace morvanel::cli {
+
+namespace {
+
+void RunInit(const TCliContext& context)
+{
+    try {
+        TDBConnection::CreateNew(context.DatabasePath());
+    } catch (const TDatabaseError& e) {
+        throw TCliFailure{e.what()};
+    }
+    std::cout << "Created " << context.DatabasePath().string() << " with an empty table RODA\n";
+}
+
+void RunImport(const TCliContext& context, const std::string& csvPath)
+{
+    std::ifstream in(csvPath, std::ios::binary);
+    if (!in) {
+        throw TCliFailure{"Cannot read \"" + csvPath + "\""};
+    }
+    const auto dbPath = context.DatabasePath();
+    std::shared_ptr<TDBConnection> connection;
+    std::error_code ec;
+    try {
+        connection = std::filesystem::exists(dbPath, ec) ? context.OpenDatabase() : TDBConnection::CreateNew(dbPath);
+    } catch (const TDatabaseError& e) {
+        throw TCliFailure{e.what()};
+    }
+    TProgressBar bar("Importing");
+    TImportReport report;
+    try {
+        report = ImportCsv(*connection, in, [&](int done, int total) { bar.Update(done, total); });
+    } catch (const std::exception& e) {
+        bar.Finish();
+        throw TCliFailure{"\"" + csvPath + "\": " + e.what() + "; nothing was imported"};
+    }
+    bar.Finish();
+    for (const TRefusedRow& row : report.Refused) {
+        std::cerr << csvPath << ":" << row.Line << ": refused: " << row.Reason << '\n';
+    }
+    std::cout << "Imported " << report.Imported << " of " << report.RowsRead << " rows into " << dbPath.string()
+              << '\n';
+    if (!report.Refused.empty()) {
+        throw TCliFailure{std::to_string(report.Refused.size()) + " row(s) refused", 1};
+    }
+}
+
+void RunInfo(const TCliContext& context)
+{
+    const auto store = context.LoadStore();
+    std::cout << store->GetStatusText() << '\n';
+    std::cout << "Rows read: " << FormatGrouped(store->GetOriginalCount())
+              << ", valid rows: " << FormatGrouped(store->GetOptimizedCount()) << '\n';
+    if (store->GetOriginalCount() == 0) {
+        return;
+    }
+    const TKQXSRecord last = store->GetOriginalRecord(store->GetOriginalCount() - 1);
+    std::cout << "Newest day: " << last.Ngay << " (" << last.Thu << ")\n";
+    // One line per prize group, in draw order.
+    static const std::pair<const char*, const char*> kGroups[] = {
+        {"GDB", "Đặc biệt"}, {"G1", "Giải nhất"}, {"G2", "Giải nhì"}, {"G3", "Giải ba"},
+        {"G4", "Giải tư"},   {"G5", "Giải năm"},  {"G6", "Giải sáu"}, {"G7", "Giải bảy"},
+    };
+    TTextTable table({"Giải", "Số"});
+    for (const auto& [prefix, title] : kGroups) {
+        std::string numbers;
+        for (const TPrizeInfo& prize : kPrizes) {
+            if (prize.Column.rfind(prefix, 0) == 0) {
+                numbers += (numbers.empty() ? "" : "  ") + last.*prize.Field;
+            }
+        }
+        table.AddRow({title, numbers});
+    }
+    std::cout << table.ToString();
+}
+
+} // namespace
+
+void RegisterDataCommands(CLI::App& app, TCliContext& context)
+{
+    auto* init = app.add_subcommand("init", "Create a new empty RODA.db (refuses to touch an existing file)");
+    context.AddDirOption(*init);
+    init->callback([&context] { RunInit(context); });
+
+    auto* import = app.add_subcommand("import", "Upsert the days of a CSV file (header Ngay,GDB,G1_1,...,G7_4)");
+    context.AddDirOption(*import);
+    static std::string csvPath;
+    import->add_option("CSV", csvPath, "The CSV file to import")->required();
+    import->callback([&context] { RunImport(context, csvPath); });
+
+    auto* info = app.add_subcommand("info", "Load the store and show its status line and the newest day");
+    context.AddDirOption(*info);
+    info->callback([&context] { RunInfo(context); });
+}
+
+} // namespace morvanel::cli

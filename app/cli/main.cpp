@@ -1,0 +1,42 @@
+// morvanel-cli: the draw history, its statistics and its updates from the command line.
+
+#include "CliCommon.h"
+
+#include <clocale>
+#include <iostream>
+
+namespace {
+
+std::filesystem::path ExecutableDir()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace morvanel::cli;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    CLI::App app{"Morvanel: northern daily draw history, memory-pattern statistics and back-tests"};
+    app.name("morvanel-cli");
+    app.require_subcommand(1);
+    TCliContext context(ExecutableDir());
+    RegisterDataCommands(app, context);
+    RegisterStatsCommands(app, context);
+    RegisterUpdateCommands(app, context);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    } catch (const TCliFailure& failure) {
+        std::cerr << failure.Message << '\n';
+        return failure.ExitCode;
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,140 @@
+#include "CsvImport.h"
+
+#include "RodaTable.h"
+
+#include <SQLiteCpp/Transaction.h>
+
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace morvanel {
+
+namespace {
+
+std::vector<std::string> SplitFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return fields;
+}
+
+bool IsExactDigits(const std::string& text, std::size_t count)
+{
+    return text.size() == count && IsDigitText(text);
+}
+
+// Fills the record from the fields, or says what is wrong.
+bool ReadRow(const std::vector<std::string>& fields, TKQXSRecord& record, std::string& reason)
+{
+    if (fields.size() != kPrizes.size() + 1) {
+        reason = "expected " + std::to_string(kPrizes.size() + 1) + " fields, found " + std::to_string(fields.size());
+        return false;
+    }
+    const std::string& ngay = fields[0];
+    TDateValue date = 0;
+    // The stored form is compared as text everywhere, so only the zero-padded form is accepted.
+    const bool shaped = ngay.size() == 10 && ngay[4] == '-' && ngay[7] == '-' &&
+                        IsExactDigits(ngay.substr(0, 4), 4) && IsExactDigits(ngay.substr(5, 2), 2) &&
+                        IsExactDigits(ngay.substr(8, 2), 2);
+    if (!shaped || !TryParseNgayText(ngay, date)) {
+        reason = "Ngay \"" + ngay + "\" is not a real date in the form yyyy-mm-dd";
+        return false;
+    }
+    record.Clear();
+    record.Ngay = ngay;
+    record.NgayDate = date;
+    record.Thu = DateToThuCode(date);
+    for (std::size_t p = 0; p < kPrizes.size(); ++p) {
+        const std::string& value = fields[p + 1];
+        if (!IsExactDigits(value, static_cast<std::size_t>(kPrizes[p].DigitCount))) {
+            reason = std::string(kPrizes[p].Column) + " \"" + value + "\" is not exactly " +
+                     std::to_string(kPrizes[p].DigitCount) + " digits";
+            return false;
+        }
+        record.*kPrizes[p].Field = value;
+    }
+    return true;
+}
+
+void StripLineEnd(std::string& line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.pop_back();
+    }
+}
+
+} // namespace
+
+std::string ExpectedCsvHeader()
+{
+    std::string header = "Ngay";
+    for (const TPrizeInfo& p : kPrizes) {
+        header += ',';
+        header += p.Column;
+    }
+    return header;
+}
+
+TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImportProgress& progress)
+{
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        StripLineEnd(line);
+        lines.push_back(std::move(line));
+    }
+    if (lines.empty()) {
+        throw std::runtime_error("line 1: the file is empty; expected the header " + ExpectedCsvHeader());
+    }
+    std::string header = lines[0];
+    if (header.rfind("\xEF\xBB\xBF", 0) == 0) {
+        header.erase(0, 3);
+    }
+    if (header != ExpectedCsvHeader()) {
+        throw std::runtime_error("line 1: unexpected header \"" + header + "\"; expected " + ExpectedCsvHeader());
+    }
+
+    TImportReport report;
+    std::vector<TKQXSRecord> good;
+    good.reserve(lines.size());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (TrimControl(lines[i]).empty()) {
+            continue;
+        }
+        ++report.RowsRead;
+        TKQXSRecord record;
+        std::string reason;
+        if (ReadRow(SplitFields(lines[i]), record, reason)) {
+            good.push_back(std::move(record));
+        } else {
+            report.Refused.push_back({static_cast<int>(i) + 1, reason});
+        }
+    }
+
+    connection.Use([&](SQLite::Database& db) {
+        SQLite::Transaction transaction(db);
+        SQLite::Statement upsert(db, UpsertSql());
+        int done = 0;
+        for (const TKQXSRecord& record : good) {
+            BindUpsert(upsert, record);
+            upsert.exec();
+            upsert.reset();
+            ++report.Imported;
+            if (progress && (++done % 256 == 0 || done == static_cast<int>(good.size()))) {
+                progress(done, static_cast<int>(good.size()));
+            }
+        }
+        transaction.commit();
+    });
+    return report;
+}
+
+} // namespace morvanel

@@ -1,0 +1,80 @@
+#include "DBConnection.h"
+
+#include "RodaTable.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+namespace morvanel {
+
+namespace {
+
+// How long a statement waits for another process's lock before it fails with "database is locked".
+constexpr int kBusyTimeoutMs = 2000;
+
+std::string Quoted(const std::filesystem::path& p)
+{
+    return "\"" + p.string() + "\"";
+}
+
+} // namespace
+
+TDBConnection::TDBConnection(std::filesystem::path path, std::unique_ptr<SQLite::Database> db)
+    : FPath(std::move(path)), FDatabase(std::move(db))
+{
+}
+
+TDBConnection::~TDBConnection() = default;
+
+std::shared_ptr<TDBConnection> TDBConnection::OpenExisting(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        throw TDatabaseError("Database file " + Quoted(file) + " does not exist");
+    }
+    try {
+        auto db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE);
+        db->setBusyTimeout(kBusyTimeoutMs);
+        // SQLite opens any file lazily; reading the schema is what tells a database from other bytes.
+        SQLite::Statement probe(*db, "SELECT COUNT(*) FROM sqlite_master");
+        probe.executeStep();
+        return std::shared_ptr<TDBConnection>(new TDBConnection(file, std::move(db)));
+    } catch (const SQLite::Exception& e) {
+        throw TDatabaseError("Cannot open database " + Quoted(file) + ": " + e.what());
+    }
+}
+
+std::shared_ptr<TDBConnection> TDBConnection::CreateNew(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        throw TDatabaseError("Database file " + Quoted(file) + " already exists; it is left untouched");
+    }
+    try {
+        auto db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db->setBusyTimeout(kBusyTimeoutMs);
+        db->exec(CreateTableSql());
+        return std::shared_ptr<TDBConnection>(new TDBConnection(file, std::move(db)));
+    } catch (const SQLite::Exception& e) {
+        throw TDatabaseError("Cannot create database " + Quoted(file) + ": " + e.what());
+    }
+}
+
+bool TDBConnection::IsOpen() const
+{
+    std::lock_guard<std::recursive_mutex> guard(FMutex);
+    return FDatabase != nullptr;
+}
+
+void TDBConnection::Close()
+{
+    std::lock_guard<std::recursive_mutex> guard(FMutex);
+    FDatabase.reset();
+}
+
+bool TDBConnection::HasRodaTable()
+{
+    return Use([](SQLite::Database& db) { return db.tableExists("RODA"); });
+}
+
+} // namespace morvanel

@@ -1,0 +1,73 @@
+#pragma once
+// Date values: a double counting days since 1899-12-30. The whole part is the day, the fraction the
+// time of day; draw dates have no fraction and 0 stands for "no date".
+
+#include <string>
+#include <string_view>
+
+namespace morvanel {
+
+using TDateValue = double;
+
+// Days between 1899-12-30 and 1970-01-01.
+inline constexpr int kUnixEpochDateValue = 25569;
+
+// The date value of a calendar day. REQUIRES: a real calendar date (see TryEncodeDate).
+TDateValue EncodeDate(int year, int month, int day);
+
+// False (and `out` untouched) when year, month and day form no calendar date or the year lies outside 1..9999.
+bool TryEncodeDate(int year, int month, int day, TDateValue& out);
+
+struct TYmd
+{
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+};
+
+// The calendar day of the value's whole part (times of day are dropped).
+TYmd DecodeDate(TDateValue value);
+
+// The whole day of a value: the time of day cut off.
+TDateValue DateOf(TDateValue value);
+
+// Day of the week counted 1 = Sunday ... 7 = Saturday.
+int DayOfWeek(TDateValue value);
+
+// Today's date, as a whole day, from the local clock.
+TDateValue Today();
+
+// Reads a decimal integer with an optional sign and no other characters; false on anything else or overflow.
+bool TryParseInt(std::string_view text, int& out);
+
+// Trims characters with codes up to and including the space (blanks, tabs, line breaks) from both ends.
+std::string_view TrimControl(std::string_view text);
+
+// Parses 'yyyy-mm-dd' as the stored form is read: blanks stripped, split at every '-', exactly three integer
+// pieces forming a real date. False on anything else.
+bool TryParseNgayText(std::string_view text, TDateValue& out);
+
+// Separators that the user's locale gives. The application sets them once at start-up, before any other
+// thread runs; everything else only reads them. Defaults are ',' '/' '.'.
+struct TFormatSettings
+{
+    std::string ThousandSeparator = ",";
+    std::string DateSeparator = "/";
+    std::string DecimalSeparator = ".";
+};
+
+TFormatSettings& FormatSettings();
+
+// "#,##0": the integer with the thousands separator and no decimals (-2,350 for -2350).
+std::string FormatGrouped(long long value);
+
+// "dd/mm/yyyy" with the locale's date separator: the form shown to the user.
+std::string FormatDateDMY(TDateValue value);
+
+// The user's short date form, used in diagnostics (here the same as the shown form).
+std::string FormatShortDate(TDateValue value);
+
+// A floating value with a fixed number of decimals and the locale's decimal separator.
+std::string FormatFixed(double value, int decimals);
+
+} // namespace morvanel

@@ -1,0 +1,115 @@
+#pragma once
+// The digit store: every row of RODA read once, kept as a record, and every valid row turned into a fixed-size
+// digit row of 107 positions. Statistics and the back-test read the digit rows in date order, oldest first.
+// Used from the user-interface thread only; nothing here is locked except the connection during the load.
+
+#include "DBConnection.h"
+#include "KQXSRecord.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvanel {
+
+inline constexpr uint8_t MissingDigit = 255;
+
+// Element i holds the digit of position i + 1: 0..9, or MissingDigit where the prize has no digit there.
+using TKQXSDigits = std::array<uint8_t, kDigitCount>;
+
+// One day as a digit row. Trivially copyable and of fixed size, so a statistic over the whole history is a scan
+// of contiguous rows.
+struct TKQXSOptimized
+{
+    TDateValue Ngay = 0;          // the draw date as a date value (not text, unlike the record)
+    std::array<char, 4> Thu{};    // the weekday code, NUL-terminated ("CN", "T2" .. "T7")
+    TKQXSDigits Digits{};
+
+    std::string_view ThuText() const { return std::string_view(Thu.data()); }
+};
+
+using TLoadProgressEvent = std::function<void(int32_t ACurrentRecord, int32_t ATotalRecords, const std::string& AMessage)>;
+using TLoadCompleteEvent = std::function<void(bool ASuccess, int32_t ALoadedCount, const std::string& AMessage)>;
+// Lets the user interface process pending events; run at the points where the load yields.
+using TPumpHook = std::function<void()>;
+
+class TKQXSMemoryManager
+{
+public:
+    // Keeps the connection (may be null: the load then reports "Database not connected"). Not owned.
+    explicit TKQXSMemoryManager(std::shared_ptr<TDBConnection> AConnection);
+    virtual ~TKQXSMemoryManager();
+    TKQXSMemoryManager(const TKQXSMemoryManager&) = delete;
+    TKQXSMemoryManager& operator=(const TKQXSMemoryManager&) = delete;
+
+    // Reads every row of RODA in Ngay order. Reports only through OnLoadProgress and OnLoadComplete (each
+    // called only when set, on the calling thread) and never throws. A second call made from a pump while a
+    // load is under way is turned away with "Already loading...".
+    void LoadFromDatabase();
+
+    // Empties both lists and zeroes the counts; leaves IsLoading alone.
+    void Clear();
+
+    int GetOriginalCount() const { return static_cast<int>(FOriginalData.size()); }
+    int GetOptimizedCount() const { return static_cast<int>(FOptimizedData.size()); }
+
+    // Copies of a row. Throw std::out_of_range "Invalid original record index: %d" (resp. "optimized") when
+    // the index is below 0 or not below the count; the store is left as it was.
+    TKQXSRecord GetOriginalRecord(int Index) const;
+    TKQXSOptimized GetOptimizedRecord(int Index) const;
+
+    // The digit at array index DigitPosition (0..106) of digit row RecordIndex; MissingDigit when either is out
+    // of range.
+    uint8_t GetDigitAt(int RecordIndex, int DigitPosition) const;
+
+    // NgayDate of the last row read, valid or not; 0 when no row was read.
+    TDateValue GetLastUpdateDate() const;
+
+    // "RODA có: %s ngày (đến %s)" with the number of rows read (grouped) and the last day (dd/mm/yyyy), or
+    // "RODA có: 0 ngày" when nothing was read.
+    std::string GetStatusText() const;
+
+    const std::vector<TKQXSRecord>& OriginalData() const { return FOriginalData; }
+    const std::vector<TKQXSOptimized>& OptimizedData() const { return FOptimizedData; }
+    // The digit rows without a copy; valid until the next load or Clear.
+    std::span<const TKQXSOptimized> OptimizedRows() const { return FOptimizedData; }
+
+    bool IsLoading() const { return FIsLoading; }
+    int LoadedCount() const { return FLoadedCount; }
+    int TotalCount() const { return FTotalCount; }
+
+    TLoadProgressEvent OnLoadProgress;
+    TLoadCompleteEvent OnLoadComplete;
+    TPumpHook OnPump;
+
+    // Exposed for tests and the importer: the k-th digit (from 1) of a prize text after stripping blanks and
+    // control characters, or MissingDigit.
+    static uint8_t ExtractDigit(std::string_view text, int k);
+    // The digit row of a record. Throws std::logic_error "Position count mismatch: expected 107, got N" if the
+    // prize table does not add up.
+    static TKQXSOptimized ConvertToOptimized(const TKQXSRecord& record);
+    // The date value of a stored Ngay text, or 0 when it is not a real 'yyyy-mm-dd' date.
+    static TDateValue ParseNgayText(std::string_view text);
+    // NgayDate above 0 and no prize text empty.
+    static bool IsValidRecord(const TKQXSRecord& record);
+
+private:
+    void DoLoadProgress(int32_t current, int32_t total, const std::string& message);
+    void DoLoadComplete(bool success, int32_t loaded, const std::string& message);
+    void Pump();
+    void ReadAllRows(SQLite::Database& db);
+
+    std::vector<TKQXSRecord> FOriginalData;     // every row read, in Ngay order
+    std::vector<TKQXSOptimized> FOptimizedData; // one digit row per valid row, in Ngay order
+    std::shared_ptr<TDBConnection> FConnection;
+    bool FIsLoading = false;
+    int FLoadedCount = 0;
+    int FTotalCount = 0;
+};
+
+} // namespace morvanel
