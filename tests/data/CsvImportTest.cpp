@@ -1,0 +1,74 @@
+#include "CsvImport.h"
+#include "KQXSMemoryManager_u.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace morvanel;
+using namespace morvanel::test;
+
+namespace {
+
+const std::string kGoodTail = ",81381,70007,36045,86266,43245,86597,96907,64259,29128,34418,4798,2538,4545,1644,7342,"
+                              "9223,8696,4083,6273,1176,694,453,477,09,03,58,67";
+
+TEST(CsvImport, BadRowsAreRefusedWithLineAndReasonAndTheRestImported)
+{
+    TTempDir dir;
+    auto db = TDBConnection::CreateNew(dir / "RODA.db");
+    std::stringstream csv;
+    csv << ExpectedCsvHeader() << "\r\n"
+        << "2005-01-01" << kGoodTail << "\r\n"                      // line 2: good
+        << "2005-01-02,81381\n"                                      // line 3: too few fields
+        << "2005-02-30" << kGoodTail << "\n"                         // line 4: no such day
+        << "2005-1-03" << kGoodTail << "\n"                          // line 5: not zero-padded
+        << "2005-01-04,8138" << kGoodTail.substr(6) << "\n"          // line 6: GDB one digit short
+        << "2005-01-05" << kGoodTail.substr(0, kGoodTail.size() - 2) << "6x\n" // line 7: letter in G7_4
+        << "\n"
+        << "2005-01-06" << kGoodTail << "\n"; // line 9: good
+    const TImportReport report = ImportCsv(*db, csv);
+    EXPECT_EQ(report.RowsRead, 7);
+    EXPECT_EQ(report.Imported, 2);
+    ASSERT_EQ(report.Refused.size(), 5u);
+    const struct
+    {
+        int line;
+        const char* fragment;
+    } expected[] = {{3, "expected 28 fields, found 2"}, {4, "Ngay \"2005-02-30\""}, {5, "Ngay \"2005-1-03\""},
+                    {6, "GDB \"8138\" is not exactly 5 digits"}, {7, "G7_4 \"6x\""}};
+    for (std::size_t i = 0; i < report.Refused.size(); ++i) {
+        SCOPED_TRACE(expected[i].fragment);
+        EXPECT_EQ(report.Refused[i].Line, expected[i].line);
+        EXPECT_NE(report.Refused[i].Reason.find(expected[i].fragment), std::string::npos) << report.Refused[i].Reason;
+    }
+
+    TKQXSMemoryManager store(db);
+    store.LoadFromDatabase();
+    ASSERT_EQ(store.GetOriginalCount(), 2);
+    EXPECT_EQ(store.GetOriginalRecord(0).Thu, "T7"); // computed from the date
+    EXPECT_EQ(store.GetOriginalRecord(0).G7_1, "09");
+}
+
+TEST(CsvImport, WrongHeaderWritesNothingAndSameDayReplaces)
+{
+    TTempDir dir;
+    auto db = TDBConnection::CreateNew(dir / "RODA.db");
+    std::stringstream wrong("Ngay,GDB\n2005-01-01" + kGoodTail + "\n");
+    EXPECT_THROW(ImportCsv(*db, wrong), std::runtime_error);
+
+    std::stringstream first(ExpectedCsvHeader() + "\n2005-01-01" + kGoodTail + "\n");
+    ImportCsv(*db, first);
+    std::string changed = kGoodTail;
+    changed.replace(1, 5, "00007");
+    std::stringstream second("\xEF\xBB\xBF" + ExpectedCsvHeader() + "\n2005-01-01" + changed + "\n");
+    EXPECT_EQ(ImportCsv(*db, second).Imported, 1);
+
+    TKQXSMemoryManager store(db);
+    store.LoadFromDatabase();
+    ASSERT_EQ(store.GetOriginalCount(), 1);
+    EXPECT_EQ(store.GetOriginalRecord(0).GDB, "00007");
+}
+
+} // namespace
