@@ -23,8 +23,9 @@ TFormatSettings LocaleFormatSettings(const QLocale& locale);
 // before any other thread runs.
 void ApplyLocaleFormatSettings(const QLocale& locale);
 
-// Segoe UI at 16 pixels when it is installed, otherwise the closest sans-serif that is (DejaVu Sans on a usual
-// Linux desktop). `pixelSize` lets titles ask for the same family at another size.
+// Segoe UI at 16 pixels when it is installed, otherwise the closest sans-serif that is: DejaVu Sans Condensed,
+// whose widths come near Segoe UI's so that the captions fit their fixed columns, then DejaVu Sans and others.
+// `pixelSize` lets titles ask for the same family at another size.
 QFont ApplicationFont(int pixelSize = 16);
 
 // The folder of the running executable; the current folder when it cannot be found.

@@ -135,6 +135,7 @@ QTableView* TfrmThongKe::MakeGrid(const char* name)
     grid->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->horizontalHeader()->setHighlightSections(false);
+    grid->horizontalHeader()->setMinimumSectionSize(1);
     return grid;
 }
 
