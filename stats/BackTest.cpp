@@ -4,6 +4,8 @@
 #include "Statistics.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <stdexcept>
 
 #include <tbb/global_control.h>
@@ -229,9 +231,10 @@ namespace {
 // counters (and of the valid matches) over the rows of the look-back window. When the base moves on, rows enter
 // and leave the window one at a time, so a test day costs positions x 41 reads whatever N is.
 
-constexpr int kLanes = 48; // 40 kind counters, the valid-match count at kMatchLane, padding
-constexpr int kMatchLane = 40;
+constexpr int kLanes = 40;      // head 0..9, tail 10..19, sum 20..29, touch 30..39
 constexpr int kValueCount = 11; // digits 0..9, and MissingDigit at 10
+
+using TLaneSums = std::array<int64_t, kLanes>;
 
 // True when the run may rely on the store's order and digit bytes: Ngay never decreases, and every digit is
 // 0..9 or MissingDigit (the counts are kept per value, and only these eleven values have a slot).
@@ -259,7 +262,9 @@ int ValueSlot(uint8_t digit)
 struct TPositionWeights
 {
     std::vector<int> Index;      // array index (position - 1)
-    std::vector<int64_t> Weight; // how often the position was listed
+    std::vector<int32_t> Weight; // how often the position was listed
+    int64_t TotalWeight = 0;
+    bool AllOnes = true;
 };
 
 TPositionWeights WeighPositions(std::span<const int> positions)
@@ -270,18 +275,21 @@ TPositionWeights WeighPositions(std::span<const int> positions)
     }
     TPositionWeights out;
     for (int i = 0; i < kDigitCount; ++i) {
-        if (times[static_cast<std::size_t>(i)] > 0) {
+        const int64_t t = times[static_cast<std::size_t>(i)];
+        if (t > 0) {
             out.Index.push_back(i);
-            out.Weight.push_back(times[static_cast<std::size_t>(i)]);
+            out.Weight.push_back(static_cast<int32_t>(std::min<int64_t>(t, INT32_MAX)));
+            out.TotalWeight += t;
+            out.AllOnes = out.AllOnes && t == 1;
         }
     }
     return out;
 }
 
-// The counter lanes that one valid match with the following result tens/units adds to; count of lanes used.
+// The counter lanes that one valid match with the following result tens/units adds to.
 struct TFollowLanes
 {
-    std::array<uint8_t, 6> Lane{};
+    std::array<uint8_t, 5> Lane{};
     uint8_t Count = 0; // 0 when the following row has no result number: such a row adds nothing
 };
 
@@ -304,18 +312,20 @@ std::vector<TFollowLanes> FollowLanesOfRows(std::span<const TKQXSOptimized> rows
         if (u != t) {
             add(KindTouch * 10 + u);
         }
-        add(kMatchLane);
     }
     return out;
 }
 
-// Running counts over the rows [FLow, FHigh) of one look-back window.
+// Running counts over the rows [FLow, FHigh) of one look-back window. Every valid match adds exactly one head
+// count, so the number of valid matches is the sum of the head lanes and needs no lane of its own.
 class TWindowCounts
 {
 public:
     TWindowCounts(std::span<const TKQXSOptimized> rows, const TPositionWeights& positions,
                   const std::vector<TFollowLanes>& lanes)
-        : FRows(rows), FPositions(positions), FLanes(lanes), FCounts(positions.Index.size() * kValueCount * kLanes, 0)
+        : FRows(rows), FPositions(positions), FLanes(lanes), FCounts(positions.Index.size() * kValueCount * kLanes, 0),
+          // A lane never exceeds the weighted number of window rows; below 2^31 the sums fit 32 bits.
+          FNarrowSums(positions.TotalWeight * static_cast<int64_t>(rows.size()) < INT32_MAX)
     {
     }
 
@@ -336,22 +346,60 @@ public:
 
     // The counters of the test day whose base row is `base`: per listed position, the lanes of the value the
     // base row shows there, times the position's weight.
-    std::array<int64_t, kLanes> Read(int64_t base) const
+    TLaneSums Read(int64_t base) const
     {
-        std::array<int64_t, kLanes> sum{};
+        if (FNarrowSums) {
+            return FPositions.AllOnes ? NarrowSum<false>(base) : NarrowSum<true>(base);
+        }
+        return WideSum(base);
+    }
+
+private:
+    // Sums of 32-bit lanes, four at a time. Written with vector types because the compiler, left to itself,
+    // unrolls the 40 lanes into scalar code.
+    template <bool Weighted> TLaneSums NarrowSum(int64_t base) const
+    {
+        using TVec = int32_t __attribute__((vector_size(16)));
+        constexpr std::size_t kVecs = kLanes / 4;
+        static_assert(kLanes % 4 == 0);
+        TVec acc[kVecs] = {};
+        const TKQXSDigits& digits = FRows[static_cast<std::size_t>(base)].Digits;
+        const int32_t* counts = FCounts.data();
+        for (std::size_t q = 0; q < FPositions.Index.size(); ++q) {
+            const int slot = ValueSlot(digits[static_cast<std::size_t>(FPositions.Index[q])]);
+            const int32_t* c = counts + (q * kValueCount + static_cast<std::size_t>(slot)) * kLanes;
+            for (std::size_t v = 0; v < kVecs; ++v) {
+                TVec lanes;
+                std::memcpy(&lanes, c + v * 4, sizeof lanes);
+                if constexpr (Weighted) {
+                    acc[v] += lanes * FPositions.Weight[q];
+                } else {
+                    acc[v] += lanes;
+                }
+            }
+        }
+        TLaneSums out{};
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            out[k] = acc[k / 4][k % 4];
+        }
+        return out;
+    }
+
+    TLaneSums WideSum(int64_t base) const
+    {
+        TLaneSums acc{};
         const TKQXSDigits& digits = FRows[static_cast<std::size_t>(base)].Digits;
         for (std::size_t q = 0; q < FPositions.Index.size(); ++q) {
             const int slot = ValueSlot(digits[static_cast<std::size_t>(FPositions.Index[q])]);
             const int32_t* c = &FCounts[(q * kValueCount + static_cast<std::size_t>(slot)) * kLanes];
             const int64_t w = FPositions.Weight[q];
-            for (int k = 0; k <= kMatchLane; ++k) {
-                sum[static_cast<std::size_t>(k)] += w * c[k];
+            for (std::size_t k = 0; k < kLanes; ++k) {
+                acc[k] += w * c[k];
             }
         }
-        return sum;
+        return acc;
     }
 
-private:
     void AddRow(int64_t j, int32_t sign)
     {
         const TFollowLanes& f = FLanes[static_cast<std::size_t>(j)];
@@ -372,14 +420,18 @@ private:
     const TPositionWeights& FPositions;
     const std::vector<TFollowLanes>& FLanes;
     std::vector<int32_t> FCounts; // [position q][value slot][lane]
+    bool FNarrowSums;
     int64_t FLow = 0;
     int64_t FHigh = 0;
 };
 
-TKindRatios RatiosFromLanes(const std::array<int64_t, kLanes>& lanes)
+TKindRatios RatiosFromLanes(const TLaneSums& lanes)
 {
     TKindRatios ratios{};
-    const int64_t matches = lanes[kMatchLane];
+    int64_t matches = 0;
+    for (int digit = 0; digit < 10; ++digit) {
+        matches += lanes[static_cast<std::size_t>(KindHead * 10 + digit)];
+    }
     if (matches == 0) {
         return ratios;
     }
