@@ -1,11 +1,13 @@
-// Timing harness of the window application on the bundled history (RODA.db beside this program):
+// Timing harness of the window application on the bundled history, imported into a RODA.db in a temp dir that
+// stands in for the program's folder:
 //   - from the application's start to the main window shown (measured once, since an application starts once);
 //   - the main window's start-up (open, load, tables) up to the window shown, repeated;
-//   - the store's load alone;
+//   - the store's load as the window runs it, pumping the event loop every 100 rows;
 //   - a press of "Thống Kê" on the whole history with N = 30, up to the repainted window;
 //   - resident memory with the whole history loaded.
 // Runs offscreen unless a platform is chosen through QT_QPA_PLATFORM.
 
+#include "BenchSupport.h"
 #include "KQXSMemoryManager_u.h"
 #include "MessageBox.h"
 #include "ThongKeAppSupport.h"
@@ -45,7 +47,9 @@ double ResidentMegabytes()
 
 std::unique_ptr<TfrmThongKe> OpenShownWindow()
 {
-    auto window = std::make_unique<TfrmThongKe>(TThongKeOptions{});
+    TThongKeOptions options;
+    options.ExeDir = bench::TBundledHistory::Instance().Connection()->Path().parent_path();
+    auto window = std::make_unique<TfrmThongKe>(options);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
         std::fprintf(stderr, "The main window was not exposed\n");
@@ -65,9 +69,9 @@ void BM_WindowStartupToShown(benchmark::State& state)
 }
 BENCHMARK(BM_WindowStartupToShown)->Unit(benchmark::kMillisecond);
 
-void BM_LoadStore(benchmark::State& state)
+void BM_LoadStoreWithPumps(benchmark::State& state)
 {
-    auto connection = TDBConnection::OpenExisting(ExecutableDir() / "RODA.db");
+    const auto& connection = bench::TBundledHistory::Instance().Connection();
     for (auto _ : state) {
         TKQXSMemoryManager store(connection);
         store.OnPump = [] { QCoreApplication::processEvents(); };
@@ -75,7 +79,7 @@ void BM_LoadStore(benchmark::State& state)
         benchmark::DoNotOptimize(store.GetOptimizedCount());
     }
 }
-BENCHMARK(BM_LoadStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadStoreWithPumps)->Unit(benchmark::kMillisecond);
 
 void BM_ThongKeClickRepainted(benchmark::State& state)
 {
@@ -97,6 +101,8 @@ BENCHMARK(BM_ThongKeClickRepainted)->Arg(30)->Arg(7804)->Unit(benchmark::kMillis
 int main(int argc, char** argv)
 {
     const auto start = Clock::now();
+    bench::TBundledHistory::Instance(); // the import is not part of any start-up
+    const auto imported = Clock::now();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -107,13 +113,15 @@ int main(int argc, char** argv)
 
     {
         auto first = OpenShownWindow();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - imported).count();
+        std::printf("Import of the bundled history into the temp dir: %.1f ms (not counted below)\n",
+                    std::chrono::duration<double, std::milli>(imported - start).count());
         std::printf("Application start to main window shown: %.1f ms (%d rows, status \"%s\")\n", ms,
                     first->MemoryManager()->GetOriginalCount(), first->StatusText().toStdString().c_str());
         std::printf("Resident memory with the history loaded and the window shown: %.1f MB\n", ResidentMegabytes());
     }
     if (messages > 0) {
-        std::fprintf(stderr, "Start-up showed %d message box(es); is RODA.db beside this program?\n", messages);
+        std::fprintf(stderr, "Start-up showed %d message box(es)\n", messages);
         return 1;
     }
 

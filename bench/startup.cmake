@@ -3,6 +3,6 @@
 if(MORVANEL_BUILD_UI)
     add_executable(morvanel_bench_startup ${CMAKE_CURRENT_LIST_DIR}/StartupBench.cpp)
     target_link_libraries(morvanel_bench_startup PRIVATE morvanel_ui Qt6::Test benchmark::benchmark)
-    # It reads the RODA.db that the build makes beside the programs.
-    add_dependencies(morvanel_bench_startup roda_db)
+    target_include_directories(morvanel_bench_startup PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+    target_compile_definitions(morvanel_bench_startup PRIVATE MORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
