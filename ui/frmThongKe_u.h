@@ -20,11 +20,9 @@
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
