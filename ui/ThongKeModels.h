@@ -35,17 +35,6 @@ public:
 
     const std::vector<TColumn>& Columns() const { return FColumns; }
 
-    // -1 when no column has that field name.
-    int ColumnOf(const QString& field) const
-    {
-        for (std::size_t c = 0; c < FColumns.size(); ++c) {
-            if (FColumns[c].Field == field) {
-                return static_cast<int>(c);
-            }
-        }
-        return -1;
-    }
-
     int columnCount(const QModelIndex& parent = QModelIndex()) const override
     {
         return parent.isValid() ? 0 : static_cast<int>(FColumns.size());
@@ -91,6 +80,15 @@ public:
         beginResetModel();
         FRows = std::move(rows);
         FShown = FRows;
+        endResetModel();
+    }
+
+    // Replaces the table and shows `shown` of it (a filtered view of `rows`, in their order), in one reset.
+    void SetRows(std::vector<Row> rows, std::vector<Row> shown)
+    {
+        beginResetModel();
+        FRows = std::move(rows);
+        FShown = std::move(shown);
         endResetModel();
     }
 

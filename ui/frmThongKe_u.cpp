@@ -545,14 +545,9 @@ void TfrmThongKe::CalculateStatistics()
         } else {
             lblKQ->setText(ToQString(result.ResultLabel));
             // The filter in force stays in force on the new rows.
-            std::vector<TViTriRow> shown;
-            if (!FFilterPositions.empty()) {
-                shown = VisibleRows(result.ViTri, FFilterPositions);
-            }
-            FMemTableViTri->SetRows(std::move(result.ViTri));
-            if (!FFilterPositions.empty()) {
-                FMemTableViTri->SetShown(std::move(shown));
-            }
+            std::vector<TViTriRow> shown =
+                FFilterPositions.empty() ? result.ViTri : VisibleRows(result.ViTri, FFilterPositions);
+            FMemTableViTri->SetRows(std::move(result.ViTri), std::move(shown));
             ShowRatioTables(result.Ratios);
         }
     } catch (const std::exception& e) {
