@@ -724,6 +724,7 @@ void TfrmThongKe::btnTestNguocClick()
         ShowMessage(QStringLiteral("Dữ liệu RODA trống!"));
         return;
     }
+    // Opening the back-test window on the store follows these two checks.
 }
 
 } // namespace morvanel
