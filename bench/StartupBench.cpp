@@ -1,0 +1,135 @@
+// Timing harness of the window application on the bundled history, imported into a RODA.db in a temp dir that
+// stands in for the program's folder:
+//   - from the application's start to the main window shown (measured once, since an application starts once);
+//   - the main window's start-up (open, load, tables) up to the window shown, repeated;
+//   - the store's load as the window runs it, pumping the event loop every 100 rows;
+//   - a press of "Thống Kê" on the whole history with N = 30, up to the repainted window;
+//   - resident memory with the whole history loaded.
+// Runs offscreen unless a platform is chosen through QT_QPA_PLATFORM.
+
+#include "BenchSupport.h"
+#include "KQXSMemoryManager_u.h"
+#include "MessageBox.h"
+#include "ThongKeAppSupport.h"
+#include "frmThongKe_u.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace morvanel;
+using Clock = std::chrono::steady_clock;
+
+double ResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+std::unique_ptr<TfrmThongKe> OpenShownWindow()
+{
+    TThongKeOptions options;
+    options.ExeDir = bench::TBundledHistory::Instance().Connection()->Path().parent_path();
+    auto window = std::make_unique<TfrmThongKe>(options);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        std::fprintf(stderr, "The main window was not exposed\n");
+    }
+    QApplication::processEvents();
+    return window;
+}
+
+void BM_WindowStartupToShown(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto window = OpenShownWindow();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowStartupToShown)->Unit(benchmark::kMillisecond);
+
+void BM_LoadStoreWithPumps(benchmark::State& state)
+{
+    const auto& connection = bench::TBundledHistory::Instance().Connection();
+    for (auto _ : state) {
+        TKQXSMemoryManager store(connection);
+        store.OnPump = [] { QCoreApplication::processEvents(); };
+        store.LoadFromDatabase();
+        benchmark::DoNotOptimize(store.GetOptimizedCount());
+    }
+}
+BENCHMARK(BM_LoadStoreWithPumps)->Unit(benchmark::kMillisecond);
+
+void BM_ThongKeClickRepainted(benchmark::State& state)
+{
+    auto window = OpenShownWindow();
+    const TDateValue dayAfterNewest = window->MemoryManager()->GetLastUpdateDate() + 1;
+    window->dtpNgayTK->setDate(ToQDate(dayAfterNewest));
+    window->edtSoNgayTK->setText(QString::number(state.range(0)));
+    for (auto _ : state) {
+        window->btnThongKeClick();
+        window->repaint(); // paints the window and every grid now, not at the next pass of the event loop
+    }
+    state.counters["rows"] = window->grViTri->model()->rowCount();
+    state.counters["rss_MB"] = ResidentMegabytes();
+}
+BENCHMARK(BM_ThongKeClickRepainted)->Arg(30)->Arg(7804)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto start = Clock::now();
+    bench::TBundledHistory::Instance(); // the import is not part of any start-up
+    const auto imported = Clock::now();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setFont(ApplicationFont());
+    // A box would wait for a click; the harness only counts them.
+    int messages = 0;
+    SetMessagePresenter([&messages](const QString&) { ++messages; });
+
+    {
+        auto first = OpenShownWindow();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - imported).count();
+        std::printf("Import of the bundled history into the temp dir: %.1f ms (not counted below)\n",
+                    std::chrono::duration<double, std::milli>(imported - start).count());
+        std::printf("Application start to main window shown: %.1f ms (%d rows, status \"%s\")\n", ms,
+                    first->MemoryManager()->GetOriginalCount(), first->StatusText().toStdString().c_str());
+        std::printf("Resident memory with the history loaded and the window shown: %.1f MB\n", ResidentMegabytes());
+    }
+    if (messages > 0) {
+        std::fprintf(stderr, "Start-up showed %d message box(es)\n", messages);
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,250 @@
+// The statistics run, the position filter, the picks and the number sets as the main window shows them, on the
+// worked-example history (only position 7 repeats the base day's digit; see WorkedExampleDays).
+
+#include "ThongKeSupport.h"
+
+#include <QTextCursor>
+
+namespace morvanel::test {
+namespace {
+
+class ThongKeRunTest : public ThongKeWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ThongKeWindowTest::SetUp();
+        MakeDatabase(Dir.Path(), WorkedExampleDays());
+    }
+
+    // Opens the window and runs "Thống Kê" for 2024-03-06 with a look-back of 4: the base day is 2024-03-05.
+    TfrmThongKe& OpenAndRun()
+    {
+        TfrmThongKe& w = Open();
+        w.dtpNgayTK->setDate(QDate(2024, 3, 6));
+        w.edtSoNgayTK->setText("4");
+        QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+        return w;
+    }
+
+    // Double-clicks the row of a ratio grid that shows `digit`.
+    void DoubleClickDigit(QTableView* grid, int digit)
+    {
+        const int row = static_cast<int>(Column(grid, 0).indexOf(QString::number(digit)));
+        ASSERT_GE(row, 0);
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        // Through the window system, as a real double-click arrives: press, release, press, double-click.
+        QWidget* window = grid->window();
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, grid->viewport()->mapTo(window, cell.center()));
+    }
+};
+
+TEST_F(ThongKeRunTest, RunFillsTheTablesWithTheEngineRowsAndTheChosenDatesResult)
+{
+    TfrmThongKe& w = OpenAndRun();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
+    EXPECT_EQ(w.lblKQ->text(), "Kết Quả: 61");
+
+    // 4,280 rows in insertion order; position 7 matched twice, on days followed by 99 and 58.
+    ASSERT_EQ(w.grViTri->model()->rowCount(), 4280);
+    EXPECT_EQ(Cell(w.grViTri, 0, 0), "1");
+    EXPECT_EQ(Cell(w.grViTri, 4279, 0), "4280");
+    EXPECT_EQ(Cell(w.grViTri, 4279, 1), "107");
+    QStringList position7Hits;
+    for (int row = 6 * 40; row < 7 * 40; ++row) {
+        EXPECT_EQ(Cell(w.grViTri, row, 1), "7");
+        EXPECT_EQ(Cell(w.grViTri, row, 2), "4");
+        EXPECT_EQ(Cell(w.grViTri, row, 3), "2");
+        if (Cell(w.grViTri, row, 5) != "0") {
+            position7Hits << Cell(w.grViTri, row, 4) + "=" + Cell(w.grViTri, row, 5);
+        }
+    }
+    EXPECT_EQ(position7Hits, QStringList({"Đầu 5=1", "Đầu 9=1", "Đuôi 8=1", "Đuôi 9=1", "Tổng 3=1", "Tổng 8=1",
+                                          "Chạm 5=1", "Chạm 8=1", "Chạm 9=1"}));
+
+    // Ratio tables ordered by ratio, lowest first; with all matches valid head 5 and 9 share the total of 2.
+    EXPECT_EQ(Column(w.grDau, 0), QStringList({"0", "1", "2", "3", "4", "6", "7", "8", "5", "9"}));
+    EXPECT_EQ(Column(w.grDau, 1), QStringList({"0", "0", "0", "0", "0", "0", "0", "0", "50", "50"}));
+    EXPECT_EQ(Column(w.grCham, 0).mid(7), QStringList({"5", "8", "9"}));
+    EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 107 vị trí, tổng 2 lần về");
+    EXPECT_EQ(w.grDau->currentIndex().row(), 0);
+    EXPECT_EQ(w.grViTri->currentIndex().row(), 0);
+}
+
+TEST_F(ThongKeRunTest, StopsShowTheirMessageAndKeepThePreviousRows)
+{
+    TfrmThongKe& w = OpenAndRun();
+    ASSERT_EQ(w.grViTri->model()->rowCount(), 4280);
+
+    struct TCase
+    {
+        QDate Date;
+        QString LookBack;
+        QString Message; // empty: the run goes through
+        QString Label;
+    };
+    const std::vector<TCase> cases = {
+        {QDate(2024, 3, 6), "0", "Số ngày thống kê phải > 0!", "Kết Quả: 61"},
+        {QDate(2024, 3, 6), "-5", "Số ngày thống kê phải > 0!", "Kết Quả: 61"},
+        {QDate(2024, 3, 1), "4", "Không tìm thấy ngày dữ liệu phù hợp!", "Kết Quả: 61"},
+        {QDate(2024, 2, 1), "4", "Không tìm thấy ngày dữ liệu phù hợp!", "Kết Quả: 61"},
+        {QDate(2024, 3, 7), "abc", "", "Kết Quả: --"}, // not a number: 30 days; after the last day: no result
+        {QDate(2024, 3, 2), "", "", "Kết Quả: 58"},    // base day first: an empty window
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE((c.Date.toString() + " / " + c.LookBack).toStdString());
+        Messages.clear();
+        w.dtpNgayTK->setDate(c.Date);
+        w.edtSoNgayTK->setText(c.LookBack);
+        QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+        EXPECT_EQ(Messages, c.Message.isEmpty() ? QStringList{} : QStringList{c.Message});
+        EXPECT_EQ(w.lblKQ->text(), c.Label);
+        EXPECT_EQ(w.grViTri->model()->rowCount(), 4280);
+        EXPECT_EQ(w.grDau->model()->rowCount(), 10);
+    }
+    // The last run had no earlier day to compare with: every count and ratio is 0.
+    EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 107 vị trí, tổng 0 lần về");
+    EXPECT_EQ(Column(w.grTong, 1), QStringList(10, "0"));
+}
+
+TEST_F(ThongKeRunTest, FilterNarrowsRowsAfterThePauseAndABadListKeepsThem)
+{
+    TfrmThongKe& w = OpenAndRun();
+
+    // Typed positions take effect only after the pause; the rows keep their order and numbers.
+    w.edtChonViTri->setText("107,7");
+    EXPECT_EQ(w.grViTri->model()->rowCount(), 4280);
+    QTRY_COMPARE(w.grViTri->model()->rowCount(), 80);
+    EXPECT_EQ(Cell(w.grViTri, 0, 0), "241");
+    EXPECT_EQ(Cell(w.grViTri, 40, 1), "107");
+    EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 2 vị trí, tổng 2 lần về");
+
+    // A bad list: one box naming the piece, and the rows and ratios of the last good list stay.
+    w.edtChonViTri->setText("7, abc");
+    QTRY_COMPARE(Messages.size(), 1);
+    EXPECT_EQ(Messages[0], "Vị trí abc không hợp lệ (1-107)");
+    EXPECT_EQ(w.grViTri->model()->rowCount(), 80);
+
+    const std::vector<std::pair<QString, QString>> badLists = {
+        {"0", "0"}, {"108", "108"}, {"1-5", "1-5"}, {"3,x,200", "x"}, {"-3", "-3"},
+    };
+    for (const auto& [text, piece] : badLists) {
+        SCOPED_TRACE(text.toStdString());
+        Messages.clear();
+        w.edtChonViTri->setText(text);
+        w.FilterTimerTick();
+        EXPECT_EQ(Messages, QStringList{"Vị trí " + piece + " không hợp lệ (1-107)"});
+        EXPECT_EQ(w.grViTri->model()->rowCount(), 80);
+        EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 2 vị trí, tổng 2 lần về");
+    }
+
+    // A position without matches: its rows, and ratios over it alone (all 0).
+    Messages.clear();
+    w.edtChonViTri->setText("1");
+    w.FilterTimerTick();
+    EXPECT_EQ(w.grViTri->model()->rowCount(), 40);
+    EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 1 vị trí, tổng 0 lần về");
+    EXPECT_EQ(Column(w.grDau, 1), QStringList(10, "0"));
+
+    // Separators alone name nothing: every row shows again, and a later list still narrows them.
+    w.edtChonViTri->setText(",;");
+    w.FilterTimerTick();
+    EXPECT_EQ(w.grViTri->model()->rowCount(), 4280);
+    EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 107 vị trí, tổng 2 lần về");
+    w.edtChonViTri->setText("7,7");
+    w.FilterTimerTick();
+    EXPECT_EQ(w.grViTri->model()->rowCount(), 40);
+    EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 1 vị trí, tổng 2 lần về");
+    EXPECT_TRUE(Messages.isEmpty());
+
+    // The filter in force stays on the rows of the next run.
+    QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+    EXPECT_EQ(w.grViTri->model()->rowCount(), 40);
+    EXPECT_EQ(Cell(w.grViTri, 0, 1), "7");
+}
+
+TEST_F(ThongKeRunTest, BadListOnThongKeShowsTheRunUnderThePreviousFilter)
+{
+    TfrmThongKe& w = OpenAndRun();
+    w.edtChonViTri->setText("7");
+    w.FilterTimerTick();
+    ASSERT_EQ(w.grViTri->model()->rowCount(), 40);
+
+    w.edtChonViTri->setText("7;x");
+    w.dtpNgayTK->setDate(QDate(2024, 3, 7));
+    QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+    EXPECT_EQ(Messages, QStringList{"Vị trí x không hợp lệ (1-107)"});
+    EXPECT_EQ(w.lblKQ->text(), "Kết Quả: --");
+    EXPECT_EQ(w.grViTri->model()->rowCount(), 40);
+}
+
+TEST_F(ThongKeRunTest, DoubleClicksPickDigitsAndHandEditsChangeTheSets)
+{
+    TfrmThongKe& w = OpenAndRun();
+
+    // Before the first pick every memo is empty.
+    EXPECT_TRUE(w.mmChonDan->toPlainText().isEmpty());
+    EXPECT_TRUE(w.mmDanLay->toPlainText().isEmpty());
+
+    DoubleClickDigit(w.grDau, 5);
+    DoubleClickDigit(w.grDau, 9);
+    EXPECT_EQ(w.Selected()[KindHead], "59");
+    EXPECT_EQ(w.mmChonDan->toPlainText(), "Đầu:\n59\nĐuôi:\n\nTổng:\n\nChạm:\n");
+    EXPECT_EQ(w.mmDanLay->toPlainText(),
+              "Dàn Lấy (20 Số): 50,51,52,53,54,55,56,57,58,59,90,91,92,93,94,95,96,97,98,99");
+    EXPECT_TRUE(w.mmDanLoai->toPlainText().startsWith("Dàn Loại (80 Số): 00,01,"));
+
+    // A second double-click takes the digit back; other kinds pick independently.
+    DoubleClickDigit(w.grDau, 5);
+    DoubleClickDigit(w.grCham, 7);
+    EXPECT_EQ(w.mmChonDan->toPlainText(), "Đầu:\n9\nĐuôi:\n\nTổng:\n\nChạm:\n7");
+    EXPECT_TRUE(w.mmDanLay->toPlainText().startsWith("Dàn Lấy (28 Số): 07,17,27,37,47,57,67,70,"))
+        << w.mmDanLay->toPlainText().toStdString();
+
+    // Hand edits count as soon as they are made, labels in any letter case included.
+    w.mmChonDan->setPlainText("ĐẦU:\n1 2, 3");
+    EXPECT_TRUE(w.mmDanLay->toPlainText().startsWith("Dàn Lấy (30 Số): 10,11,"))
+        << w.mmDanLay->toPlainText().toStdString();
+    w.mmChonDan->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w.mmChonDan, "4");
+    EXPECT_TRUE(w.mmDanLay->toPlainText().startsWith("Dàn Lấy (40 Số): ")) << w.mmDanLay->toPlainText().toStdString();
+    w.mmChonDan->setPlainText("no labels here 5");
+    EXPECT_EQ(w.mmDanLay->toPlainText(), "Dàn Lấy (0 Số): ");
+    EXPECT_TRUE(w.mmDanLoai->toPlainText().startsWith("Dàn Loại (100 Số): 00,"));
+
+    // A new run clears the picks and all three memos.
+    QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+    EXPECT_EQ(w.Selected(), TPicks{});
+    EXPECT_TRUE(w.mmChonDan->toPlainText().isEmpty());
+    EXPECT_TRUE(w.mmDanLay->toPlainText().isEmpty());
+    EXPECT_TRUE(w.mmDanLoai->toPlainText().isEmpty());
+}
+
+TEST_F(ThongKeRunTest, DoubleClickBeforeAnyRunDoesNothing)
+{
+    TfrmThongKe& w = Open();
+    w.RatioGridDblClick(w.grDau);
+    w.RatioGridDblClick(w.grViTri);
+    EXPECT_EQ(w.Selected(), TPicks{});
+    EXPECT_TRUE(w.mmChonDan->toPlainText().isEmpty());
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(ThongKeRunTest, EnterInTheQueryEditsRunsTheStatistics)
+{
+    TfrmThongKe& w = Open();
+    w.dtpNgayTK->setDate(QDate(2024, 3, 6));
+    w.edtSoNgayTK->setText("4");
+    QWidget* edits[] = {w.dtpNgayTK, w.edtSoNgayTK, w.edtChonViTri};
+    for (QWidget* edit : edits) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        w.lblKQ->setText("Kết Quả: --");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(w.lblKQ->text(), "Kết Quả: 61");
+        EXPECT_EQ(w.grViTri->model()->rowCount(), 4280);
+    }
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+} // namespace
+} // namespace morvanel::test

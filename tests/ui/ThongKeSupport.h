@@ -1,0 +1,100 @@
+#pragma once
+// The main window's test fixture: a RODA.db in a temp dir, a fixed today, message boxes and status texts recorded
+// instead of shown.
+
+#include "MessageBox.h"
+#include "TestSupport.h"
+#include "frmThongKe_u.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvanel::test {
+
+class ThongKeWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FormatSettings() = TFormatSettings{};
+        SetMessagePresenter([this](const QString& text) { Messages.append(text); });
+    }
+
+    void TearDown() override
+    {
+        Window.reset();
+        SetMessagePresenter({});
+    }
+
+    // Builds the window on the temp dir (running its start-up) and shows it offscreen.
+    TfrmThongKe& Open()
+    {
+        TThongKeOptions options;
+        options.ExeDir = Dir.Path();
+        options.Today = [this] { return TodayValue; };
+        options.OnStatus = [this](const QString& text) { Statuses.append(text); };
+        Window = std::make_unique<TfrmThongKe>(options);
+        Window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        return *Window;
+    }
+
+    void WriteFile(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream out(Dir / name, std::ios::binary);
+        out << bytes;
+    }
+
+    TTempDir Dir;
+    TDateValue TodayValue = EncodeDate(2024, 6, 15);
+    QStringList Messages;
+    QStringList Statuses;
+    std::unique_ptr<TfrmThongKe> Window;
+};
+
+// The made-up history that the statistics are worked through by hand: six days, only position 7 ever repeats the
+// base day's digit. Indexes 0..5 are 2024-03-01..06; their result numbers 27, 58, 03, 99, 40, 61 and their digits
+// at position 7: 4, 9, 4, 1, 4, 2. Every other position holds the day's index, so it never matches day 4.
+inline std::vector<TKQXSRecord> WorkedExampleDays()
+{
+    const int results[6] = {27, 58, 3, 99, 40, 61};
+    const int position7[6] = {4, 9, 4, 1, 4, 2};
+    std::vector<TKQXSRecord> days;
+    for (int i = 0; i < 6; ++i) {
+        std::vector<int> digits(kDigitCount, i);
+        digits[3] = results[i] / 10;
+        digits[4] = results[i] % 10;
+        digits[6] = position7[i];
+        days.push_back(MakeRecordFromDigits(EncodeDate(2024, 3, 1) + i, digits));
+    }
+    return days;
+}
+
+inline QString Cell(const QTableView* grid, int row, int column)
+{
+    return grid->model()->index(row, column).data().toString();
+}
+
+inline QStringList Column(const QTableView* grid, int column)
+{
+    QStringList out;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        out.append(Cell(grid, row, column));
+    }
+    return out;
+}
+
+} // namespace morvanel::test

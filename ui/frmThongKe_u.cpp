@@ -1,0 +1,730 @@
+#include "frmThongKe_u.h"
+
+#include "MessageBox.h"
+#include "Positions.h"
+#include "ThongKeAppSupport.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+
+#include <span>
+
+namespace morvanel {
+
+namespace {
+
+constexpr int kClientWidth = 986;
+constexpr int kClientHeight = 643;
+constexpr int kLeftColumnWidth = 380;
+constexpr int kStatusBarHeight = 25;
+constexpr int kQueryBarHeight = 60;
+constexpr int kResultsBlockHeight = 380;
+constexpr int kPickMemoWidth = 60;
+constexpr int kFilterDelayMs = 500;
+constexpr int kGridRowHeight = 24;
+
+const QString kFixedStatusText = QStringLiteral("Thống kê theo vị trí - Morvanel");
+
+QString Text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString IntText(int32_t value)
+{
+    return QString::number(value);
+}
+
+// A ratio as a numeric field shows it: the shortest decimal form of the stored double (17.5, 33.33, 0) with the
+// locale's decimal separator.
+QString RatioText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    return text.replace(QLatin1Char('.'), ToQString(FormatSettings().DecimalSeparator));
+}
+
+std::unique_ptr<TViTriTableModel> MakeViTriTable()
+{
+    using C = TRowTableModelBase::TColumn;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    std::vector<C> columns{
+        {"STT", "STT", 45, right}, {"ViTri", "Vị Trí", 50, right},
+        {"So", "Số", 30, right},   {"XuatHien", "Xuất Hiện", 75, right},
+        {"Ra", "Ra", 70, left},    {"SoLan", "Số Lần", 60, right},
+    };
+    std::vector<TViTriTableModel::TCellText> cells{
+        [](const TViTriRow& r) { return IntText(r.STT); },  [](const TViTriRow& r) { return IntText(r.ViTri); },
+        [](const TViTriRow& r) { return IntText(r.So); },   [](const TViTriRow& r) { return IntText(r.XuatHien); },
+        [](const TViTriRow& r) { return ToQString(r.Ra); }, [](const TViTriRow& r) { return IntText(r.SoLan); },
+    };
+    return std::make_unique<TViTriTableModel>(std::move(columns), std::move(cells));
+}
+
+std::unique_ptr<TRatioTableModel> MakeRatioTable(const QString& kindTitle)
+{
+    using C = TRowTableModelBase::TColumn;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    std::vector<C> columns{{"GiaTri", kindTitle, 45, right}, {"TyLe", "Tỷ Lệ", 60, right}};
+    std::vector<TRatioTableModel::TCellText> cells{
+        [](const TRatioRow& r) { return IntText(r.GiaTri); },
+        [](const TRatioRow& r) { return RatioText(r.TyLe); },
+    };
+    return std::make_unique<TRatioTableModel>(std::move(columns), std::move(cells));
+}
+
+void BindTable(QTableView* grid, TRowTableModelBase* model)
+{
+    grid->setModel(model);
+    const auto& columns = model->Columns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        grid->horizontalHeader()->resizeSection(static_cast<int>(c), columns[c].Width);
+    }
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Construction, layout
+
+TfrmThongKe::TfrmThongKe(TThongKeOptions options, QWidget* parent) : QWidget(parent), FOptions(std::move(options))
+{
+    if (FOptions.ExeDir.empty()) {
+        FOptions.ExeDir = ExecutableDir();
+    }
+    if (!FOptions.Today) {
+        FOptions.Today = [] { return Today(); };
+    }
+    BuildControls();
+    FormCreate();
+}
+
+TfrmThongKe::~TfrmThongKe()
+{
+    FormDestroy();
+}
+
+QTableView* TfrmThongKe::MakeGrid(const char* name)
+{
+    auto* grid = new QTableView(this);
+    grid->setObjectName(QLatin1String(name));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setWordWrap(false);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->horizontalHeader()->setMinimumSectionSize(1);
+    return grid;
+}
+
+void TfrmThongKe::BuildControls()
+{
+    setObjectName(QStringLiteral("frmThongKe"));
+    setWindowTitle(kApplicationTitle);
+    setFont(ApplicationFont());
+
+    // The window is one grid: 380 px | rest across, rest | 25 px down; the status bar spans the bottom row.
+    auto* outer = new QGridLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->setColumnMinimumWidth(0, kLeftColumnWidth);
+    outer->setColumnStretch(1, 1);
+    outer->setRowStretch(0, 1);
+    outer->setRowMinimumHeight(1, kStatusBarHeight);
+
+    grViTri = MakeGrid("grViTri");
+    grViTri->setFixedWidth(kLeftColumnWidth);
+    outer->addWidget(grViTri, 0, 0);
+
+    auto* right = new QWidget(this);
+    outer->addWidget(right, 0, 1);
+    auto* rightGrid = new QGridLayout(right);
+    rightGrid->setContentsMargins(0, 0, 0, 0);
+    rightGrid->setSpacing(0);
+    rightGrid->setRowStretch(2, 1);
+
+    // Query bar: 85 | 115 | 145 | 60 | rest, two rows of equal height.
+    auto* query = new QWidget(right);
+    query->setFixedHeight(kQueryBarHeight);
+    rightGrid->addWidget(query, 0, 0);
+    auto* q = new QGridLayout(query);
+    q->setContentsMargins(0, 0, 0, 0);
+    q->setSpacing(0);
+    q->setColumnStretch(4, 1);
+    q->setRowStretch(0, 1);
+    q->setRowStretch(1, 1);
+
+    lblNgayTK = MakeLabel(query, "lblNgayTK", QStringLiteral("Chọn Ngày: "));
+    lblNgayTK->setFixedWidth(85);
+    q->addWidget(lblNgayTK, 0, 0);
+
+    dtpNgayTK = new QDateEdit(query);
+    dtpNgayTK->setObjectName(QStringLiteral("dtpNgayTK"));
+    dtpNgayTK->setCalendarPopup(true);
+    dtpNgayTK->setDisplayFormat(QStringLiteral("dd%1MM%1yyyy").arg(ToQString(FormatSettings().DateSeparator)));
+    dtpNgayTK->setFixedWidth(115);
+    q->addWidget(dtpNgayTK, 0, 1);
+
+    lblSoNgayTK = MakeLabel(query, "lblSoNgayTK", QStringLiteral("Số Ngày Thống Kê: "));
+    lblSoNgayTK->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblSoNgayTK->setFixedWidth(145);
+    q->addWidget(lblSoNgayTK, 0, 2);
+
+    edtSoNgayTK = new QLineEdit(query);
+    edtSoNgayTK->setObjectName(QStringLiteral("edtSoNgayTK"));
+    edtSoNgayTK->setFixedWidth(60);
+    q->addWidget(edtSoNgayTK, 0, 3);
+
+    btnThongKe = new QPushButton(QStringLiteral("Thống Kê"), query);
+    btnThongKe->setObjectName(QStringLiteral("btnThongKe"));
+    btnThongKe->setStyleSheet(QStringLiteral("QPushButton { font-weight: bold; color: #8A2BE2; }"));
+    q->addWidget(btnThongKe, 0, 4);
+
+    lblViTri = MakeLabel(query, "lblViTri", QStringLiteral("Chọn Vị Trí: "));
+    lblViTri->setFixedWidth(85);
+    q->addWidget(lblViTri, 1, 0);
+
+    edtChonViTri = new QLineEdit(query);
+    edtChonViTri->setObjectName(QStringLiteral("edtChonViTri"));
+    q->addWidget(edtChonViTri, 1, 1, 1, 4);
+
+    // Results block: 145 | 5 | 145 | 5 | 145 | 5 | 145 across, 30 | rest | 30 down.
+    auto* results = new QWidget(right);
+    results->setFixedHeight(kResultsBlockHeight);
+    rightGrid->addWidget(results, 1, 0);
+    auto* r = new QGridLayout(results);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->setSpacing(0);
+    for (int c = 0; c < 7; ++c) {
+        r->setColumnMinimumWidth(c, c % 2 == 0 ? 145 : 5);
+    }
+    r->setColumnStretch(7, 1); // what the seven columns leave stays empty at the right
+    r->setRowMinimumHeight(0, 30);
+    r->setRowMinimumHeight(2, 30);
+    r->setRowStretch(1, 1);
+
+    lblKQ = MakeLabel(results, "lblKQ", Text(kResultLabelUnknown));
+    lblKQ->setStyleSheet(QStringLiteral("QLabel { color: #FF0000; font-weight: bold; }"));
+    lblKQ->setFixedWidth(145);
+    r->addWidget(lblKQ, 0, 0);
+
+    lblTitle = MakeLabel(results, "lblTitle", QStringLiteral("KẾT QUẢ THỐNG KÊ"));
+    QFont titleFont = ApplicationFont(20);
+    titleFont.setBold(true);
+    lblTitle->setFont(titleFont);
+    lblTitle->setStyleSheet(QStringLiteral("QLabel { color: #000080; }"));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblTitle->setFixedWidth(295);
+    r->addWidget(lblTitle, 0, 2, 1, 3);
+
+    btnTestNguoc = new QPushButton(QStringLiteral("Test Ngược"), results);
+    btnTestNguoc->setObjectName(QStringLiteral("btnTestNguoc"));
+    btnTestNguoc->setFixedWidth(145);
+    r->addWidget(btnTestNguoc, 0, 6);
+
+    grDau = MakeGrid("grDau");
+    grDuoi = MakeGrid("grDuoi");
+    grTong = MakeGrid("grTong");
+    grCham = MakeGrid("grCham");
+    int column = 0;
+    for (QTableView* grid : {grDau, grDuoi, grTong, grCham}) {
+        grid->setParent(results);
+        grid->setFixedWidth(145);
+        r->addWidget(grid, 1, column);
+        column += 2;
+    }
+
+    lblKQThongKe = MakeLabel(results, "lblKQThongKe", QString());
+    QFont summaryFont = ApplicationFont(17);
+    summaryFont.setItalic(true);
+    lblKQThongKe->setFont(summaryFont);
+    lblKQThongKe->setStyleSheet(QStringLiteral("QLabel { color: #A52A2A; }"));
+    lblKQThongKe->setFixedWidth(4 * 145 + 3 * 5);
+    r->addWidget(lblKQThongKe, 2, 0, 1, 7);
+
+    // Number sets: 60 | half | half.
+    auto* sets = new QWidget(right);
+    rightGrid->addWidget(sets, 2, 0);
+    auto* s = new QGridLayout(sets);
+    s->setContentsMargins(0, 0, 0, 0);
+    s->setSpacing(0);
+    s->setColumnStretch(1, 1);
+    s->setColumnStretch(2, 1);
+
+    mmChonDan = new QPlainTextEdit(sets);
+    mmChonDan->setObjectName(QStringLiteral("mmChonDan"));
+    mmChonDan->setFixedWidth(kPickMemoWidth);
+    s->addWidget(mmChonDan, 0, 0);
+    mmDanLay = new QPlainTextEdit(sets);
+    mmDanLay->setObjectName(QStringLiteral("mmDanLay"));
+    mmDanLay->setReadOnly(true);
+    s->addWidget(mmDanLay, 0, 1);
+    mmDanLoai = new QPlainTextEdit(sets);
+    mmDanLoai->setObjectName(QStringLiteral("mmDanLoai"));
+    mmDanLoai->setReadOnly(true);
+    s->addWidget(mmDanLoai, 0, 2);
+
+    // Status bar: a fixed 260 px panel, then the status line (50 px at least; it takes the rest of the bar).
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(kStatusBarHeight);
+    StatusPanel0 = MakeLabel(StatusBar1, "StatusPanel0", kFixedStatusText);
+    StatusPanel0->setFixedWidth(260);
+    StatusPanel1 = MakeLabel(StatusBar1, "StatusPanel1", QStringLiteral("RODA"));
+    StatusPanel1->setMinimumWidth(50);
+    // A long status text must not widen the window.
+    StatusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar1->addWidget(StatusPanel0);
+    StatusBar1->addWidget(StatusPanel1, 1);
+    outer->addWidget(StatusBar1, 1, 0, 1, 2);
+
+    // Design-time bindings (the double-click of the ratio grids is bound at start-up).
+    connect(btnThongKe, &QPushButton::clicked, this, &TfrmThongKe::btnThongKeClick);
+    connect(btnTestNguoc, &QPushButton::clicked, this, &TfrmThongKe::btnTestNguocClick);
+    connect(edtChonViTri, &QLineEdit::textChanged, this, &TfrmThongKe::edtChonViTriChange);
+    connect(mmChonDan, &QPlainTextEdit::textChanged, this, &TfrmThongKe::mmChonDanChange);
+    for (QObject* edit :
+         {static_cast<QObject*>(dtpNgayTK), static_cast<QObject*>(edtSoNgayTK), static_cast<QObject*>(edtChonViTri)}) {
+        edit->installEventFilter(this);
+    }
+    SetTabOrder();
+
+    resize(kClientWidth, kClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TfrmThongKe::SetTabOrder()
+{
+    // The layout's order: the left column, then the right column top to bottom, left to right in each row.
+    const QWidget* chain[] = {grViTri, dtpNgayTK, edtSoNgayTK, btnThongKe, edtChonViTri, btnTestNguoc, grDau,
+                              grDuoi,  grTong,    grCham,      mmChonDan,  mmDanLay,     mmDanLoai};
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
+        setTabOrder(const_cast<QWidget*>(chain[i]), const_cast<QWidget*>(chain[i + 1]));
+    }
+    dtpNgayTK->setFocus();
+}
+
+bool TfrmThongKe::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        (watched == dtpNgayTK || watched == edtSoNgayTK || watched == edtChonViTri)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // A date typed but not yet committed counts, as it would on leaving the field.
+            dtpNgayTK->interpretText();
+            btnThongKeClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Status line, pumping, errors
+
+QString TfrmThongKe::StatusText() const
+{
+    return StatusPanel1->text();
+}
+
+void TfrmThongKe::SetStatus(const QString& text)
+{
+    StatusPanel1->setText(text);
+    if (FOptions.OnStatus) {
+        FOptions.OnStatus(text);
+    }
+}
+
+void TfrmThongKe::Pump()
+{
+    QCoreApplication::processEvents();
+}
+
+template <class F> void TfrmThongKe::Guarded(F&& body)
+{
+    // Errors must not travel through the event loop; they end here in a box, as an uncaught one would.
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowMessage(QStringLiteral("Lỗi không xác định"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Start-up and shutdown
+
+void TfrmThongKe::FormCreate()
+{
+    try {
+        for (QTableView* grid : {grDau, grDuoi, grTong, grCham}) {
+            connect(grid, &QTableView::doubleClicked, this, [this, grid](const QModelIndex& index) {
+                grid->setCurrentIndex(index);
+                RatioGridDblClick(grid);
+            });
+        }
+        FSelected = TPicks{};
+
+        FFilterTimer = new QTimer(this);
+        FFilterTimer->setSingleShot(true);
+        FFilterTimer->setInterval(kFilterDelayMs);
+        connect(FFilterTimer, &QTimer::timeout, this, &TfrmThongKe::FilterTimerTick);
+
+        dtpNgayTK->setDate(ToQDate(FOptions.Today()));
+        edtSoNgayTK->setText(QString::number(kDefaultLookBack));
+        FUpdateCompleted = false;
+
+        SetStatus(QStringLiteral("Bắt đầu khởi tạo..."));
+        Pump();
+
+        SetStatus(QStringLiteral("Đang kết nối database..."));
+        Pump();
+        ConnectDatabase();
+
+        SetStatus(QStringLiteral("Đang khởi tạo memory manager..."));
+        Pump();
+        FMemoryManager = std::make_unique<TKQXSMemoryManager>(FConnection);
+        FMemoryManager->OnLoadProgress = [this](int32_t current, int32_t total, const std::string& message) {
+            HandleLoadProgress(current, total, message);
+        };
+        FMemoryManager->OnLoadComplete = [this](bool success, int32_t loaded, const std::string& message) {
+            HandleLoadComplete(success, loaded, message);
+        };
+        FMemoryManager->OnPump = [] { QCoreApplication::processEvents(); };
+
+        SetStatus(QStringLiteral("Đang kiểm tra cập nhật RODA..."));
+        Pump();
+        RunStartupUpdateCheck();
+
+        SetStatus(QStringLiteral("Đang load dữ liệu RODA..."));
+        Pump();
+        FMemoryManager->LoadFromDatabase();
+
+        CreateMemTables();
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        SetStatus(QStringLiteral("Lỗi khởi tạo: ") + message);
+        ShowMessage(QStringLiteral("Lỗi khởi tạo form: ") + message);
+    }
+}
+
+void TfrmThongKe::RunStartupUpdateCheck()
+{
+    // Downloading the missing days is not wired in yet; start-up goes straight on to the load.
+}
+
+void TfrmThongKe::ConnectDatabase()
+{
+    const std::filesystem::path path = FOptions.ExeDir / "RODA.db";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        ShowMessage(QStringLiteral("Không tìm thấy file RODA.db"));
+        return;
+    }
+    try {
+        FConnection = TDBConnection::OpenExisting(path);
+    } catch (const std::exception& e) {
+        ShowMessage(QStringLiteral("Lỗi kết nối database: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+void TfrmThongKe::HandleLoadProgress(int32_t ACurrentRecord, int32_t ATotalRecords, const std::string& AMessage)
+{
+    if (ATotalRecords < 1) {
+        SetStatus(ToQString(AMessage));
+    } else {
+        const double percent = static_cast<double>(ACurrentRecord) * 100.0 / static_cast<double>(ATotalRecords);
+        SetStatus(QStringLiteral("Đang load: %1/%2 (%3%)")
+                      .arg(ToQString(FormatGrouped(ACurrentRecord)), ToQString(FormatGrouped(ATotalRecords)),
+                           ToQString(FormatFixed(percent, 1))));
+    }
+    Pump();
+}
+
+void TfrmThongKe::HandleLoadComplete(bool ASuccess, int32_t, const std::string&)
+{
+    SetStatus(ASuccess ? ToQString(FMemoryManager->GetStatusText()) : QStringLiteral("Load thất bại"));
+    Pump();
+}
+
+void TfrmThongKe::CreateMemTables()
+{
+    FMemTableViTri = MakeViTriTable();
+    FMemTableDau = MakeRatioTable(QStringLiteral("Đầu"));
+    FMemTableDuoi = MakeRatioTable(QStringLiteral("Đuôi"));
+    FMemTableTong = MakeRatioTable(QStringLiteral("Tổng"));
+    FMemTableCham = MakeRatioTable(QStringLiteral("Chạm"));
+    BindTable(grViTri, FMemTableViTri.get());
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        BindTable(RatioGrid(kind), RatioTable(kind));
+    }
+}
+
+void TfrmThongKe::FormDestroy()
+{
+    delete FFilterTimer;
+    FFilterTimer = nullptr;
+
+    // The grids let go of their tables before the tables go.
+    for (QTableView* grid : {grViTri, grDau, grDuoi, grTong, grCham}) {
+        grid->setModel(nullptr);
+    }
+    FMemTableViTri.reset();
+    FMemTableDau.reset();
+    FMemTableDuoi.reset();
+    FMemTableTong.reset();
+    FMemTableCham.reset();
+
+    // Background work that writes through the connection stops before the store and the connection go.
+    FMemoryManager.reset();
+    if (FConnection && FConnection->IsOpen()) {
+        FConnection->Close();
+    }
+    FConnection.reset();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Statistics
+
+void TfrmThongKe::btnThongKeClick()
+{
+    Guarded([this] {
+        // Emptying the pick memo rebuilds the sets once; emptying the two set memos after it leaves all three
+        // empty until the next pick.
+        mmChonDan->clear();
+        mmDanLay->clear();
+        mmDanLoai->clear();
+        FSelected = TPicks{};
+        if (!FMemTableViTri) {
+            CreateMemTables();
+        }
+        CalculateStatistics();
+        ApplyPositionFilter();
+    });
+}
+
+void TfrmThongKe::CalculateStatistics()
+{
+    if (!FMemTableViTri) {
+        CreateMemTables();
+    }
+    try {
+        const std::span<const TKQXSOptimized> rows =
+            FMemoryManager ? FMemoryManager->OptimizedRows() : std::span<const TKQXSOptimized>{};
+        const int lookBack = ParseLookBack(edtSoNgayTK->text().toStdString());
+        TStatisticsResult result = morvanel::CalculateStatistics(rows, FromQDate(dtpNgayTK->date()), lookBack);
+        if (!result.Ok) {
+            ShowMessage(ToQString(result.StopMessage));
+        } else {
+            lblKQ->setText(ToQString(result.ResultLabel));
+            // The filter in force stays in force on the new rows.
+            std::vector<TViTriRow> shown =
+                FFilterPositions.empty() ? result.ViTri : VisibleRows(result.ViTri, FFilterPositions);
+            FMemTableViTri->SetRows(std::move(result.ViTri), std::move(shown));
+            ShowRatioTables(result.Ratios);
+        }
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        lblKQThongKe->setText(QStringLiteral("Lỗi thống kê: ") + message);
+        ShowMessage(QStringLiteral("Lỗi khi thống kê: ") + message);
+    }
+    MoveToFirstRows();
+}
+
+void TfrmThongKe::ShowRatioTables(const TKindRatioTables& ratios)
+{
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        const TRatioTable sorted = SortedForDisplay(ratios[static_cast<std::size_t>(kind)]);
+        RatioTable(kind)->SetRows(std::vector<TRatioRow>(sorted.begin(), sorted.end()));
+    }
+}
+
+void TfrmThongKe::MoveToFirstRows()
+{
+    for (QTableView* grid : {grViTri, grDau, grDuoi, grTong, grCham}) {
+        QAbstractItemModel* model = grid->model();
+        if (model != nullptr && model->rowCount() > 0) {
+            grid->setCurrentIndex(model->index(0, 0));
+            grid->scrollToTop();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Position filter
+
+void TfrmThongKe::edtChonViTriChange()
+{
+    FFilterTimer->stop();
+    FFilterTimer->start();
+}
+
+void TfrmThongKe::FilterTimerTick()
+{
+    FFilterTimer->stop();
+    Guarded([this] { ApplyPositionFilter(); });
+}
+
+void TfrmThongKe::ApplyPositionFilter()
+{
+    if (!FMemTableViTri || FMemTableViTri->Shown().empty()) {
+        return;
+    }
+    const std::string text = edtChonViTri->text().toStdString();
+    if (IsNoPositionList(text)) {
+        // Blanks or separators alone name no position: every row shows, so a later edit can narrow it again.
+        FFilterPositions.clear();
+        FMemTableViTri->SetShown(FMemTableViTri->Rows());
+    } else {
+        std::vector<int> positions = ParsePositions(text); // throws before anything changes
+        FMemTableViTri->SetShown(VisibleRows(FMemTableViTri->Rows(), positions));
+        FFilterPositions = std::move(positions);
+    }
+    UpdateSelectionSummary();
+}
+
+void TfrmThongKe::UpdateSelectionSummary()
+{
+    if (!FMemTableViTri) {
+        return;
+    }
+    const TSelectionSummary summary = morvanel::UpdateSelectionSummary(FMemTableViTri->Shown());
+    lblKQThongKe->setText(ToQString(summary.Line));
+    ShowRatioTables(summary.Ratios);
+    MoveToFirstRows();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Picks and number sets
+
+int TfrmThongKe::KindOfGrid(const QObject* grid) const
+{
+    if (grid == nullptr) {
+        return -1;
+    }
+    if (grid == grDau) {
+        return KindHead;
+    }
+    if (grid == grDuoi) {
+        return KindTail;
+    }
+    if (grid == grTong) {
+        return KindSum;
+    }
+    if (grid == grCham) {
+        return KindTouch;
+    }
+    return -1;
+}
+
+TRatioTableModel* TfrmThongKe::RatioTable(int kind) const
+{
+    switch (kind) {
+    case KindHead:
+        return FMemTableDau.get();
+    case KindTail:
+        return FMemTableDuoi.get();
+    case KindSum:
+        return FMemTableTong.get();
+    case KindTouch:
+        return FMemTableCham.get();
+    default:
+        return nullptr;
+    }
+}
+
+QTableView* TfrmThongKe::RatioGrid(int kind) const
+{
+    switch (kind) {
+    case KindHead:
+        return grDau;
+    case KindTail:
+        return grDuoi;
+    case KindSum:
+        return grTong;
+    case KindTouch:
+        return grCham;
+    default:
+        return nullptr;
+    }
+}
+
+void TfrmThongKe::RatioGridDblClick(QTableView* Sender)
+{
+    const int kind = KindOfGrid(Sender);
+    const TRatioTableModel* table = RatioTable(kind);
+    if (table == nullptr) {
+        return;
+    }
+    const TRatioRow* row = table->ShownRow(Sender->currentIndex().row());
+    if (row == nullptr) {
+        return;
+    }
+    const char digit = std::to_string(row->GiaTri).front();
+    std::string& pick = FSelected[static_cast<std::size_t>(kind)];
+    pick = TogglePick(pick, digit);
+    RefreshPickMemo();
+    BuildNumberSets();
+}
+
+void TfrmThongKe::RefreshPickMemo()
+{
+    mmChonDan->setPlainText(ToQString(BuildPickMemo(FSelected)));
+}
+
+void TfrmThongKe::mmChonDanChange()
+{
+    BuildNumberSets();
+}
+
+void TfrmThongKe::BuildNumberSets()
+{
+    const TNumberSets sets = morvanel::BuildNumberSets(mmChonDan->toPlainText().toStdString());
+    mmDanLay->setPlainText(ToQString(sets.DanLay));
+    mmDanLoai->setPlainText(ToQString(sets.DanLoai));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Back-test
+
+void TfrmThongKe::btnTestNguocClick()
+{
+    if (!FMemoryManager) {
+        ShowMessage(Text(kMsgNoStatisticsData));
+        return;
+    }
+    if (FMemoryManager->GetOptimizedCount() == 0) {
+        ShowMessage(QStringLiteral("Dữ liệu RODA trống!"));
+        return;
+    }
+    // Opening the back-test window on the store follows these two checks.
+}
+
+} // namespace morvanel

@@ -1,0 +1,183 @@
+#pragma once
+// The main window: start-up and the load of the digit store, the memory-pattern statistics of a chosen date,
+// the position filter, the head/tail/sum/touch picks and the number sets.
+//
+// Every computation it shows comes from the statistics engine (stats/); the window reads its inputs from the
+// controls, calls the engine and shows the rows. Everything here runs on the user-interface thread.
+//
+// Construction is the start-up: the constructor lays out the controls and runs FormCreate, which opens RODA.db,
+// loads the store and creates the tables while the window is still hidden, pumping the event loop after each
+// status text. Errors never leave the constructor; they end as status texts and message boxes (ShowMessage).
+// The destructor is the shutdown (FormDestroy).
+
+#include "DBConnection.h"
+#include "DateValue.h"
+#include "KQXSMemoryManager_u.h"
+#include "Selection.h"
+#include "Statistics.h"
+#include "ThongKeModels.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class QTimer;
+
+namespace morvanel {
+
+// What the window takes from its surroundings; tests replace each of these.
+struct TThongKeOptions
+{
+    // The folder where RODA.db lies (the executable's folder in the application).
+    std::filesystem::path ExeDir;
+    // Today's date (the local clock in the application); sets the date picker at start-up.
+    std::function<TDateValue()> Today;
+    // Sees every status text as it is set, during start-up too (the splash screen shows them).
+    std::function<void(const QString&)> OnStatus;
+};
+
+using TViTriTableModel = TRowTableModel<TViTriRow>;
+using TRatioTableModel = TRowTableModel<TRatioRow>;
+
+class TfrmThongKe : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Builds the window and runs the start-up sequence (FormCreate). The window is not shown; the caller shows
+    // it once the constructor returns. Missing options take the executable's folder and the local clock.
+    explicit TfrmThongKe(TThongKeOptions options = {}, QWidget* parent = nullptr);
+    // Runs the shutdown (FormDestroy).
+    ~TfrmThongKe() override;
+
+    // The status line (the second panel of the status bar).
+    QString StatusText() const;
+
+    // The digit store; null only when start-up failed before creating it. Owned by the window.
+    TKQXSMemoryManager* MemoryManager() const { return FMemoryManager.get(); }
+
+    // The picks (head, tail, sum, touch) as the double-clicks made them.
+    const TPicks& Selected() const { return FSelected; }
+
+    // The five statistics tables; null until CreateMemTables ran. Owned by the window.
+    TViTriTableModel* MemTableViTri() const { return FMemTableViTri.get(); }
+    TRatioTableModel* MemTableDau() const { return FMemTableDau.get(); }
+    TRatioTableModel* MemTableDuoi() const { return FMemTableDuoi.get(); }
+    TRatioTableModel* MemTableTong() const { return FMemTableTong.get(); }
+    TRatioTableModel* MemTableCham() const { return FMemTableCham.get(); }
+
+    // Controls, named as their captions and roles are referred to throughout.
+    QTableView* grViTri = nullptr;
+    QLabel* lblNgayTK = nullptr;
+    QDateEdit* dtpNgayTK = nullptr;
+    QLabel* lblSoNgayTK = nullptr;
+    QLineEdit* edtSoNgayTK = nullptr;
+    QPushButton* btnThongKe = nullptr;
+    QLabel* lblViTri = nullptr;
+    QLineEdit* edtChonViTri = nullptr;
+    QLabel* lblKQ = nullptr;
+    QLabel* lblTitle = nullptr;
+    QPushButton* btnTestNguoc = nullptr;
+    QTableView* grDau = nullptr;
+    QTableView* grDuoi = nullptr;
+    QTableView* grTong = nullptr;
+    QTableView* grCham = nullptr;
+    QLabel* lblKQThongKe = nullptr;
+    QPlainTextEdit* mmChonDan = nullptr;
+    QPlainTextEdit* mmDanLay = nullptr;
+    QPlainTextEdit* mmDanLoai = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel0 = nullptr; // fixed text
+    QLabel* StatusPanel1 = nullptr; // the status line
+
+public slots:
+    // "Thống Kê": empties the memos and the picks, runs CalculateStatistics, then re-applies the position filter.
+    // A bad position list is shown in a message box after the run's rows are in place.
+    void btnThongKeClick();
+    // "Test Ngược": checks that there is data to test on before the back-test window opens.
+    void btnTestNguocClick();
+    // Restarts the 500 ms filter countdown.
+    void edtChonViTriChange();
+    // Stops the timer and applies the typed positions; a bad list is shown in a message box.
+    void FilterTimerTick();
+    // Double-click on a ratio grid: toggles the digit of its current row in that kind's pick. Other senders and
+    // grids without rows do nothing.
+    void RatioGridDblClick(QTableView* Sender);
+    // Every change of the pick memo, hand edits included, rebuilds the number sets.
+    void mmChonDanChange();
+
+public:
+    // Reads the date and the look-back, runs the engine and fills the five tables and lblKQ. Reports its own
+    // stops and errors in message boxes; never throws.
+    void CalculateStatistics();
+    // Applies the text of edtChonViTri to the per-position table and recomputes the summary. Does nothing while
+    // the table shows no rows. Throws TPositionError on a bad list, leaving the filter and the ratios as they
+    // were.
+    void ApplyPositionFilter();
+    // Recomputes the four ratio tables and the summary line over the rows the filter leaves visible.
+    void UpdateSelectionSummary();
+    // Writes the eight lines of the picks into mmChonDan.
+    void RefreshPickMemo();
+    // Reads the picks from mmChonDan and writes the take and exclude sets.
+    void BuildNumberSets();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void SetTabOrder();
+    QTableView* MakeGrid(const char* name);
+
+    void FormCreate();
+    void FormDestroy();
+    void ConnectDatabase();
+    // The start-up update check; it sits between creating the store and loading it.
+    void RunStartupUpdateCheck();
+    void CreateMemTables();
+    void HandleLoadProgress(int32_t ACurrentRecord, int32_t ATotalRecords, const std::string& AMessage);
+    void HandleLoadComplete(bool ASuccess, int32_t ALoadedCount, const std::string& AMessage);
+
+    void SetStatus(const QString& text);
+    // Lets the event loop process everything pending: repaints, input and completions of background work.
+    void Pump();
+    // Runs a handler body and shows an error that escapes it, so that none reaches the event loop.
+    template <class F> void Guarded(F&& body);
+
+    // Which ratio table belongs to a ratio grid; -1 for any other widget.
+    int KindOfGrid(const QObject* grid) const;
+    TRatioTableModel* RatioTable(int kind) const;
+    QTableView* RatioGrid(int kind) const;
+    void ShowRatioTables(const TKindRatioTables& ratios);
+    void MoveToFirstRows();
+
+    TThongKeOptions FOptions;
+
+    TPicks FSelected;
+    QTimer* FFilterTimer = nullptr;             // owned (freed first at shutdown)
+    std::shared_ptr<TDBConnection> FConnection; // absent when RODA.db was not found
+    std::unique_ptr<TKQXSMemoryManager> FMemoryManager;
+    bool FUpdateCompleted = false;
+    std::unique_ptr<TViTriTableModel> FMemTableViTri;
+    std::unique_ptr<TRatioTableModel> FMemTableDau;
+    std::unique_ptr<TRatioTableModel> FMemTableDuoi;
+    std::unique_ptr<TRatioTableModel> FMemTableTong;
+    std::unique_ptr<TRatioTableModel> FMemTableCham;
+
+    // The positions the filter of FMemTableViTri lets through; empty when the filter is off.
+    std::vector<int> FFilterPositions;
+};
+
+} // namespace morvanel
