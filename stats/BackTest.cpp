@@ -4,6 +4,7 @@
 #include "Statistics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
@@ -495,6 +496,9 @@ TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTes
     const auto threads = static_cast<std::size_t>(
         std::max<std::size_t>(1, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)));
     const std::size_t chunks = std::max<std::size_t>(1, std::min(threads, testRows.size()));
+    // The pool's own hand-off orders everything already; this counter only makes the order visible to race
+    // checkers that cannot look inside the pool's library.
+    std::atomic<std::size_t> chunksDone{0};
     tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
         const std::size_t first = testRows.size() * chunk / chunks;
         const std::size_t last = testRows.size() * (chunk + 1) / chunks;
@@ -512,7 +516,11 @@ TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTes
             result.Rows[k] = ScoreTestDay(ratios, params, DateOf(rows[static_cast<std::size_t>(dayRow)].Ngay),
                                           digits[kTensIndex], digits[kUnitsIndex]);
         }
+        chunksDone.fetch_add(1, std::memory_order_release);
     });
+    if (chunksDone.load(std::memory_order_acquire) != chunks) {
+        throw std::logic_error("back-test: a chunk of days was not computed");
+    }
     FinishRun(result);
     return result;
 }
