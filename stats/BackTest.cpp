@@ -141,15 +141,27 @@ std::vector<int> PickRankedDigits(const TRatioArray& ratios, int count, bool asc
     if (count <= 0) {
         return {};
     }
+    // The exchange ranking as it stands: std::sort would order equal ratios differently. Each place carries its
+    // digit and ratio together, and the exchange is written without branches: on real ratios its outcome is
+    // unpredictable, and mispredicted branches cost more than the exchange.
     std::array<int, 10> digits{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    // The exchange ranking as it stands: std::sort would order equal ratios differently.
+    std::array<double, 10> keys = ratios;
+    if (!ascending) {
+        for (double& k : keys) {
+            k = -k; // descending exchanges exactly where the negated ratios exchange ascending
+        }
+    }
     for (std::size_t i = 0; i < 9; ++i) {
         for (std::size_t j = i + 1; j < 10; ++j) {
-            const double a = ratios[static_cast<std::size_t>(digits[i])];
-            const double b = ratios[static_cast<std::size_t>(digits[j])];
-            if (ascending ? a > b : a < b) {
-                std::swap(digits[i], digits[j]);
-            }
+            const bool exchange = keys[i] > keys[j];
+            const double ki = keys[i];
+            const double kj = keys[j];
+            const int di = digits[i];
+            const int dj = digits[j];
+            keys[i] = exchange ? kj : ki;
+            keys[j] = exchange ? ki : kj;
+            digits[i] = exchange ? dj : di;
+            digits[j] = exchange ? di : dj;
         }
     }
     const auto n = static_cast<std::size_t>(std::min(count, 10));
