@@ -28,6 +28,25 @@ std::size_t HeapBytes(const std::string& s)
     return s.capacity() > std::string().capacity() ? s.capacity() + 1 : 0;
 }
 
+// The growth of the process's resident memory over one fresh load (registered first, so that
+// no earlier load has left freed memory for the allocator to reuse).
+void BM_LoadResidentGrowth(benchmark::State& state)
+{
+    const auto& history = TBundledHistory::Instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = ResidentBytes();
+        state.ResumeTiming();
+        auto store = std::make_unique<TKQXSMemoryManager>(history.Connection());
+        store->LoadFromDatabase();
+        state.PauseTiming();
+        state.counters["rss_growth_KiB"] = (ResidentBytes() - before) / 1024;
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadResidentGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_LoadBundledHistory(benchmark::State& state)
 {
     const auto& history = TBundledHistory::Instance();
@@ -56,24 +75,6 @@ void BM_LoadBundledHistory(benchmark::State& state)
     state.counters["store_KiB"] = (digitBytes + recordBytes) / 1024;
 }
 BENCHMARK(BM_LoadBundledHistory)->Unit(benchmark::kMillisecond);
-
-// The growth of the process's resident memory over one fresh load (allocator reuse makes repeated loads free).
-void BM_LoadResidentGrowth(benchmark::State& state)
-{
-    const auto& history = TBundledHistory::Instance();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const double before = ResidentBytes();
-        state.ResumeTiming();
-        auto store = std::make_unique<TKQXSMemoryManager>(history.Connection());
-        store->LoadFromDatabase();
-        state.PauseTiming();
-        state.counters["rss_growth_KiB"] = (ResidentBytes() - before) / 1024;
-        store.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_LoadResidentGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace morvanel::bench

@@ -4,6 +4,7 @@
 #include "Statistics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
@@ -140,15 +141,27 @@ std::vector<int> PickRankedDigits(const TRatioArray& ratios, int count, bool asc
     if (count <= 0) {
         return {};
     }
+    // The exchange ranking as it stands: std::sort would order equal ratios differently. Each place carries its
+    // digit and ratio together, and the exchange is written without branches: on real ratios its outcome is
+    // unpredictable, and mispredicted branches cost more than the exchange.
     std::array<int, 10> digits{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    // The exchange ranking as it stands: std::sort would order equal ratios differently.
+    std::array<double, 10> keys = ratios;
+    if (!ascending) {
+        for (double& k : keys) {
+            k = -k; // descending exchanges exactly where the negated ratios exchange ascending
+        }
+    }
     for (std::size_t i = 0; i < 9; ++i) {
         for (std::size_t j = i + 1; j < 10; ++j) {
-            const double a = ratios[static_cast<std::size_t>(digits[i])];
-            const double b = ratios[static_cast<std::size_t>(digits[j])];
-            if (ascending ? a > b : a < b) {
-                std::swap(digits[i], digits[j]);
-            }
+            const bool exchange = keys[i] > keys[j];
+            const double ki = keys[i];
+            const double kj = keys[j];
+            const int di = digits[i];
+            const int dj = digits[j];
+            keys[i] = exchange ? kj : ki;
+            keys[j] = exchange ? ki : kj;
+            digits[i] = exchange ? dj : di;
+            digits[j] = exchange ? di : dj;
         }
     }
     const auto n = static_cast<std::size_t>(std::min(count, 10));
@@ -495,6 +508,9 @@ TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTes
     const auto threads = static_cast<std::size_t>(
         std::max<std::size_t>(1, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)));
     const std::size_t chunks = std::max<std::size_t>(1, std::min(threads, testRows.size()));
+    // The pool's own hand-off orders everything already; this counter only makes the order visible to race
+    // checkers that cannot look inside the pool's library.
+    std::atomic<std::size_t> chunksDone{0};
     tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
         const std::size_t first = testRows.size() * chunk / chunks;
         const std::size_t last = testRows.size() * (chunk + 1) / chunks;
@@ -512,7 +528,11 @@ TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTes
             result.Rows[k] = ScoreTestDay(ratios, params, DateOf(rows[static_cast<std::size_t>(dayRow)].Ngay),
                                           digits[kTensIndex], digits[kUnitsIndex]);
         }
+        chunksDone.fetch_add(1, std::memory_order_release);
     });
+    if (chunksDone.load(std::memory_order_acquire) != chunks) {
+        throw std::logic_error("back-test: a chunk of days was not computed");
+    }
     FinishRun(result);
     return result;
 }

@@ -418,3 +418,14 @@ TEST(FastBackTestTest, EqualsTheLiteralRunOnTheBundledHistory)
 
 } // namespace
 } // namespace morvanel
+
+#if defined(__SANITIZE_THREAD__)
+// The system's libtbb is not built with ThreadSanitizer, so the start of the pool's tasks and the caller's wait
+// for them are invisible to it, and every access on a pool thread to data written before the parallel loop is
+// reported. Reports whose stacks pass through the pool are therefore dropped; the split itself is checked by
+// FastBackTestTest (the same rows with 1, 2, 3 and 8 threads).
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libtbb.so\n";
+}
+#endif
