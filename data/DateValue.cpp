@@ -166,6 +166,13 @@ std::string FormatShortDate(TDateValue value)
 
 std::string FormatFixed(double value, int decimals)
 {
+    // printf rounds an exact tie to even (1.25 -> "1.2"); shown numbers take halves away from zero (1.3).
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    double whole = 0;
+    if (std::isfinite(scaled) && std::fabs(std::modf(scaled, &whole)) == 0.5) {
+        value = (whole + (scaled > 0 ? 1.0 : -1.0)) / scale;
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
     std::string out(buf);

@@ -67,7 +67,8 @@ std::string FormatDateDMY(TDateValue value);
 // The user's short date form, used in diagnostics (here the same as the shown form).
 std::string FormatShortDate(TDateValue value);
 
-// A floating value with a fixed number of decimals and the locale's decimal separator.
+// A floating value with a fixed number of decimals, halves rounded away from zero, and the locale's decimal
+// separator.
 std::string FormatFixed(double value, int decimals);
 
 } // namespace morvanel

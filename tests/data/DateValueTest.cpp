@@ -102,6 +102,9 @@ TEST(DateValue, GroupedAndShownFormsUseTheLocaleSeparators)
     EXPECT_EQ(FormatGrouped(0), "0");
     EXPECT_EQ(FormatGrouped(1234567), "1,234,567");
     EXPECT_EQ(FormatDateDMY(EncodeDate(2024, 12, 31)), "31/12/2024");
+    EXPECT_EQ(FormatFixed(100.0 * 100 / 8000, 1), "1.3"); // an exact tie goes away from zero, not to even
+    EXPECT_EQ(FormatFixed(-1.25, 1), "-1.3");
+    EXPECT_EQ(FormatFixed(40.0, 1), "40.0");
 
     const TFormatSettings saved = FormatSettings();
     FormatSettings().ThousandSeparator = ".";
