@@ -1,0 +1,11 @@
+// ThreadSanitizer reads these when the test program is built with -fsanitize=thread (elsewhere it is unused).
+//
+// oneTBB's scheduler lives in an uninstrumented library, so the tool cannot see that a task object written by one
+// thread is handed to another, or that its memory is reused. Only reports whose top frame is oneTBB's own header
+// code are suppressed; the updater hands its own data over through mutexes, which the tool does see.
+extern "C" const char* __tsan_default_suppressions();
+
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race_top:tbb::detail::\n";
+}
