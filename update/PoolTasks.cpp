@@ -1,7 +1,9 @@
 #include "PoolTasks.h"
 
+#include <algorithm>
 #include <deque>
 
+#include <oneapi/tbb/info.h>
 #include <oneapi/tbb/task_arena.h>
 
 namespace morvanel {
@@ -9,9 +11,11 @@ namespace morvanel {
 namespace {
 
 // No slot is kept for an outside thread: the jobs are enqueued by the user-interface thread, which never joins.
+// The slots are as many as the pool has worker threads (one fewer than the cores), so that oneTBB is not asked
+// for more workers than it keeps.
 tbb::task_arena& PoolArena()
 {
-    static tbb::task_arena arena(tbb::task_arena::automatic, 0);
+    static tbb::task_arena arena(std::max(1, tbb::info::default_concurrency() - 1), 0);
     return arena;
 }
 

@@ -59,10 +59,11 @@ protected:
     }
 
     TDebugRecorder FTrace;
-    TScriptedServer FServer;
-    TKQXSFetcher FFetcher;
     const TDateValue FDay = EncodeDate(2024, 1, 5);
     const std::string FPage = MakeResultPage(MakeRecord(EncodeDate(2024, 1, 5), '7'));
+    // Declared after what its handlers use, so that it stops (and waits for them) before that goes.
+    TScriptedServer FServer;
+    TKQXSFetcher FFetcher;
 };
 
 TEST_F(FetcherTest, FiveHundredThreeTimesFallsOverToSourceTwo)

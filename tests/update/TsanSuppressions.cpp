@@ -7,5 +7,7 @@ extern "C" const char* __tsan_default_suppressions();
 
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "race_top:tbb::detail::\n";
+    // Inlined frames may be named without their namespace, so the header's path is matched as well.
+    return "race_top:tbb::detail::\n"
+           "race_top:/oneapi/tbb/\n";
 }
