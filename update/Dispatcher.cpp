@@ -27,8 +27,12 @@ void TQueueDispatcher::RunOnUiThreadAndWait(std::function<void()> AWork)
     FQueue.push_back(item);
     FArrived.notify_all();
     FFinished.wait(lock, [&] { return item->Done; });
-    if (item->Error) {
-        std::rethrow_exception(item->Error);
+    // Taken out under the lock, so that the exception is this thread's alone from here on.
+    const std::exception_ptr error = std::move(item->Error);
+    item->Error = nullptr;
+    lock.unlock();
+    if (error) {
+        std::rethrow_exception(error);
     }
 }
 
@@ -53,7 +57,7 @@ int TQueueDispatcher::Drain()
         }
         ++ran;
         std::lock_guard<std::mutex> guard(FMutex);
-        item->Error = error;
+        item->Error = std::move(error);
         item->Done = true;
         // The waiting thread may free what the work referred to as soon as it sees Done; drop our copy first.
         item->Work = nullptr;

@@ -106,7 +106,9 @@ void TKQXSAutoUpdater::TCore::DoComplete(bool ASuccess, int32_t AProcessedCount,
         }
     };
     if (ADirect) {
-        deliver();
+        if (!FDispatcher->IsShutDown()) {
+            deliver();
+        }
     } else {
         FDispatcher->RunOnUiThreadAndWait(deliver);
     }

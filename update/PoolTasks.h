@@ -13,6 +13,7 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
+#include <oneapi/tbb/task_arena.h>
 
 namespace morvanel {
 
@@ -30,25 +31,28 @@ template <class F> void ParallelFor(std::size_t ACount, F&& ABody)
     {
         std::lock_guard<std::mutex> publish(handoff);
     }
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, ACount, 1),
-        [&](const tbb::blocked_range<std::size_t>& range) {
-            {
-                std::lock_guard<std::mutex> acquire(handoff);
-            }
-            for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                try {
-                    ABody(i);
-                } catch (...) {
-                    std::lock_guard<std::mutex> guard(handoff);
-                    if (!firstError) {
-                        firstError = std::current_exception();
+    // Isolated, so that a thread waiting here for the loop does not take up unrelated pool work meanwhile.
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, ACount, 1),
+            [&](const tbb::blocked_range<std::size_t>& range) {
+                {
+                    std::lock_guard<std::mutex> acquire(handoff);
+                }
+                for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                    try {
+                        ABody(i);
+                    } catch (...) {
+                        std::lock_guard<std::mutex> guard(handoff);
+                        if (!firstError) {
+                            firstError = std::current_exception();
+                        }
                     }
                 }
-            }
-            std::lock_guard<std::mutex> release(handoff);
-        },
-        tbb::simple_partitioner());
+                std::lock_guard<std::mutex> release(handoff);
+            },
+            tbb::simple_partitioner());
+    });
     std::lock_guard<std::mutex> join(handoff);
     if (firstError) {
         std::rethrow_exception(firstError);
