@@ -65,9 +65,10 @@ public:
     TKQXSAutoUpdater(std::shared_ptr<TDBConnection> AConnection, std::shared_ptr<TDispatcher> ADispatcher,
                      TUpdaterEnvironment AEnvironment);
 
-    // Stops delivering callbacks, cancels a running update (waiting CancelWait, twice at most), writes the
-    // settings file and lets go of the fetcher, parser and writer. A task still running afterwards keeps them
-    // alive until it ends; nothing it delivers afterwards runs.
+    // Stops delivering callbacks (a task that has not delivered its completion yet never will), cancels a
+    // running update (StopAutoUpdate and CancelUpdate, each waiting up to CancelWait), writes the settings file,
+    // waits up to CancelWait more for the last task to let go, and lets go of the fetcher, parser and writer: the
+    // writer flushes and stops here unless a task still running keeps them alive until it ends.
     ~TKQXSAutoUpdater();
 
     TKQXSAutoUpdater(const TKQXSAutoUpdater&) = delete;
