@@ -1,0 +1,509 @@
+// The update orchestrator end to end: a real RODA.db in a temp dir, a real HTTP server on 127.0.0.1, the queue
+// dispatcher pumped by the test thread (which plays the user-interface thread), and a fake clock.
+
+#include "DebugChannel.h"
+#include "Dispatcher.h"
+#include "KQXSAutoUpdater_u.h"
+#include "TestSupport.h"
+#include "UpdateTestSupport.h"
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+namespace morvanel {
+namespace {
+
+using test::MakeDatabase;
+using test::MakeRandomDays;
+using test::MakeResultPage;
+using test::TScriptedServer;
+using test::TSeenRequest;
+using test::TTempDir;
+using test::WaitUntil;
+
+struct TProgress
+{
+    TDateValue Date;
+    int32_t Processed;
+    int32_t Total;
+    std::string Message;
+    bool operator==(const TProgress&) const = default;
+};
+
+struct TCompletion
+{
+    bool Success;
+    int32_t Count;
+    std::string Message;
+    bool operator==(const TCompletion&) const = default;
+};
+
+void PrintTo(const TCompletion& c, std::ostream* os)
+{
+    *os << "(" << c.Success << ", " << c.Count << ", \"" << c.Message << "\")";
+}
+
+TDateValue At(TDateValue day, int hour, int minute, int second = 0)
+{
+    return day + (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+// The draw the server publishes for a day: random digits, the same every time for that day.
+TKQXSRecord PublishedDraw(TDateValue day)
+{
+    return MakeRandomDays(day, 1, static_cast<unsigned>(day))[0];
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class AutoUpdaterTest : public ::testing::Test
+{
+protected:
+    AutoUpdaterTest() { ServePages(); }
+
+    // Pages for every day on source 1; the other sources are never needed.
+    void ServePages()
+    {
+        FServer.SetHandler([](const TSeenRequest& r, httplib::Response& res) {
+            if (r.Source == 1 && r.Date != 0) {
+                res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html; charset=utf-8");
+            } else {
+                res.status = 404;
+            }
+        });
+    }
+
+    // Settings that point every source at the test server and keep failures quick.
+    void WriteSettings(const std::string& extra = {})
+    {
+        std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::binary);
+        ini << "[HTTP]\nTimeoutMs=3000\nRetryCount=1\nRetryDelayMs=0\n[Sources]\n";
+        for (int i = 1; i <= 3; ++i) {
+            ini << "Source" << i << "=" << FServer.Base() << "\n";
+        }
+        ini << extra;
+    }
+
+    std::unique_ptr<TKQXSAutoUpdater> MakeUpdater(std::shared_ptr<TDBConnection> connection, TDateValue now,
+                                                  std::chrono::milliseconds cancelWait = std::chrono::seconds(5))
+    {
+        TUpdaterEnvironment env;
+        env.Directory = FDir.Path();
+        env.Clock = [now] { return now; };
+        env.CancelWait = cancelWait;
+        auto updater = std::make_unique<TKQXSAutoUpdater>(std::move(connection), FDispatcher, env);
+        updater->SetOnProgress([this](TDateValue d, int32_t n, int32_t total, const std::string& m) {
+            FProgress.push_back({d, n, total, m});
+        });
+        updater->SetOnComplete([this](bool ok, int32_t count, const std::string& m) {
+            FCompletions.push_back({ok, count, m});
+        });
+        return updater;
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            FDispatcher->WaitAndPump(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    int ProcessedReports() const
+    {
+        int n = 0;
+        for (const TProgress& p : FProgress) {
+            n += p.Message.find("Processed ") == 0 ? 1 : 0;
+        }
+        return n;
+    }
+
+    TTempDir FDir;
+    TDebugRecorder FTrace;
+    TScriptedServer FServer;
+    std::shared_ptr<TQueueDispatcher> FDispatcher = std::make_shared<TQueueDispatcher>();
+    std::vector<TProgress> FProgress;
+    std::vector<TCompletion> FCompletions;
+    const TDateValue FToday = EncodeDate(2024, 1, 5);
+};
+
+TEST_F(AutoUpdaterTest, LatestResultDayTurnsAtTheConfiguredMinute)
+{
+    WriteSettings();
+    const std::tuple<int, int, TDateValue> cases[] = {
+        {18, 44, FToday - 1}, {18, 45, FToday}, {0, 0, FToday - 1}, {23, 59, FToday}, {19, 0, FToday}};
+    for (const auto& [hour, minute, expected] : cases) {
+        SCOPED_TRACE(std::to_string(hour) + ":" + std::to_string(minute));
+        auto updater = MakeUpdater(nullptr, At(FToday, hour, minute));
+        EXPECT_EQ(updater->GetLatestResultDate(), expected);
+    }
+}
+
+TEST_F(AutoUpdaterTest, NothingMissingCompletesBeforeTheCallReturns)
+{
+    WriteSettings();
+    const std::pair<TDateValue, TDateValue> cases[] = {
+        {FToday, At(FToday, 18, 45)},     // today stored, today's draw is out
+        {FToday - 1, At(FToday, 18, 44)}, // yesterday stored, today's is not out yet
+    };
+    for (const auto& [lastStored, now] : cases) {
+        TTempDir dbDir;
+        auto updater = MakeUpdater(MakeDatabase(dbDir.Path(), {test::MakeRecord(lastStored)}), now);
+        FCompletions.clear();
+        updater->UpdateMissingDates();
+        // No pump: the completion ran on this thread inside the call.
+        ASSERT_EQ(FCompletions, (std::vector<TCompletion>{{true, 0, "No missing dates found"}}));
+        EXPECT_FALSE(updater->IsUpdateRunning());
+        EXPECT_EQ(FServer.SeenCount(), 0);
+    }
+}
+
+TEST_F(AutoUpdaterTest, MissingDaysAreFetchedInBatchesAndStored)
+{
+    struct TCase
+    {
+        int Missing;
+        int BatchSize;
+        bool Served;
+        std::vector<int> ProcessedReports; // the n of each "Processed n/N dates"
+    };
+    const TCase cases[] = {
+        {7, 4, true, {5}},      {7, 4, false, {5}}, // every day failing still completes with success
+        {3, 4, true, {}},       {3, 0, true, {}},   // a batch size below 1 counts as 1
+        {12, 5, true, {5, 10}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Missing) + " days, batch " + std::to_string(c.BatchSize) +
+                     (c.Served ? "" : ", nothing served"));
+        TTempDir dbDir;
+        const TDateValue lastStored = FToday - c.Missing;
+        auto connection = MakeDatabase(dbDir.Path(), {PublishedDraw(lastStored - 1), PublishedDraw(lastStored)});
+        if (c.Served) {
+            ServePages();
+        } else {
+            FServer.SetHandler([](const TSeenRequest&, httplib::Response& res) { res.status = 404; });
+        }
+        WriteSettings("[Performance]\nMaxParallelFetches=" + std::to_string(c.BatchSize) + "\n");
+        FProgress.clear();
+        FCompletions.clear();
+        auto updater = MakeUpdater(connection, At(FToday, 18, 45));
+        updater->UpdateMissingDates();
+        ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+
+        const std::string total = std::to_string(c.Missing);
+        EXPECT_EQ(FCompletions, (std::vector<TCompletion>{
+                                    {true, c.Missing, "Date range update completed. Processed " + total + " dates"}}));
+        ASSERT_GE(FProgress.size(), 2u);
+        EXPECT_EQ(FProgress.front(), (TProgress{0, 0, c.Missing, "Found " + total + " missing dates to process"}));
+        EXPECT_EQ(FProgress.back(), (TProgress{0, c.Missing, c.Missing, "Flushing to database..."}));
+        std::vector<int> reports;
+        for (const TProgress& p : FProgress) {
+            if (p.Message.rfind("Processed ", 0) == 0) {
+                reports.push_back(p.Processed);
+                EXPECT_EQ(p.Message, "Processed " + std::to_string(p.Processed) + "/" + total + " dates");
+                EXPECT_GT(p.Date, lastStored);
+            }
+        }
+        EXPECT_EQ(reports, c.ProcessedReports);
+        EXPECT_FALSE(updater->IsUpdateRunning());
+
+        const int rows =
+            connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); });
+        EXPECT_EQ(rows, 2 + (c.Served ? c.Missing : 0));
+        if (c.Served) {
+            for (int i = 1; i <= c.Missing; ++i) {
+                const TKQXSRecord expected = PublishedDraw(lastStored + i);
+                connection->Use([&](SQLite::Database& db) {
+                    SQLite::Statement q(db, "SELECT * FROM RODA WHERE Ngay = :Ngay");
+                    q.bind(":Ngay", expected.Ngay);
+                    ASSERT_TRUE(q.executeStep()) << expected.Ngay;
+                    EXPECT_EQ(q.getColumn("Thu").getString(), expected.Thu);
+                    for (const TPrizeInfo& p : kPrizes) {
+                        EXPECT_EQ(q.getColumn(std::string(p.Column).c_str()).getString(), expected.*p.Field);
+                    }
+                });
+            }
+        }
+    }
+}
+
+TEST_F(AutoUpdaterTest, RunningUpdateIgnoresOtherRequestsAndCancelsBetweenBatches)
+{
+    WriteSettings("[Performance]\nMaxParallelFetches=4\n");
+    TTempDir dbDir;
+    auto connection = MakeDatabase(dbDir.Path(), {});
+    auto updater = MakeUpdater(connection, At(FToday, 12, 0), std::chrono::milliseconds(200));
+    FServer.CloseGate();
+    FServer.SetHandler([this](const TSeenRequest& r, httplib::Response& res) {
+        FServer.WaitAtGate();
+        res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
+    });
+    const TDateValue first = FToday - 20;
+    updater->UpdateDateRange(first, first + 11); // 12 days: three batches of 4
+    ASSERT_TRUE(PumpUntil([&] { return FServer.SeenCount() > 0; }));
+    ASSERT_TRUE(updater->IsUpdateRunning());
+
+    updater->UpdateSingleDate(FToday);
+    updater->UpdateDateRange(FToday - 3, FToday);
+    updater->UpdateMissingDates();
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Update already running, ignoring single date request"));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Update already running, ignoring date range request"));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Update already running, ignoring missing dates request"));
+    EXPECT_TRUE(updater->IsUpdateRunning());
+    EXPECT_TRUE(FCompletions.empty());
+
+    updater->CancelUpdate(); // the day in flight holds the task past the short wait
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Cancelling update operation..."));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Warning: Task did not complete within timeout"));
+    FServer.OpenGate();
+    ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+    ASSERT_EQ(FCompletions.size(), 1u);
+    const TCompletion done = FCompletions[0];
+    EXPECT_FALSE(done.Success);
+    EXPECT_GE(done.Count, 1);
+    EXPECT_LE(done.Count, 4);
+    EXPECT_EQ(done.Message, "Update cancelled. Processed " + std::to_string(done.Count) + "/12 dates");
+    // Only days of the first batch were asked for, and each counted day was stored.
+    std::set<TDateValue> days;
+    for (const TSeenRequest& r : FServer.Seen()) {
+        days.insert(r.Date);
+        EXPECT_LT(r.Date, first + 4);
+    }
+    EXPECT_EQ(static_cast<int>(days.size()), done.Count);
+    EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
+              done.Count);
+    EXPECT_FALSE(updater->IsUpdateRunning());
+
+    // The cancellation lived only until that completion: the next update runs to its end.
+    updater->UpdateSingleDate(first + 5);
+    ASSERT_TRUE(PumpUntil([&] { return FCompletions.size() == 2; }));
+    EXPECT_EQ(FCompletions[1], (TCompletion{true, 1, "Single date update completed successfully"}));
+}
+
+TEST_F(AutoUpdaterTest, CompletionCallbackMayStartTheNextUpdate)
+{
+    WriteSettings();
+    TTempDir dbDir;
+    auto connection = MakeDatabase(dbDir.Path(), {});
+    auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+    bool acceptedInside = false;
+    updater->SetOnComplete([&](bool ok, int32_t count, const std::string& m) {
+        FCompletions.push_back({ok, count, m});
+        if (FCompletions.size() == 1) {
+            EXPECT_FALSE(updater->IsUpdateRunning());
+            updater->UpdateSingleDate(FToday - 1);
+            acceptedInside = updater->IsUpdateRunning();
+        }
+    });
+    updater->UpdateSingleDate(FToday);
+    ASSERT_TRUE(PumpUntil([&] { return FCompletions.size() == 2; }));
+    EXPECT_TRUE(acceptedInside);
+    EXPECT_EQ(FCompletions[1], (TCompletion{true, 1, "Single date update completed successfully"}));
+    EXPECT_EQ(FProgress, (std::vector<TProgress>{{FToday, 0, 1, "Starting update..."},
+                                                 {FToday, 1, 1, "Flushing to database..."},
+                                                 {FToday - 1, 0, 1, "Starting update..."},
+                                                 {FToday - 1, 1, 1, "Flushing to database..."}}));
+    EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
+              2);
+}
+
+TEST_F(AutoUpdaterTest, SingleDayFailingEverywhereCompletesWithTheNestedError)
+{
+    WriteSettings();
+    FServer.SetHandler([](const TSeenRequest&, httplib::Response& res) { res.status = 404; });
+    TTempDir dbDir;
+    auto updater = MakeUpdater(MakeDatabase(dbDir.Path(), {}), At(FToday, 20, 0));
+    updater->UpdateSingleDate(FToday);
+    ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+    EXPECT_EQ(FCompletions[0],
+              (TCompletion{false, 0,
+                           "Single date update failed: Error: All 3 sources failed. Last error: Download failed after "
+                           "1 attempts. Last error: HTTP 404: Not Found"}));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Error processing date 05/01/2024: All 3 sources failed."));
+    EXPECT_EQ(FServer.SeenCount(), 3);
+}
+
+TEST_F(AutoUpdaterTest, WithoutADatabaseTheUpdateFindsNothingToDo)
+{
+    WriteSettings();
+    auto updater = MakeUpdater(nullptr, At(FToday, 20, 0));
+    EXPECT_EQ(updater->GetLastError(), "");
+    updater->StartAutoUpdate();
+    EXPECT_FALSE(updater->IsUpdateRunning());
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+    EXPECT_EQ(FCompletions[0], (TCompletion{true, 0, "No missing dates found in range"}));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Error querying last update date: Database not connected"));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Update range: 02/01/2005 to 05/01/2024"));
+    EXPECT_EQ(FServer.SeenCount(), 0);
+}
+
+TEST_F(AutoUpdaterTest, TaskOutlivingDestructionFindsNothingFreedAndDeliversNothing)
+{
+    WriteSettings();
+    TTempDir dbDir;
+    auto connection = MakeDatabase(dbDir.Path(), {});
+    FServer.CloseGate();
+    FServer.SetHandler([this](const TSeenRequest& r, httplib::Response& res) {
+        FServer.WaitAtGate();
+        res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
+    });
+    std::shared_future<void> task;
+    {
+        auto updater = MakeUpdater(connection, At(FToday, 20, 0), std::chrono::milliseconds(100));
+        updater->UpdateSingleDate(FToday);
+        ASSERT_TRUE(PumpUntil([&] { return FServer.SeenCount() > 0; }));
+        task = updater->LastTask();
+    } // destroyed while the day's download hangs
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] TKQXSAutoUpdater destroyed"));
+    EXPECT_EQ(task.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    FServer.OpenGate();
+    ASSERT_EQ(task.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    FDispatcher->Pump();
+    EXPECT_TRUE(FCompletions.empty());
+    EXPECT_EQ(FProgress.size(), 1u); // "Starting update..." only, delivered before the destruction
+    // The task still stored its day, through the writer it kept alive.
+    EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
+              1);
+    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] TKQXSDao destroyed"));
+}
+
+TEST_F(AutoUpdaterTest, OneHundredMissingDaysAreStoredInFewBatches)
+{
+    WriteSettings();
+    TTempDir dbDir;
+    auto connection = MakeDatabase(dbDir.Path(), {PublishedDraw(FToday - 100)});
+    auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+    const auto started = std::chrono::steady_clock::now();
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(FCompletions[0], (TCompletion{true, 100, "Date range update completed. Processed 100 dates"}));
+    EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
+              101);
+    const int batches = FTrace.Count("[TKQXSDao] Successfully processed");
+    EXPECT_LT(batches, 100);
+    // Reported for the record; speed is not asserted here.
+    RecordProperty("elapsed_ms", static_cast<int>(elapsed.count()));
+    RecordProperty("writer_batches", batches);
+    std::cout << "[ info ] 100 missing days: " << elapsed.count() << " ms, " << batches << " writer batches\n";
+}
+
+TEST_F(AutoUpdaterTest, SettingsAreReadLeniently)
+{
+    struct TCase
+    {
+        const char* Text;
+        bool Enabled;
+        int Hour, Minute, Parallel;
+        bool LogToFile;
+        int Timeout, Retries, Delay;
+    };
+    const TCase cases[] = {
+        {"", false, 18, 45, 4, true, 30000, 3, 2000},
+        {"[AutoUpdate]\nHour=20\n", false, 20, 45, 4, true, 30000, 3, 2000},
+        {"[HTTP]\nRetryCount=abc\n[Performance]\nMaxParallelFetches=0x10\n[AutoUpdate]\nEnabled=2\n", true, 18, 45, 16,
+         true, 30000, 3, 2000},
+        {"[autoupdate]\nHOUR = 7\nminute=-1\n[http]\nretrydelayms=-5\ntimeoutms=99999999999\n", false, 7, -1, 4, true,
+         30000, 3, -5},
+        {"[Logging]\nEnabled=0\n[HTTP]\nTimeoutMs= 1500 \nRetryCount=0x\nRetryDelayMs=12.5\n", false, 18, 45, 4, false,
+         1500, 3, 2000},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TTempDir dir;
+        {
+            std::ofstream ini(dir / "DAVARurezav.ini", std::ios::binary);
+            ini << c.Text;
+        }
+        TUpdaterEnvironment env;
+        env.Directory = dir.Path();
+        env.Clock = [] { return 0.0; };
+        TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+        EXPECT_EQ(updater.AutoUpdateEnabled(), c.Enabled);
+        EXPECT_EQ(updater.AutoUpdateHour(), c.Hour);
+        EXPECT_EQ(updater.AutoUpdateMinute(), c.Minute);
+        EXPECT_EQ(updater.MaxParallelFetches(), c.Parallel);
+        EXPECT_EQ(updater.LogToFile(), c.LogToFile);
+        EXPECT_EQ(updater.Fetcher().TimeoutMs(), c.Timeout);
+        EXPECT_EQ(updater.Fetcher().RetryCount(), c.Retries);
+        EXPECT_EQ(updater.Fetcher().RetryDelayMs(), c.Delay);
+    }
+}
+
+TEST_F(AutoUpdaterTest, FirstRunLogsAndWritesAllEightKeysKeepingOthers)
+{
+    const TDateValue now = At(EncodeDate(2024, 1, 5), 18, 45, 3);
+    TUpdaterEnvironment env;
+    env.Directory = FDir.Path();
+    env.Clock = [now] { return now; };
+    {
+        TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+    }
+    const std::string log = ReadFile(FDir / "DAVARurezav.log");
+    EXPECT_EQ(log.rfind("[2024-01-05 18:45:03] Config file not found, using defaults\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find("[2024-01-05 18:45:03] Settings saved to config file\r\n"), std::string::npos);
+    EXPECT_EQ(log.find('\n'), log.find("\r\n") + 1); // CR LF endings, no byte-order mark
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+
+    // A file that sets one key and carries other sections: all eight keys afterwards, the others kept.
+    {
+        std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::binary | std::ios::trunc);
+        ini << "[AutoUpdate]\nHour=20\n[Sources]\nSource2=http://127.0.0.1:1\n[Custom]\nNote=giữ nguyên\n";
+    }
+    {
+        TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+        EXPECT_EQ(updater.Fetcher().SourceBase(1), "http://127.0.0.1:1");
+        updater.Fetcher().SetRetryDelayMs(-5);
+    }
+    const std::string text = ReadFile(FDir / "DAVARurezav.ini");
+    for (const char* expected : {"Enabled = 0", "Hour = 20", "Minute = 45", "MaxParallelFetches = 4", "Enabled = 1",
+                                 "TimeoutMs = 30000", "RetryCount = 3", "RetryDelayMs = -5",
+                                 "Source2 = http://127.0.0.1:1", "Note = giữ nguyên", "[Logging]", "[Performance]"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+}
+
+TEST_F(AutoUpdaterTest, LoggingSwitchedOffKeepsLinesOffTheFile)
+{
+    {
+        std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::binary);
+        ini << "[Logging]\nEnabled=0\n";
+    }
+    TUpdaterEnvironment env;
+    env.Directory = FDir.Path();
+    {
+        TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+    }
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Settings loaded from config file"));
+    EXPECT_FALSE(std::filesystem::exists(FDir / "DAVARurezav.log"));
+}
+
+TEST_F(AutoUpdaterTest, UnwritableSettingsFileIsLoggedAndIgnored)
+{
+    TUpdaterEnvironment env;
+    env.Directory = FDir / "no-such-folder";
+    {
+        TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+    }
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Error saving settings: cannot write"));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] TKQXSAutoUpdater destroyed"));
+}
+
+} // namespace
+} // namespace morvanel

@@ -1,0 +1,146 @@
+// morvanel-cli update and parse, run as the user runs them, against a loopback server and a temp dir.
+
+#include "TestSupport.h"
+#include "UpdateTestSupport.h"
+#include "UpdaterFiles.h"
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace morvanel {
+namespace {
+
+using test::MakeDatabase;
+using test::MakeRandomDays;
+using test::MakeResultPage;
+using test::TScriptedServer;
+using test::TSeenRequest;
+using test::TTempDir;
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+struct TRun
+{
+    int ExitCode;
+    std::string Out;
+    std::string Err;
+};
+
+TRun RunCli(const TTempDir& dir, const std::string& arguments)
+{
+    const auto out = dir / "stdout.txt";
+    const auto err = dir / "stderr.txt";
+    const std::string command =
+        std::string("'") + MORVANEL_CLI + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+TKQXSRecord PublishedDraw(TDateValue day)
+{
+    return MakeRandomDays(day, 1, static_cast<unsigned>(day) * 7u)[0];
+}
+
+class CliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "the tool's threads are covered by the library tests; this one runs the uninstrumented way";
+#endif
+    }
+};
+
+TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
+{
+    TTempDir dir;
+    TScriptedServer server;
+    server.SetHandler([](const TSeenRequest& r, httplib::Response& res) {
+        if (r.Source == 1 && r.Date != 0) {
+            res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
+        } else {
+            res.status = 404;
+        }
+    });
+    const TDateValue today = Today();
+    auto connection = MakeDatabase(dir.Path(), {PublishedDraw(today - 4)});
+    {
+        std::ofstream ini(dir / "DAVARurezav.ini", std::ios::binary);
+        ini << "[HTTP]\nRetryCount=1\nRetryDelayMs=0\nTimeoutMs=5000\n[Sources]\n";
+        for (int i = 1; i <= 3; ++i) {
+            ini << "Source" << i << "=" << server.Base() << "\n";
+        }
+    }
+    // Today's draw counts from 18:45; a run that straddles that minute cannot tell which it saw.
+    const auto latest = [] {
+        const TDateValue now = LocalNow();
+        return now - DateOf(now) >= (18 * 60 + 45) / 1440.0 ? DateOf(now) : DateOf(now) - 1;
+    };
+    const TDateValue before = latest();
+    const TRun run = RunCli(dir, "update --dir '" + dir.Path().string() + "'");
+    if (latest() != before) {
+        GTEST_SKIP() << "ran across 18:45";
+    }
+    const int missing = static_cast<int>(before - (today - 4));
+
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Date range update completed. Processed " + std::to_string(missing) + " dates\n");
+    EXPECT_NE(run.Err.find("Flushing to database..."), std::string::npos) << run.Err;
+    connection->Use([&](SQLite::Database& db) {
+        EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(), 1 + missing);
+        for (int i = 1; i <= missing; ++i) {
+            const TKQXSRecord expected = PublishedDraw(today - 4 + i);
+            SQLite::Statement q(db, "SELECT GDB, G7_4 FROM RODA WHERE Ngay = :Ngay");
+            q.bind(":Ngay", expected.Ngay);
+            ASSERT_TRUE(q.executeStep()) << expected.Ngay;
+            EXPECT_EQ(q.getColumn(0).getString(), expected.GDB);
+            EXPECT_EQ(q.getColumn(1).getString(), expected.G7_4);
+        }
+    });
+    const std::string log = ReadFile(dir / "DAVARurezav.log");
+    EXPECT_NE(log.find("] Starting missing dates update\r\n"), std::string::npos);
+    EXPECT_NE(log.find("] Settings saved to config file\r\n"), std::string::npos);
+    const std::string ini = ReadFile(dir / "DAVARurezav.ini");
+    EXPECT_NE(ini.find("MaxParallelFetches = 4"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Source3 = " + server.Base()), std::string::npos) << ini;
+}
+
+TEST_F(CliTest, UpdateNeverCreatesADatabase)
+{
+    TTempDir dir;
+    const TRun run = RunCli(dir, "update --dir '" + dir.Path().string() + "' --date 2024-01-05");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("does not exist"), std::string::npos) << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "RODA.db"));
+}
+
+TEST_F(CliTest, ParseShowsTheRecordAndItsVerdict)
+{
+    TTempDir dir;
+    const std::string fixtures = MORVANEL_FIXTURES_DIR;
+    TRun run = RunCli(dir, "parse '" + fixtures + "/page-complete.html' --date 2026-08-22 --json");
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find("\"Ngay\":\"2026-08-22\",\"Thu\":\"T7\""), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\"GDB\":\"60213\""), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\"Valid\":true"), std::string::npos) << run.Out;
+
+    run = RunCli(dir, "parse '" + fixtures + "/page-no-start-marker.html' --date 22/08/2026");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Out.find("Validation: failed (Validation failed: GDB format incorrect: )"), std::string::npos)
+        << run.Out;
+}
+
+} // namespace
+} // namespace morvanel

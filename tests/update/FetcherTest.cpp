@@ -1,0 +1,307 @@
+// The page fetcher against a real HTTP server on 127.0.0.1.
+
+#include "DebugChannel.h"
+#include "KQXSFetcher.h"
+#include "TestSupport.h"
+#include "UpdateTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <thread>
+
+namespace morvanel {
+namespace {
+
+using test::MakeRecord;
+using test::MakeResultPage;
+using test::TScriptedServer;
+using test::TSeenRequest;
+
+// Compresses with zlib: gzip framing, or the zlib framing HTTP calls "deflate".
+std::string Compress(const std::string& text, bool gzip)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, static_cast<uLong>(text.size())) + 32, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zs.avail_in = static_cast<uInt>(text.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+class FetcherTest : public ::testing::Test
+{
+protected:
+    FetcherTest()
+    {
+        for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
+            FFetcher.SetSourceBase(i, FServer.Base());
+        }
+        FFetcher.SetTimeoutMs(2000);
+        FFetcher.SetRetryCount(3);
+        FFetcher.SetRetryDelayMs(10);
+    }
+
+    std::string FetchError()
+    {
+        try {
+            FFetcher.FetchKQXSHTML(FDay);
+        } catch (const TFetchError& e) {
+            return e.what();
+        }
+        return "<no error>";
+    }
+
+    TDebugRecorder FTrace;
+    const TDateValue FDay = EncodeDate(2024, 1, 5);
+    const std::string FPage = MakeResultPage(MakeRecord(EncodeDate(2024, 1, 5), '7'));
+    // Declared after what its handlers use, so that it stops (and waits for them) before that goes.
+    TScriptedServer FServer;
+    TKQXSFetcher FFetcher;
+};
+
+TEST_F(FetcherTest, FiveHundredThreeTimesFallsOverToSourceTwo)
+{
+    FServer.SetHandler([&](const TSeenRequest& r, httplib::Response& res) {
+        if (r.Source == 1) {
+            res.status = 500;
+        } else {
+            res.set_content(FPage, "text/html; charset=utf-8");
+        }
+    });
+    EXPECT_EQ(FFetcher.FetchKQXSHTML(FDay), FPage);
+
+    const auto seen = FServer.Seen();
+    ASSERT_EQ(seen.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)].Source, 1);
+    }
+    EXPECT_EQ(seen[3].Source, 2);
+    const std::string url1 = FServer.Base() + "/tra-cuu-ket-qua-xo-so.html?mien=2&thu=0&ngay=5&thang=1&nam=2024";
+    EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Attempt 1/3: Downloading " + url1), 1);
+    EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Attempt 3/3: Downloading " + url1), 1);
+    EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Waiting 10 ms before retry..."), 2);
+    EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] Trying source 1: " + FServer.Base() +
+                                "/tra-cuu-ket-qua-xo-so.html?mien=2&thu=0&ngay=%d&thang=%d&nam=%d"));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] Source 1 failed: Download failed after 3 attempts. Last error: "
+                                "HTTP 500: Internal Server Error"));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] Successfully fetched from source 2"));
+
+    // The three request headers, and both encodings announced.
+    const httplib::Headers& h = seen[0].Headers;
+    auto header = [&](const char* name) {
+        auto it = h.find(name);
+        return it == h.end() ? std::string() : it->second;
+    };
+    EXPECT_EQ(header("User-Agent"), "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                                    "Chrome/120.0.0.0 Safari/537.36");
+    EXPECT_EQ(header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8");
+    EXPECT_EQ(header("Accept-Language"), "vi-VN,vi;q=0.9,en;q=0.8");
+    EXPECT_NE(header("Accept-Encoding").find("gzip"), std::string::npos);
+    EXPECT_NE(header("Accept-Encoding").find("deflate"), std::string::npos);
+}
+
+TEST_F(FetcherTest, PageMustBeLongerThanOneThousandCharacters)
+{
+    struct TCase
+    {
+        std::string Body;
+        bool Accepted;
+        const char* Note;
+    };
+    std::string vietnamese;
+    while (vietnamese.size() < 1000 * 3) {
+        vietnamese += "ế"; // three bytes, one character
+    }
+    const TCase cases[] = {
+        {std::string(1000, 'a'), false, "[TKQXSFetcher] Warning: Response too small: 1000 bytes"},
+        {std::string(1001, 'a'), true, "[TKQXSFetcher] Download successful, size: 1001 bytes"},
+        {vietnamese, false, "[TKQXSFetcher] Warning: Response too small: 1000 bytes"},
+    };
+    FFetcher.SetRetryCount(1);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Note);
+        FTrace.Clear();
+        FServer.SetHandler([&](const TSeenRequest&, httplib::Response& res) { res.set_content(c.Body, "text/html"); });
+        if (c.Accepted) {
+            EXPECT_EQ(FFetcher.FetchKQXSHTML(FDay), c.Body);
+        } else {
+            EXPECT_EQ(FetchError(), "All 3 sources failed. Last error: Download failed after 1 attempts. Last error: "
+                                    "Response too small: 1000 bytes");
+        }
+        EXPECT_TRUE(FTrace.Contains(c.Note));
+    }
+}
+
+TEST_F(FetcherTest, GzipAndDeflateBodiesAreDecoded)
+{
+    for (const bool gzip : {true, false}) {
+        SCOPED_TRACE(gzip ? "gzip" : "deflate");
+        const std::string encoded = Compress(FPage, gzip);
+        ASSERT_LT(encoded.size(), 1000u); // only the decoded text is long enough
+        FServer.SetHandler([&](const TSeenRequest&, httplib::Response& res) {
+            res.set_header("Content-Encoding", gzip ? "gzip" : "deflate");
+            // Not a text type, so that the server does not compress it a second time.
+            res.set_content(encoded, "application/octet-stream");
+        });
+        EXPECT_EQ(FFetcher.FetchKQXSHTML(FDay), FPage);
+    }
+}
+
+TEST_F(FetcherTest, BrokenBodiesFailAsNetworkErrorsOrAreDecodedLeniently)
+{
+    FFetcher.SetRetryCount(1);
+    // A gzip stream that is not one.
+    FServer.SetHandler([&](const TSeenRequest&, httplib::Response& res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(std::string(5000, 'x'), "application/octet-stream");
+    });
+    const std::string error = FetchError();
+    EXPECT_EQ(error.rfind("All 3 sources failed. Last error: Download failed after 1 attempts. Last error: ", 0), 0u)
+        << error;
+    EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Network error (attempt 1): "), 3);
+
+    // Invalid UTF-8 is replaced, not refused: 1001 bytes of which none is valid still make 1001 characters.
+    FServer.SetHandler(
+        [&](const TSeenRequest&, httplib::Response& res) { res.set_content(std::string(1001, '\xFF'), "text/html"); });
+    const std::string text = FFetcher.FetchKQXSHTML(FDay);
+    EXPECT_EQ(text.size(), 1001u * 3);
+    EXPECT_EQ(text.substr(0, 3), "\xEF\xBF\xBD");
+}
+
+TEST_F(FetcherTest, LastErrorIsThatOfTheLastAttempt)
+{
+    FFetcher.SetRetryCount(2);
+    std::atomic<int> calls{0};
+    FServer.SetHandler([&](const TSeenRequest&, httplib::Response& res) {
+        if (calls++ % 2 == 0) {
+            res.set_content("small", "text/html");
+        } else {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(std::string(2000, 'x'), "application/octet-stream");
+        }
+    });
+    const std::string error = FetchError();
+    EXPECT_EQ(error.find("Response too small"), std::string::npos) << error;
+    EXPECT_NE(error.find("Download failed after 2 attempts. Last error: "), std::string::npos) << error;
+}
+
+TEST_F(FetcherTest, RefusedConnectionFailsEverySource)
+{
+    int closedPort = 0;
+    {
+        TScriptedServer gone;
+        closedPort = gone.Port();
+    }
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
+        FFetcher.SetSourceBase(i, "http://127.0.0.1:" + std::to_string(closedPort) + "/");
+    }
+    FFetcher.SetRetryCount(2);
+    const std::string error = FetchError();
+    EXPECT_EQ(error.rfind("All 3 sources failed. Last error: Download failed after 2 attempts. Last error: ", 0), 0u)
+        << error;
+    EXPECT_NE(error.find("onnect"), std::string::npos) << error;
+    EXPECT_EQ(FTrace.Count("Network error (attempt 2): "), 3);
+}
+
+TEST_F(FetcherTest, ResponseSlowerThanTheTimeoutFails)
+{
+    FFetcher.SetTimeoutMs(150);
+    FFetcher.SetRetryCount(1);
+    FServer.CloseGate();
+    FServer.SetHandler([&](const TSeenRequest&, httplib::Response& res) {
+        FServer.WaitAtGate();
+        res.set_content(FPage, "text/html");
+    });
+    const std::string error = FetchError();
+    FServer.OpenGate();
+    EXPECT_NE(error.find("Download failed after 1 attempts. Last error: "), std::string::npos) << error;
+    EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+}
+
+TEST_F(FetcherTest, NotFoundEverywhereNestsTheMessagesAndNamesEachSourcesDay)
+{
+    EXPECT_EQ(FetchError(),
+              "All 3 sources failed. Last error: Download failed after 3 attempts. Last error: HTTP 404: Not Found");
+    const auto seen = FServer.Seen();
+    ASSERT_EQ(seen.size(), 9u);
+    EXPECT_EQ(seen[0].Params.find("ngay")->second, "5");
+    EXPECT_EQ(seen[0].Params.find("thang")->second, "1");
+    EXPECT_EQ(seen[0].Params.find("nam")->second, "2024");
+    EXPECT_EQ(seen[3].Path, "/xsmb-2024-01-05.html");
+    EXPECT_EQ(seen[6].Path, "/xsmb/2024-01-05.html");
+    EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] HTTP Error: HTTP 404: Not Found"));
+}
+
+TEST_F(FetcherTest, RetryCountAndPauseEdges)
+{
+    struct TCase
+    {
+        int RetryCount;
+        int RetryDelayMs;
+        std::size_t Requests;
+        int PauseLines;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {0, 10, 0, 0, "All 3 sources failed. Last error: Download failed after 0 attempts. Last error: "},
+        {1, 10, 3, 0,
+         "All 3 sources failed. Last error: Download failed after 1 attempts. Last error: HTTP 404: Not Found"},
+        // A negative pause counts as 0 instead of hanging.
+        {2, -5, 6, 3,
+         "All 3 sources failed. Last error: Download failed after 2 attempts. Last error: HTTP 404: Not Found"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.RetryCount);
+        TScriptedServer server;
+        for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
+            FFetcher.SetSourceBase(i, server.Base());
+        }
+        FTrace.Clear();
+        FFetcher.SetRetryCount(c.RetryCount);
+        FFetcher.SetRetryDelayMs(c.RetryDelayMs);
+        EXPECT_EQ(FetchError(), c.Error);
+        EXPECT_EQ(server.Seen().size(), c.Requests);
+        EXPECT_EQ(FTrace.Count("before retry..."), c.PauseLines);
+        if (c.RetryDelayMs < 0) {
+            EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Waiting 0 ms before retry..."), c.PauseLines);
+        }
+    }
+}
+
+TEST_F(FetcherTest, CallsFromSeveralThreadsRunOneAtATime)
+{
+    FServer.SetHandler([&](const TSeenRequest& r, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (r.Source == 1) {
+            res.status = 503;
+        } else {
+            res.set_content(FPage, "text/html");
+        }
+    });
+    FFetcher.SetRetryCount(2);
+    std::vector<std::thread> threads;
+    std::atomic<int> fetched{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            if (FFetcher.FetchKQXSHTML(FDay + t) == FPage) {
+                ++fetched;
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(fetched, 4);
+    EXPECT_EQ(FServer.MaxInFlight(), 1);
+    EXPECT_EQ(FServer.SeenCount(), 4 * 3);
+}
+
+} // namespace
+} // namespace morvanel

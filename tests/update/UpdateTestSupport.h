@@ -1,0 +1,192 @@
+#pragma once
+// Helpers of the update tests: a real HTTP server on 127.0.0.1 with scripted answers, result pages in the layout
+// the parser reads, and waiting without fixed sleeps.
+
+#include "DateValue.h"
+#include "KQXSRecord.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace morvanel::test {
+
+// Polls the condition every few milliseconds until it holds or the time is up; returns whether it held.
+inline bool WaitUntil(const std::function<bool()>& ACondition,
+                      std::chrono::milliseconds ATimeout = std::chrono::seconds(20))
+{
+    const auto deadline = std::chrono::steady_clock::now() + ATimeout;
+    while (!ACondition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// What the server saw of one request.
+struct TSeenRequest
+{
+    int Source = 0;      // 1, 2 or 3 by the address's shape; 0 for any other path
+    TDateValue Date = 0; // the day the address names; 0 when it names none
+    std::string Path;
+    httplib::Params Params;
+    httplib::Headers Headers;
+};
+
+// A result page in the layout the parser reads: the 27 prizes of the record in draw order, one div each, between
+// the two markers, with enough around them to make the page longer than 1000 characters.
+inline std::string MakeResultPage(const TKQXSRecord& ARecord)
+{
+    std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Kết quả xổ số miền Bắc " +
+                       ARecord.Ngay + "</title></head><body>\n<!-- " + std::string(600, '-') + " -->\n";
+    page += "<table class=\"bkqmienbac\"><tr>";
+    bool first = true;
+    for (const TPrizeInfo& prize : kPrizes) {
+        page += first ? "<td class=\"giaidb\">" : "<td>";
+        page += "<div>" + ARecord.*prize.Field + "</div></td>\n";
+        first = false;
+    }
+    page += "</tr></table></tr></table>\n<p>Xem thêm kết quả các ngày trước.</p></body></html>\n";
+    return page;
+}
+
+// An HTTP server on 127.0.0.1 at a free port, answering every GET with the installed handler (404 without one).
+// Handlers run on the server's threads.
+class TScriptedServer
+{
+public:
+    using THandler = std::function<void(const TSeenRequest&, httplib::Response&)>;
+
+    TScriptedServer()
+    {
+        FServer.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            TSeenRequest seen = Describe(request);
+            THandler handler;
+            {
+                std::lock_guard<std::mutex> guard(FMutex);
+                FSeen.push_back(seen);
+                handler = FHandler;
+                ++FInFlight;
+                FMaxInFlight = std::max(FMaxInFlight, FInFlight);
+            }
+            if (handler) {
+                handler(seen, response);
+            } else {
+                response.status = 404;
+            }
+            std::lock_guard<std::mutex> guard(FMutex);
+            --FInFlight;
+        });
+        FPort = FServer.bind_to_any_port("127.0.0.1");
+        FThread = std::thread([this] { FServer.listen_after_bind(); });
+        WaitUntil([this] { return FServer.is_running(); });
+    }
+
+    ~TScriptedServer()
+    {
+        OpenGate();
+        FServer.stop();
+        FThread.join();
+    }
+
+    TScriptedServer(const TScriptedServer&) = delete;
+    TScriptedServer& operator=(const TScriptedServer&) = delete;
+
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(FPort); }
+    int Port() const { return FPort; }
+
+    void SetHandler(THandler AHandler)
+    {
+        std::lock_guard<std::mutex> guard(FMutex);
+        FHandler = std::move(AHandler);
+    }
+
+    std::vector<TSeenRequest> Seen() const
+    {
+        std::lock_guard<std::mutex> guard(FMutex);
+        return FSeen;
+    }
+    int SeenCount() const
+    {
+        std::lock_guard<std::mutex> guard(FMutex);
+        return static_cast<int>(FSeen.size());
+    }
+    int MaxInFlight() const
+    {
+        std::lock_guard<std::mutex> guard(FMutex);
+        return FMaxInFlight;
+    }
+
+    // A gate that handlers may wait at: closed, WaitAtGate blocks until OpenGate (or the server goes).
+    void CloseGate()
+    {
+        std::lock_guard<std::mutex> guard(FMutex);
+        FGateOpen = false;
+    }
+    void OpenGate()
+    {
+        {
+            std::lock_guard<std::mutex> guard(FMutex);
+            FGateOpen = true;
+        }
+        FGate.notify_all();
+    }
+    void WaitAtGate()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FGate.wait(lock, [this] { return FGateOpen; });
+    }
+
+private:
+    static TSeenRequest Describe(const httplib::Request& request)
+    {
+        TSeenRequest seen;
+        seen.Path = request.path;
+        seen.Params = request.params;
+        seen.Headers = request.headers;
+        int y = 0;
+        int m = 0;
+        int d = 0;
+        if (request.path == "/tra-cuu-ket-qua-xo-so.html") {
+            seen.Source = 1;
+            auto get = [&](const char* key) {
+                auto it = request.params.find(key);
+                return it == request.params.end() ? 0 : std::atoi(it->second.c_str());
+            };
+            d = get("ngay");
+            m = get("thang");
+            y = get("nam");
+        } else if (std::sscanf(request.path.c_str(), "/xsmb-%4d-%2d-%2d.html", &y, &m, &d) == 3) {
+            seen.Source = 2;
+        } else if (std::sscanf(request.path.c_str(), "/xsmb/%4d-%2d-%2d.html", &y, &m, &d) == 3) {
+            seen.Source = 3;
+        }
+        TDateValue date = 0;
+        if (seen.Source != 0 && TryEncodeDate(y, m, d, date)) {
+            seen.Date = date;
+        }
+        return seen;
+    }
+
+    httplib::Server FServer;
+    std::thread FThread;
+    int FPort = 0;
+    mutable std::mutex FMutex;
+    std::condition_variable FGate;
+    bool FGateOpen = true;
+    THandler FHandler;
+    std::vector<TSeenRequest> FSeen;
+    int FInFlight = 0;
+    int FMaxInFlight = 0;
+};
+
+} // namespace morvanel::test

@@ -1,0 +1,494 @@
+#include "KQXSAutoUpdater_u.h"
+
+#include "DebugChannel.h"
+#include "KQXSDao.h"
+#include "KQXSParser.h"
+#include "PoolTasks.h"
+#include "UpdaterFiles.h"
+
+#define SI_CONVERT_ICU
+#include <SimpleIni.h>
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace morvanel {
+
+// What a task needs, shared between the updater and its running task, so that a task that outlives the
+// updater's destruction finds nothing freed under it. Members are destroyed in reverse order: the writer first
+// (which flushes), then the parser, then the fetcher.
+struct TKQXSAutoUpdater::TCore : std::enable_shared_from_this<TKQXSAutoUpdater::TCore>
+{
+    std::shared_ptr<TKQXSFetcher> FFetcher;
+    std::shared_ptr<TKQXSParser> FParser;
+    std::shared_ptr<TKQXSDao> FDao;
+    std::shared_ptr<TDispatcher> FDispatcher;
+    std::function<TDateValue()> FClock;
+    std::filesystem::path FLogFilePath;
+    std::atomic<bool> FLogToFile{true};
+
+    std::mutex FCriticalSection;
+    bool FIsRunning = false;               // guarded by FCriticalSection
+    std::shared_future<void> FCurrentTask; // guarded by FCriticalSection; empty when none runs
+    std::shared_future<void> FLastTask;    // guarded by FCriticalSection; kept after completion
+    std::atomic<bool> FCancelRequested{false};
+
+    // The callbacks are read and written on the user-interface thread only; the flags tell the task threads
+    // whether a delivery is worth making.
+    TUpdateProgressEvent FOnProgress;
+    TUpdateCompleteEvent FOnComplete;
+    std::atomic<bool> FHasProgress{false};
+    std::atomic<bool> FHasComplete{false};
+    // Set when the updater is being destroyed: nothing is delivered from then on.
+    std::atomic<bool> FDetached{false};
+
+    void Log(const std::string& AMessage);
+    void DoProgress(TDateValue ACurrentDate, int32_t AProcessed, int32_t ATotal, const std::string& AMessage);
+    // ADirect: called on the user-interface thread itself, run the callback here.
+    void DoComplete(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage, bool ADirect = false);
+    TUpdateResult ProcessDate(TDateValue ADate);
+    void RunSingleDate(TDateValue ADate);
+    void RunDateRange(TDateValue AFromDate, TDateValue AToDate, int ABatchSize);
+};
+
+void TKQXSAutoUpdater::TCore::Log(const std::string& AMessage)
+{
+    try {
+        const std::string line = fmt::sprintf("[%s] %s\r\n", FormatLogTimestamp(FClock()), AMessage);
+        DebugLog("TKQXSAutoUpdater", AMessage);
+        if (FLogToFile && !FLogFilePath.empty()) {
+            AppendLogLine(FLogFilePath, line);
+        }
+    } catch (...) {
+        // A line that cannot be built or written is lost; the caller goes on.
+    }
+}
+
+void TKQXSAutoUpdater::TCore::DoProgress(TDateValue ACurrentDate, int32_t AProcessed, int32_t ATotal,
+                                         const std::string& AMessage)
+{
+    if (!FHasProgress || FDetached) {
+        return;
+    }
+    auto self = shared_from_this();
+    FDispatcher->RunOnUiThreadAndWait([self, ACurrentDate, AProcessed, ATotal, AMessage] {
+        if (!self->FDetached && self->FOnProgress) {
+            const TUpdateProgressEvent callback = self->FOnProgress; // it may replace itself
+            callback(ACurrentDate, AProcessed, ATotal, AMessage);
+        }
+    });
+}
+
+void TKQXSAutoUpdater::TCore::DoComplete(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage,
+                                         bool ADirect)
+{
+    {
+        // Cleared before the callback runs, so that the callback sees no update running and may start one.
+        std::lock_guard<std::mutex> guard(FCriticalSection);
+        FIsRunning = false;
+        FCancelRequested = false;
+        FCurrentTask = {};
+    }
+    if (!FHasComplete || FDetached) {
+        return;
+    }
+    auto self = shared_from_this();
+    auto deliver = [self, ASuccess, AProcessedCount, AMessage] {
+        if (!self->FDetached && self->FOnComplete) {
+            const TUpdateCompleteEvent callback = self->FOnComplete;
+            callback(ASuccess, AProcessedCount, AMessage);
+        }
+    };
+    if (ADirect) {
+        if (!FDispatcher->IsShutDown()) {
+            deliver();
+        }
+    } else {
+        FDispatcher->RunOnUiThreadAndWait(deliver);
+    }
+}
+
+TUpdateResult TKQXSAutoUpdater::TCore::ProcessDate(TDateValue ADate)
+{
+    TUpdateResult result;
+    result.Date = ADate;
+    Log("Processing date: " + FormatShortDate(ADate));
+    try {
+        const std::string page = FFetcher->FetchKQXSHTML(ADate);
+        if (page.empty()) {
+            result.Message = "Failed to fetch HTML";
+        } else {
+            const TKQXSRecord record = FParser->ParseHTML(page, ADate);
+            if (FDao->QueueRecord(record)) {
+                result.Success = true;
+                result.Message = "Successfully processed";
+            } else {
+                result.Message = "Failed to queue record";
+            }
+        }
+    } catch (const std::exception& e) {
+        result.Message = std::string("Error: ") + e.what();
+        Log(fmt::sprintf("Error processing date %s: %s", FormatShortDate(ADate), e.what()));
+    }
+    return result;
+}
+
+void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate)
+{
+    try {
+        Log("Starting single date update for: " + FormatShortDate(ADate));
+        DoProgress(ADate, 0, 1, "Starting update...");
+        const TUpdateResult r = ProcessDate(ADate);
+        DoProgress(ADate, 1, 1, "Flushing to database...");
+        FDao->FlushQueue();
+        if (r.Success) {
+            DoComplete(true, 1, "Single date update completed successfully");
+        } else {
+            DoComplete(false, 0, "Single date update failed: " + r.Message);
+        }
+    } catch (const std::exception& e) {
+        DoComplete(false, 0, std::string("Single date update error: ") + e.what());
+    }
+}
+
+void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToDate, int ABatchSize)
+{
+    std::atomic<int32_t> processedCount{0};
+    try {
+        Log(fmt::sprintf("Starting date range update: %s to %s", FormatShortDate(AFromDate), FormatShortDate(AToDate)));
+        const std::vector<TDateValue> missingDates = FDao->GetMissingDates(AFromDate, AToDate);
+        const auto totalCount = static_cast<int32_t>(missingDates.size());
+        if (totalCount == 0) {
+            DoComplete(true, 0, "No missing dates found in range");
+            return;
+        }
+        DoProgress(0, 0, totalCount, fmt::sprintf("Found %d missing dates to process", totalCount));
+        const std::size_t batchSize = static_cast<std::size_t>(std::max(1, ABatchSize));
+        std::size_t i = 0;
+        while (i < missingDates.size() && !FCancelRequested) {
+            const std::size_t count = std::min(batchSize, missingDates.size() - i);
+            ParallelFor(count, [&](std::size_t k) {
+                const TDateValue day = missingDates[i + k];
+                if (FCancelRequested) {
+                    return; // neither processed nor counted
+                }
+                ProcessDate(day);
+                const int32_t n = ++processedCount;
+                if (n % 5 == 0) {
+                    DoProgress(day, n, totalCount, fmt::sprintf("Processed %d/%d dates", n, totalCount));
+                }
+            });
+            i += count;
+        }
+        DoProgress(0, processedCount, totalCount, "Flushing to database...");
+        FDao->FlushQueue();
+        if (FCancelRequested) {
+            DoComplete(false, processedCount,
+                       fmt::sprintf("Update cancelled. Processed %d/%d dates", processedCount.load(), totalCount));
+        } else {
+            DoComplete(true, processedCount,
+                       fmt::sprintf("Date range update completed. Processed %d dates", processedCount.load()));
+        }
+    } catch (const std::exception& e) {
+        DoComplete(false, processedCount, std::string("Date range update error: ") + e.what());
+    }
+}
+
+TKQXSAutoUpdater::TKQXSAutoUpdater(std::shared_ptr<TDBConnection> AConnection, std::shared_ptr<TDispatcher> ADispatcher,
+                                   TUpdaterEnvironment AEnvironment)
+    : FCore(std::make_shared<TCore>()), FCancelWait(AEnvironment.CancelWait)
+{
+    if (!ADispatcher) {
+        throw std::invalid_argument("TKQXSAutoUpdater needs a dispatcher");
+    }
+    FCore->FDispatcher = std::move(ADispatcher);
+    FCore->FClock = AEnvironment.Clock ? std::move(AEnvironment.Clock) : std::function<TDateValue()>(&LocalNow);
+    FCore->FFetcher = std::make_shared<TKQXSFetcher>();
+    FCore->FParser = std::make_shared<TKQXSParser>();
+    FCore->FDao = std::make_shared<TKQXSDao>(std::move(AConnection));
+    FConfigFile = AEnvironment.Directory / "DAVARurezav.ini";
+    FCore->FLogFilePath = AEnvironment.Directory / "DAVARurezav.log";
+    LoadSettings();
+    Log("TKQXSAutoUpdater initialized successfully (simplified mode)");
+}
+
+TKQXSAutoUpdater::~TKQXSAutoUpdater()
+{
+    Log("TKQXSAutoUpdater destroying...");
+    // Whoever listened is going away; a task that has not delivered yet will not, which also lets it finish
+    // within the waits below instead of waiting for a user-interface thread that is busy here.
+    FCore->FDetached = true;
+    StopAutoUpdate();
+    CancelUpdate();
+    SaveSettings();
+    // A task that completed has nothing left to do but let go of the core; wait for that, so that the writer
+    // normally flushes and stops here, on this thread.
+    std::shared_future<void> last = LastTask();
+    if (last.valid()) {
+        last.wait_for(FCancelWait);
+    }
+    const std::shared_ptr<TCore> core = std::move(FCore);
+    const bool sole = core.use_count() == 1;
+    if (sole) {
+        core->FDao.reset();
+        core->FParser.reset();
+        core->FFetcher.reset();
+    }
+    core->Log("TKQXSAutoUpdater destroyed");
+}
+
+void TKQXSAutoUpdater::Log(const std::string& AMessage)
+{
+    FCore->Log(AMessage);
+}
+
+const TUpdateProgressEvent& TKQXSAutoUpdater::OnProgress() const
+{
+    return FCore->FOnProgress;
+}
+
+void TKQXSAutoUpdater::SetOnProgress(TUpdateProgressEvent AEvent)
+{
+    FCore->FOnProgress = std::move(AEvent);
+    FCore->FHasProgress = static_cast<bool>(FCore->FOnProgress);
+}
+
+const TUpdateCompleteEvent& TKQXSAutoUpdater::OnComplete() const
+{
+    return FCore->FOnComplete;
+}
+
+void TKQXSAutoUpdater::SetOnComplete(TUpdateCompleteEvent AEvent)
+{
+    FCore->FOnComplete = std::move(AEvent);
+    FCore->FHasComplete = static_cast<bool>(FCore->FOnComplete);
+}
+
+bool TKQXSAutoUpdater::LogToFile() const
+{
+    return FCore->FLogToFile;
+}
+
+void TKQXSAutoUpdater::SetLogToFile(bool AValue)
+{
+    FCore->FLogToFile = AValue;
+}
+
+TKQXSFetcher& TKQXSAutoUpdater::Fetcher()
+{
+    return *FCore->FFetcher;
+}
+
+const std::filesystem::path& TKQXSAutoUpdater::LogFilePath() const
+{
+    return FCore->FLogFilePath;
+}
+
+std::shared_future<void> TKQXSAutoUpdater::LastTask() const
+{
+    std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+    return FCore->FLastTask;
+}
+
+bool TKQXSAutoUpdater::IsUpdateRunning() const
+{
+    std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+    return FCore->FIsRunning;
+}
+
+std::string TKQXSAutoUpdater::GetLastError() const
+{
+    return {};
+}
+
+void TKQXSAutoUpdater::StartTask(const char* AIgnoredMessage, std::function<void(TCore&)> ABody)
+{
+    auto promise = std::make_shared<std::promise<void>>();
+    {
+        std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+        if (FCore->FIsRunning) {
+            FCore->Log(AIgnoredMessage);
+            return;
+        }
+        FCore->FIsRunning = true;
+        FCore->FCancelRequested = false;
+        FCore->FCurrentTask = promise->get_future().share();
+        FCore->FLastTask = FCore->FCurrentTask;
+    }
+    RunOnPool([core = FCore, body = std::move(ABody), promise]() mutable {
+        {
+            // Let go of the core before the handle is ready, so that a waiter sees nothing held any more.
+            const std::shared_ptr<TCore> held = std::move(core);
+            try {
+                body(*held);
+            } catch (...) {
+                // A callback that failed twice (once more in the error completion); nothing is left to tell.
+            }
+        }
+        promise->set_value();
+    });
+}
+
+void TKQXSAutoUpdater::UpdateSingleDate(TDateValue ADate)
+{
+    StartTask("Update already running, ignoring single date request",
+              [ADate](TCore& core) { core.RunSingleDate(ADate); });
+}
+
+void TKQXSAutoUpdater::UpdateDateRange(TDateValue AFromDate, TDateValue AToDate)
+{
+    const int batchSize = FMaxParallelFetches;
+    StartTask("Update already running, ignoring date range request",
+              [AFromDate, AToDate, batchSize](TCore& core) { core.RunDateRange(AFromDate, AToDate, batchSize); });
+}
+
+void TKQXSAutoUpdater::UpdateMissingDates()
+{
+    if (IsUpdateRunning()) {
+        // Its nothing-missing and error completions would clear the running update's state.
+        Log("Update already running, ignoring missing dates request");
+        return;
+    }
+    Log("Starting missing dates update");
+    try {
+        const TDateValue last = FCore->FDao->GetLastUpdateDate();
+        const TDateValue target = GetLatestResultDate();
+        Log(fmt::sprintf("Update range: %s to %s", FormatShortDate(last + 1), FormatShortDate(target)));
+        if (last >= target) {
+            FCore->DoComplete(true, 0, "No missing dates found", true);
+            return;
+        }
+        UpdateDateRange(last + 1, target);
+    } catch (const std::exception& e) {
+        const std::string message = std::string("Missing dates update error: ") + e.what();
+        Log(message);
+        FCore->DoComplete(false, 0, message, true);
+    }
+}
+
+TDateValue TKQXSAutoUpdater::GetLatestResultDate() const
+{
+    const TDateValue now = FCore->FClock();
+    const TDateValue today = DateOf(now);
+    const auto secondOfDay = static_cast<long long>(std::floor((now - today) * 86400.0 + 1e-6));
+    const auto hour = static_cast<int>(secondOfDay / 3600);
+    const auto minute = static_cast<int>((secondOfDay / 60) % 60);
+    const bool out = hour > FAutoUpdateHour || (hour == FAutoUpdateHour && minute >= FAutoUpdateMinute);
+    return out ? today : today - 1;
+}
+
+void TKQXSAutoUpdater::CancelUpdate()
+{
+    std::shared_future<void> task;
+    {
+        std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+        if (!FCore->FIsRunning) {
+            return;
+        }
+        FCore->Log("Cancelling update operation...");
+        FCore->FCancelRequested = true;
+        task = FCore->FCurrentTask;
+    }
+    if (task.valid() && task.wait_for(FCancelWait) != std::future_status::ready) {
+        Log("Warning: Task did not complete within timeout");
+    }
+}
+
+void TKQXSAutoUpdater::StartAutoUpdate()
+{
+    Log("StartAutoUpdate called (no-op in simplified mode)");
+}
+
+void TKQXSAutoUpdater::StopAutoUpdate()
+{
+    Log("StopAutoUpdate called (no-op in simplified mode)");
+    CancelUpdate();
+}
+
+namespace {
+
+// The integer of a key, or ADefault when the key is missing or its value is not a whole number.
+int ReadIniInt(const CSimpleIniA& AIni, const char* ASection, const char* AKey, int ADefault)
+{
+    const char* text = AIni.GetValue(ASection, AKey, nullptr);
+    int value = ADefault;
+    if (text && TryParseIniInteger(text, value)) {
+        return value;
+    }
+    return ADefault;
+}
+
+} // namespace
+
+void TKQXSAutoUpdater::LoadSettings()
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(FConfigFile, ec)) {
+        Log("Config file not found, using defaults");
+        return;
+    }
+    CSimpleIniA ini;
+    ini.SetUnicode(true);
+    // An unreadable file reads like an empty one: every key keeps its default.
+    ini.LoadFile(FConfigFile.c_str());
+    TKQXSFetcher& fetcher = *FCore->FFetcher;
+    // Each value is stored as soon as it is read, so "Logging/Enabled" already decides where the next line goes.
+    FAutoUpdateEnabled = ReadIniInt(ini, "AutoUpdate", "Enabled", 0) != 0;
+    FAutoUpdateHour = ReadIniInt(ini, "AutoUpdate", "Hour", 18);
+    FAutoUpdateMinute = ReadIniInt(ini, "AutoUpdate", "Minute", 45);
+    FMaxParallelFetches = ReadIniInt(ini, "Performance", "MaxParallelFetches", 4);
+    FCore->FLogToFile = ReadIniInt(ini, "Logging", "Enabled", 1) != 0;
+    fetcher.SetTimeoutMs(ReadIniInt(ini, "HTTP", "TimeoutMs", 30000));
+    fetcher.SetRetryCount(ReadIniInt(ini, "HTTP", "RetryCount", 3));
+    fetcher.SetRetryDelayMs(ReadIniInt(ini, "HTTP", "RetryDelayMs", 2000));
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
+        const std::string key = "Source" + std::to_string(i + 1);
+        if (const char* base = ini.GetValue("Sources", key.c_str(), nullptr)) {
+            fetcher.SetSourceBase(i, base);
+        }
+    }
+    Log("Settings loaded from config file");
+}
+
+void TKQXSAutoUpdater::SaveSettings()
+{
+    try {
+        CSimpleIniA ini;
+        ini.SetUnicode(true);
+        std::error_code ec;
+        if (std::filesystem::exists(FConfigFile, ec) && ini.LoadFile(FConfigFile.c_str()) < 0) {
+            // Writing now would lose the sections and keys that could not be read.
+            throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": " + std::strerror(errno));
+        }
+        const TKQXSFetcher& fetcher = *FCore->FFetcher;
+        auto setInt = [&](const char* section, const char* key, long value) {
+            if (ini.SetLongValue(section, key, value) < 0) {
+                throw std::runtime_error(std::string("cannot set ") + section + "/" + key);
+            }
+        };
+        setInt("AutoUpdate", "Enabled", FAutoUpdateEnabled ? 1 : 0);
+        setInt("AutoUpdate", "Hour", FAutoUpdateHour);
+        setInt("AutoUpdate", "Minute", FAutoUpdateMinute);
+        setInt("Performance", "MaxParallelFetches", FMaxParallelFetches);
+        setInt("Logging", "Enabled", FCore->FLogToFile ? 1 : 0);
+        setInt("HTTP", "TimeoutMs", fetcher.TimeoutMs());
+        setInt("HTTP", "RetryCount", fetcher.RetryCount());
+        setInt("HTTP", "RetryDelayMs", fetcher.RetryDelayMs());
+        errno = 0;
+        if (ini.SaveFile(FConfigFile.c_str(), false) < 0) {
+            throw std::runtime_error("cannot write \"" + FConfigFile.string() +
+                                     "\": " + (errno != 0 ? std::strerror(errno) : "write failed"));
+        }
+        Log("Settings saved to config file");
+    } catch (const std::exception& e) {
+        Log(std::string("Error saving settings: ") + e.what());
+    }
+}
+
+} // namespace morvanel

@@ -1,0 +1,146 @@
+#pragma once
+// TKQXSAutoUpdater: brings RODA up to date in the background. It owns the page fetcher, the page parser and the
+// queued writer, and offers three updates: one day, the missing days of a range, and every day after the last
+// stored one up to the latest day whose results are out. One update runs at a time, as one task on the shared
+// oneTBB pool; a range processes its days in batches whose days run at the same time. Progress and completion
+// are delivered on the user-interface thread through the dispatcher, the reporting thread waiting until the
+// callback has returned.
+//
+// Settings are read from DAVARurezav.ini when the updater is created and written back when it is destroyed;
+// its messages go to the debug channel ("[TKQXSAutoUpdater] ") and, while LogToFile is on, are appended to
+// DAVARurezav.log as "[yyyy-mm-dd hh:nn:ss] message" with CR LF.
+//
+// Every public operation is called on the user-interface thread.
+
+#include "DBConnection.h"
+#include "DateValue.h"
+#include "Dispatcher.h"
+#include "KQXSFetcher.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+
+namespace morvanel {
+
+class TKQXSDao;
+class TKQXSParser;
+
+// The outcome of one day.
+struct TUpdateResult
+{
+    bool Success = false; // the day's record was handed to the writer
+    TDateValue Date = 0;
+    std::string Message;
+    int32_t RetryCount = 0; // always 0: attempts are not reported upward
+};
+
+// ACurrentDate 0 means no particular day.
+using TUpdateProgressEvent =
+    std::function<void(TDateValue ACurrentDate, int32_t AProcessed, int32_t ATotal, const std::string& AMessage)>;
+using TUpdateCompleteEvent = std::function<void(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage)>;
+
+// What the updater takes from its surroundings, so that tests can set the time and use a temp dir.
+struct TUpdaterEnvironment
+{
+    // The folder of DAVARurezav.ini and DAVARurezav.log (the program's own folder in the applications).
+    std::filesystem::path Directory;
+    // The local date and time as a date value with the time of day as its fraction; empty: the system clock.
+    // Called from any thread.
+    std::function<TDateValue()> Clock;
+    // How long CancelUpdate waits for a running task.
+    std::chrono::milliseconds CancelWait{5000};
+};
+
+class TKQXSAutoUpdater
+{
+public:
+    // Creates the fetcher, the parser and the writer (on AConnection, which may be null: every read then gives
+    // its default and every batch fails, traced), sets the defaults and reads the settings file.
+    // REQUIRES: ADispatcher is not null (throws std::invalid_argument otherwise).
+    TKQXSAutoUpdater(std::shared_ptr<TDBConnection> AConnection, std::shared_ptr<TDispatcher> ADispatcher,
+                     TUpdaterEnvironment AEnvironment);
+
+    // Stops delivering callbacks (a task that has not delivered its completion yet never will), cancels a
+    // running update (StopAutoUpdate and CancelUpdate, each waiting up to CancelWait), writes the settings file,
+    // waits up to CancelWait more for the last task to let go, and lets go of the fetcher, parser and writer: the
+    // writer flushes and stops here unless a task still running keeps them alive until it ends.
+    ~TKQXSAutoUpdater();
+
+    TKQXSAutoUpdater(const TKQXSAutoUpdater&) = delete;
+    TKQXSAutoUpdater& operator=(const TKQXSAutoUpdater&) = delete;
+
+    // Start the single-day or the range task and return at once. While an update runs the request is ignored
+    // (logged, no callback). Every accepted request ends with exactly one completion.
+    void UpdateSingleDate(TDateValue ADate);
+    void UpdateDateRange(TDateValue AFromDate, TDateValue AToDate);
+
+    // The days after the last stored one up to GetLatestResultDate. When nothing is missing (or the range cannot
+    // be worked out), the completion is delivered on this thread before the call returns. While an update runs
+    // the request is ignored like the two above: logged, no callback, the running update untouched.
+    void UpdateMissingDates();
+
+    // Asks a running update to stop (between batches and before each day) and waits for it up to CancelWait;
+    // the task then completes on its own ("Update cancelled. Processed %d/%d dates").
+    void CancelUpdate();
+
+    // Kept for the settings file's sake; no automatic update exists.
+    void StartAutoUpdate();
+    void StopAutoUpdate();
+
+    bool IsUpdateRunning() const;
+    // Always the empty text.
+    std::string GetLastError() const;
+
+    void LoadSettings();
+    void SaveSettings();
+
+    // Properties. The callbacks run on the user-interface thread; an unset one is not called.
+    const TUpdateProgressEvent& OnProgress() const;
+    void SetOnProgress(TUpdateProgressEvent AEvent);
+    const TUpdateCompleteEvent& OnComplete() const;
+    void SetOnComplete(TUpdateCompleteEvent AEvent);
+    bool AutoUpdateEnabled() const { return FAutoUpdateEnabled; }
+    void SetAutoUpdateEnabled(bool AValue) { FAutoUpdateEnabled = AValue; }
+    int AutoUpdateHour() const { return FAutoUpdateHour; }
+    void SetAutoUpdateHour(int AValue) { FAutoUpdateHour = AValue; }
+    int AutoUpdateMinute() const { return FAutoUpdateMinute; }
+    void SetAutoUpdateMinute(int AValue) { FAutoUpdateMinute = AValue; }
+    // Days per batch of a range update, read when a range task is accepted; below 1 counts as 1.
+    int MaxParallelFetches() const { return FMaxParallelFetches; }
+    void SetMaxParallelFetches(int AValue) { FMaxParallelFetches = AValue; }
+    bool LogToFile() const;
+    void SetLogToFile(bool AValue);
+
+    // The fetcher, for its settings (timeouts, attempts, pause, source addresses).
+    TKQXSFetcher& Fetcher();
+    const std::filesystem::path& ConfigFile() const { return FConfigFile; }
+    const std::filesystem::path& LogFilePath() const;
+
+    // The handle of the last accepted task (ready once it has ended, completion delivered); invalid before the
+    // first. Lets a caller wait for a task that outlived the cancel wait.
+    std::shared_future<void> LastTask() const;
+
+    // The latest day whose results are out: today from AutoUpdateHour:AutoUpdateMinute on, yesterday before.
+    TDateValue GetLatestResultDate() const;
+
+private:
+    struct TCore;
+
+    void StartTask(const char* AIgnoredMessage, std::function<void(TCore&)> ABody);
+    void Log(const std::string& AMessage);
+
+    std::shared_ptr<TCore> FCore; // shared with the running task
+    std::filesystem::path FConfigFile;
+    bool FAutoUpdateEnabled = false;
+    int FAutoUpdateHour = 18;
+    int FAutoUpdateMinute = 45;
+    int FMaxParallelFetches = 4;
+    std::chrono::milliseconds FCancelWait;
+};
+
+} // namespace morvanel

@@ -1,0 +1,77 @@
+#pragma once
+// TKQXSFetcher: downloads the result page of one draw day from three result websites, tried in a fixed order,
+// each with a number of attempts and a pause between them. It returns the page as UTF-8 text and never looks
+// inside it. Messages go to the debug channel with "[TKQXSFetcher] ".
+
+#include "DateValue.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace morvanel {
+
+// The failure of a download; the message is the one the caller shows or logs (the messages nest, see
+// FetchKQXSHTML).
+class TFetchError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TKQXSFetcher
+{
+public:
+    static constexpr int kSourceCount = 3;
+
+    // The built-in scheme and host of each source, in the order they are tried.
+    static const std::array<std::string, kSourceCount>& DefaultSourceBases();
+
+    TKQXSFetcher();
+    ~TKQXSFetcher();
+    TKQXSFetcher(const TKQXSFetcher&) = delete;
+    TKQXSFetcher& operator=(const TKQXSFetcher&) = delete;
+
+    // The page of the draw on ADate from the first source that delivers more than 1000 characters with status
+    // 200. Throws TFetchError "All 3 sources failed. Last error: " + the last source's error when none does.
+    // Calls from several threads run one at a time (a waiting caller also waits out the other's pauses).
+    std::string FetchKQXSHTML(TDateValue ADate);
+
+    // Connection timeout, and the further time allowed for the response, of every request, in milliseconds.
+    // Passed to libcurl as they are: 0 means no limit, a negative value makes every request fail.
+    int TimeoutMs() const { return FTimeoutMs; }
+    void SetTimeoutMs(int AValue) { FTimeoutMs = AValue; }
+    // Attempts per source; 0 or less sends nothing and fails at once.
+    int RetryCount() const { return FRetryCount; }
+    void SetRetryCount(int AValue) { FRetryCount = AValue; }
+    // Pause between two attempts on one source, in milliseconds; a negative pause counts as 0.
+    int RetryDelayMs() const { return FRetryDelayMs; }
+    void SetRetryDelayMs(int AValue) { FRetryDelayMs = AValue; }
+
+    // The scheme and host (with an optional port) of source AIndex (0..2), e.g. "http://127.0.0.1:8080"; blanks
+    // and trailing '/' are dropped, and an empty value restores the built-in one. Throws std::out_of_range for
+    // another index.
+    void SetSourceBase(int AIndex, const std::string& ABase);
+    std::string SourceBase(int AIndex) const;
+    // The base followed by the source's path template, with its conversions still in it.
+    std::string SourceTemplate(int AIndex) const;
+
+    // The source's address for the day: day, month and year unpadded for source 1, yyyy-mm-dd for 2 and 3.
+    std::string BuildURL(int AIndex, TDateValue ADate) const;
+
+private:
+    std::string DownloadWithRetry(const std::string& AURL);
+    void Log(const std::string& AMessage);
+
+    std::atomic<int> FTimeoutMs{30000};
+    std::atomic<int> FRetryCount{3};
+    std::atomic<int> FRetryDelayMs{2000};
+    std::mutex FCriticalSection; // serialises FetchKQXSHTML
+
+    mutable std::mutex FSourcesMutex;
+    std::array<std::string, kSourceCount> FSources; // the bases; guarded by FSourcesMutex
+};
+
+} // namespace morvanel

@@ -1,0 +1,57 @@
+#include "PoolTasks.h"
+
+#include <algorithm>
+#include <deque>
+
+#include <oneapi/tbb/info.h>
+#include <oneapi/tbb/task_arena.h>
+
+namespace morvanel {
+
+namespace {
+
+// No slot is kept for an outside thread: the jobs are enqueued by the user-interface thread, which never joins.
+// The slots are as many as the pool has worker threads (one fewer than the cores), so that oneTBB is not asked
+// for more workers than it keeps.
+tbb::task_arena& PoolArena()
+{
+    static tbb::task_arena arena(std::max(1, tbb::info::default_concurrency() - 1), 0);
+    return arena;
+}
+
+std::mutex& JobMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::deque<std::function<void()>>& Jobs()
+{
+    static std::deque<std::function<void()>> jobs; // guarded by JobMutex()
+    return jobs;
+}
+
+} // namespace
+
+void RunOnPool(std::function<void()> AJob)
+{
+    {
+        std::lock_guard<std::mutex> guard(JobMutex());
+        Jobs().push_back(std::move(AJob));
+    }
+    // Each enqueued task takes one job from the queue; which one does not matter.
+    PoolArena().enqueue([] {
+        std::function<void()> job;
+        {
+            std::lock_guard<std::mutex> guard(JobMutex());
+            job = std::move(Jobs().front());
+            Jobs().pop_front();
+        }
+        try {
+            job();
+        } catch (...) {
+        }
+    });
+}
+
+} // namespace morvanel

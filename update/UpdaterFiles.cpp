@@ -1,0 +1,92 @@
+#include "UpdaterFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace morvanel {
+
+TDateValue LocalNow()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const double dayFraction =
+        (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(millis) / 1000.0) / 86400.0;
+    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + dayFraction;
+}
+
+std::string FormatLogTimestamp(TDateValue AValue)
+{
+    const TDateValue day = DateOf(AValue);
+    const TYmd d = DecodeDate(day);
+    // Whole seconds, truncated; a value a hair below the next second (binary fractions) still reads as it.
+    long long secs = static_cast<long long>(std::floor((AValue - day) * 86400.0 + 1e-6));
+    secs = std::clamp(secs, 0LL, 86399LL);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld", d.Year, d.Month, d.Day, secs / 3600,
+                  (secs / 60) % 60, secs % 60);
+    return buf;
+}
+
+bool AppendLogLine(const std::filesystem::path& AFile, const std::string& ALine)
+{
+    // Threads of this process take turns; other processes are kept apart by O_APPEND and the single write.
+    static std::mutex mutex;
+    try {
+        std::lock_guard<std::mutex> guard(mutex);
+        const int fd = ::open(AFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return false;
+        }
+        ssize_t written;
+        do {
+            written = ::write(fd, ALine.data(), ALine.size());
+        } while (written < 0 && errno == EINTR);
+        ::close(fd);
+        return written == static_cast<ssize_t>(ALine.size());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TryParseIniInteger(std::string_view AText, int& AValue)
+{
+    AText = TrimControl(AText);
+    if (AText.size() > 2 && AText[0] == '0' && (AText[1] == 'x' || AText[1] == 'X')) {
+        const std::string_view hex = AText.substr(2);
+        if (hex.size() > 8) {
+            return false;
+        }
+        unsigned long long value = 0;
+        for (char c : hex) {
+            int digit;
+            if (c >= '0' && c <= '9') {
+                digit = c - '0';
+            } else if (c >= 'a' && c <= 'f') {
+                digit = c - 'a' + 10;
+            } else if (c >= 'A' && c <= 'F') {
+                digit = c - 'A' + 10;
+            } else {
+                return false;
+            }
+            value = value * 16 + static_cast<unsigned long long>(digit);
+        }
+        if (value > 0x7FFFFFFFULL) {
+            return false;
+        }
+        AValue = static_cast<int>(value);
+        return true;
+    }
+    return TryParseInt(AText, AValue);
+}
+
+} // namespace morvanel
