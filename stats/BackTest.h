@@ -1,0 +1,138 @@
+#pragma once
+// The back-test: for every day of a past range that has a result, ratios from the draws before that day over
+// the chosen positions, a pick of the lowest or highest ranked digits of each kind, the play set (exclude or
+// take), the day's gain and a running total. Plain functions of the store's digit rows; they only read them.
+// RunBackTest splits the range across the oneTBB pool and may be called from any thread; the others are
+// single-threaded.
+
+#include "KQXSMemoryManager_u.h"
+#include "Kinds.h"
+#include "Positions.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvanel {
+
+// The window shows this when the to-date has no result (the run then stops; see TBackTestStop).
+inline constexpr std::string_view kMsgToDateHasNoResult = "Ngày kết thúc chưa có RODA, vui lòng chọn lại!";
+// The result label while a run is under way.
+inline constexpr std::string_view kBackTestBusyText = "Đang Xử Lý";
+// Title of the rule-text column by mode.
+inline constexpr std::string_view kRuleTitleExclude = "Dàn Loại";
+inline constexpr std::string_view kRuleTitleTake = "Dàn Lấy";
+
+// A count edit as the window reads it: the text's integer value, or 0 when it is not an integer.
+int ParseCountText(std::string_view text);
+
+// ---- The steps of one test day ----
+
+struct TDayResult
+{
+    bool HasResult = false;       // a row of the day exists and neither digit is MissingDigit
+    uint8_t Tens = MissingDigit;  // the row's position-4 digit (MissingDigit when no row of the day exists)
+    uint8_t Units = MissingDigit; // the row's position-5 digit
+};
+
+// The first row (from the oldest) whose Ngay, cut to its day, equals the whole day of `day`.
+TDayResult GetDayResult(std::span<const TKQXSOptimized> rows, TDateValue day);
+
+struct TDayRatios
+{
+    TKindRatios Ratios{};     // [kind][digit], percent rounded to two decimals; all 0 when ValidMatches is 0
+    TKindCounts Counts{};     // the kind counters before division
+    int32_t ValidMatches = 0; // M, the denominator
+    int BaseIndex = -1;       // the base day's index; -1 when no stored day is earlier than the test day
+};
+
+// The literal scan for one test day: base = the last row with Ngay earlier than the whole day of `day`; for
+// each listed position in order (repetitions count again) and j = 1..N while base - j >= 0, a row whose digit
+// at the position equals the base day's (MissingDigit equals MissingDigit) is a match, and it is valid when its
+// following row has a result number. Ratios divide by valid matches only. N <= 0, no base day or no valid match
+// leave every ratio 0. REQUIRES: positions in 1..107 (throws std::out_of_range otherwise).
+TDayRatios ComputeDayRatios(std::span<const TKQXSOptimized> rows, int lookBack, std::span<const int> positions,
+                            TDateValue day);
+
+// The exchange ranking: digits 0..9 in order; for i = 0..8, j = i+1..9, entries i and j are exchanged when the
+// ratio at i is greater (ascending) or smaller (descending) than the ratio at j; equal ratios never move. Returns
+// the first min(count, 10) digits; empty when count <= 0.
+std::vector<int> PickRankedDigits(const TRatioArray& ratios, int count, bool ascending);
+
+struct TPlaySet
+{
+    std::array<bool, 100> Played{}; // indexed by number 10 * tens + units
+    int Size = 0;                   // number of played numbers
+    std::string RuleText; // "Đầu 3, Đuôi 5, Tổng 0, Chạm 7": every pick in kind and ranked order; "" if none
+};
+
+// The numbers matching the picks (head: tens, tail: units, sum: (tens+units) mod 10, touch: tens or units) are
+// cleared from a full set in exclude mode, or set in an empty one in take mode. The rule text is never cut.
+TPlaySet BuildPlaySet(std::span<const int> head, std::span<const int> tail, std::span<const int> sum,
+                      std::span<const int> touch, bool excludeMode);
+
+// The gain of a day: 100 - Size when the result number (0..99) is played, -Size otherwise. A win is a gain > 0.
+int ScoreDay(const TPlaySet& playSet, int resultNumber);
+
+// ---- The run ----
+
+struct TBackTestParams
+{
+    TDateValue FromDate = 0;                     // oldest day of the range (time of day dropped)
+    TDateValue ToDate = 0;                       // newest day of the range; must have a result
+    int LookBack = 30;                           // N; 0 or less leaves every day's ratios at 0
+    std::vector<int> Positions = AllPositions(); // 1..107, order and repetitions as typed (ParseTestPositions)
+    bool ExcludeMode = true; // "Loại": play the numbers that do not match the picks; false: "Lấy"
+    bool Ascending = true;   // "Tăng": pick the lowest ratios; false: "Giảm"
+    int HeadCount = 1;       // digits picked per kind; <= 0 picks none, above 10 picks ten
+    int TailCount = 1;
+    int SumCount = 1;
+    int TouchCount = 1;
+};
+
+// One scored day.
+struct TBackTestRow
+{
+    int32_t STT = 0;       // 1 for the newest scored day
+    TDateValue Ngay = 0;   // the day
+    std::string DanLoai;   // the rule text of the day (whole; may exceed 120 characters)
+    std::string RODA;      // the result number as two digits, tens first ("07")
+    int32_t ThangThua = 0; // the day's gain
+    int32_t TongCong = 0;  // running total after this day, accumulated from the newest day
+};
+
+enum class TBackTestStop {
+    None,              // the run completed
+    ToDateHasNoResult, // kMsgToDateHasNoResult: no row of the to-date, or its position-4/5 digit missing
+};
+
+struct TBackTestResult
+{
+    bool Ok = false; // false on a stop; then nothing below is filled
+    TBackTestStop Stop = TBackTestStop::None;
+    std::string StopMessage;        // the Vietnamese message of the stop; empty when Ok
+    std::string RuleTitle;          // "Dàn Loại" or "Dàn Lấy" by mode
+    std::vector<TBackTestRow> Rows; // newest day first; days without a result write no row
+    int32_t Wins = 0;               // rows whose gain is > 0
+    int32_t FTongCong = 0;          // the final running total
+    std::string Summary;            // "Win: %d/%d - Tổng Cộng: %s%s"
+};
+
+// "Win: %d/%d - Tổng Cộng: %s%s": wins, rows, "+" when total >= 0 else "-", |total| grouped ("#,##0").
+std::string FormatBackTestSummary(int wins, int rows, long long total);
+
+// The run over every calendar day from ToDate back to FromDate (none when FromDate is later). Its cost does not
+// grow with LookBack: running counts per position and digit follow the look-back window as the test day moves,
+// and the range is split across the oneTBB pool. Gives exactly what RunBackTestLiteral gives.
+// Stop: the to-date has no result -> Ok false, ToDateHasNoResult. REQUIRES: positions in 1..107 (throws
+// std::out_of_range otherwise, before any work).
+TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTestParams& params);
+
+// The same run done literally, day by day with GetDayResult and ComputeDayRatios (cost grows with the range times
+// LookBack times the positions). The reference the fast run is checked against.
+TBackTestResult RunBackTestLiteral(std::span<const TKQXSOptimized> rows, const TBackTestParams& params);
+
+} // namespace morvanel

@@ -1,0 +1,94 @@
+#include "Positions.h"
+
+#include "DateValue.h"
+#include "KQXSRecord.h"
+
+namespace morvanel {
+
+TPositionError::TPositionError(std::string piece)
+    : std::runtime_error("Vị trí " + piece + " không hợp lệ (1-107)"), FPiece(std::move(piece))
+{
+}
+
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == ',' || c == ';' || c == ' ';
+}
+
+// The non-empty pieces between separators, untrimmed.
+std::vector<std::string_view> SplitPieces(std::string_view text)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || IsSeparator(text[i])) {
+            if (i > start) {
+                pieces.push_back(text.substr(start, i - start));
+            }
+            start = i + 1;
+        }
+    }
+    return pieces;
+}
+
+std::vector<int> ReadPieces(std::string_view text)
+{
+    std::vector<int> out;
+    for (std::string_view piece : SplitPieces(text)) {
+        int value = -1;
+        if (!TryParseInt(TrimControl(piece), value)) {
+            value = -1;
+        }
+        if (value < 1 || value > kDigitCount) {
+            throw TPositionError(std::string(piece));
+        }
+        out.push_back(value);
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<int> ParsePositions(std::string_view text)
+{
+    return ReadPieces(text);
+}
+
+std::vector<int> ParseTestPositions(std::string_view text)
+{
+    std::vector<int> out = ReadPieces(text);
+    if (out.empty()) {
+        return AllPositions();
+    }
+    return out;
+}
+
+bool IsNoPositionList(std::string_view text)
+{
+    return TrimControl(text).empty() || SplitPieces(text).empty();
+}
+
+std::vector<int> AllPositions()
+{
+    std::vector<int> out(kDigitCount);
+    for (int p = 1; p <= kDigitCount; ++p) {
+        out[static_cast<std::size_t>(p - 1)] = p;
+    }
+    return out;
+}
+
+std::string PositionFilterText(std::span<const int> positions)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (i > 0) {
+            joined += ',';
+        }
+        joined += std::to_string(positions[i]);
+    }
+    return "ViTri IN (" + joined + ")";
+}
+
+} // namespace morvanel

@@ -1,0 +1,148 @@
+#include "Statistics.h"
+
+#include "DateValue.h"
+
+#include <algorithm>
+
+namespace morvanel {
+
+namespace {
+
+// The 40 Ra texts of one position, in row order (kind, then digit).
+const std::array<std::string, kKindCount * 10>& RaTexts()
+{
+    static const std::array<std::string, kKindCount* 10> texts = [] {
+        std::array<std::string, kKindCount * 10> out;
+        for (int kind = 0; kind < kKindCount; ++kind) {
+            for (int digit = 0; digit < 10; ++digit) {
+                out[static_cast<std::size_t>(kind * 10 + digit)] =
+                    std::string(kKindNames[static_cast<std::size_t>(kind)]) + " " + std::to_string(digit);
+            }
+        }
+        return out;
+    }();
+    return texts;
+}
+
+TStatisticsResult Stopped(TStatisticsStop stop, std::string_view message)
+{
+    TStatisticsResult result;
+    result.Stop = stop;
+    result.StopMessage = std::string(message);
+    return result;
+}
+
+} // namespace
+
+int ParseLookBack(std::string_view text)
+{
+    int value = 0;
+    return TryParseInt(text, value) ? value : kDefaultLookBack;
+}
+
+int FindBaseIndex(std::span<const TKQXSOptimized> rows, TDateValue date)
+{
+    const TDateValue day = DateOf(date);
+    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
+        if (rows[static_cast<std::size_t>(i)].Ngay < day) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TStatisticsResult CalculateStatistics(std::span<const TKQXSOptimized> rows, TDateValue chosenDate, int lookBack)
+{
+    if (rows.empty()) {
+        return Stopped(TStatisticsStop::NoData, kMsgNoStatisticsData);
+    }
+    if (lookBack <= 0) {
+        return Stopped(TStatisticsStop::LookBackNotPositive, kMsgLookBackNotPositive);
+    }
+    const TDateValue day = DateOf(chosenDate);
+    const int base = FindBaseIndex(rows, day);
+    if (base < 0) {
+        return Stopped(TStatisticsStop::NoBaseDay, kMsgNoBaseDay);
+    }
+
+    TStatisticsResult result;
+    result.Ok = true;
+    result.BaseIndex = base;
+    result.BaseDate = rows[static_cast<std::size_t>(base)].Ngay;
+    result.ResultLabel = std::string(kResultLabelUnknown);
+    if (static_cast<std::size_t>(base) + 1 < rows.size()) {
+        const TKQXSOptimized& next = rows[static_cast<std::size_t>(base) + 1];
+        if (DateOf(next.Ngay) == day && HasResultNumber(next.Digits)) {
+            result.ResultLabel =
+                "Kết Quả: " + std::to_string(next.Digits[kTensIndex]) + std::to_string(next.Digits[kUnitsIndex]);
+        }
+    }
+
+    // Days outer, positions inner: each window day is read once, in memory order, and the 107 comparisons
+    // against the base row are independent. The counters only add, so the order of the walk changes nothing.
+    const TKQXSDigits& baseDigits = rows[static_cast<std::size_t>(base)].Digits;
+    std::vector<TKindCounts> perPosition(kDigitCount, TKindCounts{});
+    const int lowest = lookBack >= base ? 0 : base - lookBack;
+    for (int i = base - 1; i >= lowest; --i) {
+        const TKQXSDigits& digits = rows[static_cast<std::size_t>(i)].Digits;
+        const TKQXSDigits& following = rows[static_cast<std::size_t>(i) + 1].Digits;
+        const bool valid = HasResultNumber(following);
+        const int tens = following[kTensIndex];
+        const int units = following[kUnitsIndex];
+        for (int p = 0; p < kDigitCount; ++p) {
+            if (digits[static_cast<std::size_t>(p)] != baseDigits[static_cast<std::size_t>(p)]) {
+                continue;
+            }
+            ++result.MatchCounts[static_cast<std::size_t>(p)];
+            if (valid) {
+                AddResultToCounts(perPosition[static_cast<std::size_t>(p)], tens, units);
+                AddResultToCounts(result.OverallCounts, tens, units);
+                ++result.ValidMatches;
+            }
+        }
+    }
+    for (int32_t m : result.MatchCounts) {
+        result.MatchTotal += m;
+    }
+    const int32_t denominator = result.MatchTotal == 0 ? 1 : result.MatchTotal;
+
+    const auto& raTexts = RaTexts();
+    result.ViTri.reserve(kViTriRowCount);
+    int32_t stt = 1;
+    for (int p = 0; p < kDigitCount; ++p) {
+        const TKindCounts& counts = perPosition[static_cast<std::size_t>(p)];
+        for (int kind = 0; kind < kKindCount; ++kind) {
+            for (int digit = 0; digit < 10; ++digit) {
+                TViTriRow row;
+                row.STT = stt++;
+                row.ViTri = p + 1;
+                row.So = baseDigits[static_cast<std::size_t>(p)];
+                row.XuatHien = result.MatchCounts[static_cast<std::size_t>(p)];
+                row.Ra = raTexts[static_cast<std::size_t>(kind * 10 + digit)];
+                row.SoLan = counts[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)];
+                result.ViTri.push_back(std::move(row));
+            }
+        }
+    }
+
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        for (int digit = 0; digit < 10; ++digit) {
+            TRatioRow& row = result.Ratios[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)];
+            row.GiaTri = digit;
+            const int32_t count = result.OverallCounts[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)];
+            row.TyLe = result.ValidMatches == 0 ? 0.0 : RatioOf(count, denominator);
+        }
+    }
+    return result;
+}
+
+TRatioTable SortedForDisplay(const TRatioTable& table)
+{
+    TRatioTable out = table;
+    std::stable_sort(out.begin(), out.end(), [](const TRatioRow& a, const TRatioRow& b) {
+        return a.TyLe < b.TyLe || (a.TyLe == b.TyLe && a.GiaTri < b.GiaTri);
+    });
+    return out;
+}
+
+} // namespace morvanel
