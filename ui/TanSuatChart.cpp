@@ -1,7 +1,8 @@
 #include "TanSuatChart.h"
 
-#include "frmTanSuat_u.h"
+#include "DateValue.h"
 
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
@@ -11,7 +12,6 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
-#include <QScatterSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -29,18 +29,16 @@ TTanSuatChart::TTanSuatChart(QWidget* parent) : QWidget(parent)
     FTotal = new QLineSeries(FChart);
     FTotal->setName(QStringLiteral("Tổng Cộng"));
     FTotal->setPen(QPen(QColor(0x1f, 0x4e, 0x9c), 1.5));
-    FDrawdown = new QLineSeries(FChart);
+    // The drawdown is a stretch of days, marked as a band across the chart. The total accumulates from the newest
+    // day back, so over a losing stretch the line climbs from left to right; a band reads the same either way.
+    FDrawdownUpper = new QLineSeries(FChart);
+    FDrawdownLower = new QLineSeries(FChart);
+    FDrawdown = new QAreaSeries(FDrawdownUpper, FDrawdownLower);
     FDrawdown->setName(QStringLiteral("Sụt giảm lớn nhất"));
-    FDrawdown->setPen(QPen(Qt::red, 3));
-    FDrawdownEnds = new QScatterSeries(FChart);
-    FDrawdownEnds->setMarkerSize(9);
-    FDrawdownEnds->setColor(Qt::red);
-    FDrawdownEnds->setBorderColor(Qt::red);
-    FChart->addSeries(FTotal);
+    FDrawdown->setPen(QPen(QColor(220, 0, 0, 160), 1));
+    FDrawdown->setBrush(QColor(255, 0, 0, 45));
     FChart->addSeries(FDrawdown);
-    FChart->addSeries(FDrawdownEnds);
-    // The two ends belong to the drawdown's legend entry.
-    FChart->legend()->markers(FDrawdownEnds).constFirst()->setVisible(false);
+    FChart->addSeries(FTotal);
 
     FAxisX = new QDateTimeAxis(FChart);
     FAxisX->setFormat(QStringLiteral("dd/MM/yyyy"));
@@ -49,8 +47,7 @@ TTanSuatChart::TTanSuatChart(QWidget* parent) : QWidget(parent)
     FAxisY->setLabelFormat(QStringLiteral("%d"));
     FChart->addAxis(FAxisX, Qt::AlignBottom);
     FChart->addAxis(FAxisY, Qt::AlignLeft);
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(FTotal), static_cast<QAbstractSeries*>(FDrawdown),
-                                    static_cast<QAbstractSeries*>(FDrawdownEnds)}) {
+    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(FTotal), static_cast<QAbstractSeries*>(FDrawdown)}) {
         series->attachAxis(FAxisX);
         series->attachAxis(FAxisY);
     }
@@ -73,8 +70,10 @@ TTanSuatChart::TTanSuatChart(QWidget* parent) : QWidget(parent)
 
 qreal TTanSuatChart::DayToX(TDateValue day)
 {
-    // Noon keeps a day on its date whatever the local clock's daylight-saving shifts.
-    return static_cast<qreal>(QDateTime(TfrmTanSuat::ToQDate(day), QTime(12, 0)).toMSecsSinceEpoch());
+    // Noon UTC of the day: the axis shows it on the same date in every zone from UTC-11 to UTC+11, and plain
+    // arithmetic is far cheaper than a local-time conversion per point.
+    constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+    return static_cast<qreal>((static_cast<qint64>(std::floor(day)) - kUnixEpochDateValue) * kDayMs + kDayMs / 2);
 }
 
 void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)
@@ -96,36 +95,41 @@ void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)
         low = std::min(low, total.constLast().y());
         high = std::max(high, total.constLast().y());
     }
-    FTotal->replace(total);
 
-    // The fall runs from the peak (the newest row when the peak is the 0 before the first row) down to the
-    // trough, which lies further back in time, so on an oldest-left axis it reads from the trough rightwards.
-    QList<QPointF> drawdown;
-    QList<QPointF> ends;
+    // The losing stretch: the rows after the peak down to the trough, half a day wider on each side so that a
+    // stretch of one day still shows.
+    qreal bandFrom = 0;
+    qreal bandTo = 0;
     if (FStats.Drawdown > 0) {
-        const int newest = std::max(FStats.DrawdownPeak, 0);
-        for (int i = FStats.DrawdownTrough; i >= newest; --i) {
-            drawdown.append(pointOf(i));
-        }
-        ends = {drawdown.constFirst(), drawdown.constLast()};
+        constexpr qreal kHalfDay = 12.0 * 60 * 60 * 1000;
+        bandFrom = pointOf(FStats.DrawdownTrough).x() - kHalfDay;
+        bandTo = pointOf(FStats.DrawdownPeak + 1).x() + kHalfDay;
     }
-    FDrawdown->replace(drawdown);
-    FDrawdownEnds->replace(ends);
 
+    // Every range change lays out every point again: empty the series first, set the axes, and fill the series
+    // last, so that thousands of points are laid out once.
+    FTotal->clear();
+    FDrawdownUpper->clear();
+    FDrawdownLower->clear();
+    constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
     if (total.isEmpty()) {
-        const QDateTime today = QDateTime(TfrmTanSuat::ToQDate(Today()), QTime(12, 0));
-        FAxisX->setRange(today.addDays(-30), today);
+        const qint64 today = static_cast<qint64>(DayToX(Today()));
+        FAxisX->setRange(QDateTime::fromMSecsSinceEpoch(today - 30 * kDayMs), QDateTime::fromMSecsSinceEpoch(today));
         FAxisY->setRange(-100, 100);
         return;
     }
     const qint64 first = static_cast<qint64>(total.constFirst().x());
     const qint64 last = static_cast<qint64>(total.constLast().x());
-    constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
     FAxisX->setRange(QDateTime::fromMSecsSinceEpoch(first),
                      QDateTime::fromMSecsSinceEpoch(std::max(last, first + kDayMs)));
     const qreal pad = std::max<qreal>(10, (high - low) * 0.05);
     FAxisY->setRange(low - pad, high + pad);
     FAxisY->applyNiceNumbers();
+    FTotal->replace(total);
+    if (bandTo > bandFrom) {
+        FDrawdownUpper->replace({QPointF(bandFrom, FAxisY->max()), QPointF(bandTo, FAxisY->max())});
+        FDrawdownLower->replace({QPointF(bandFrom, FAxisY->min()), QPointF(bandTo, FAxisY->min())});
+    }
 }
 
 QList<QPointF> TTanSuatChart::TotalPoints() const
@@ -133,9 +137,10 @@ QList<QPointF> TTanSuatChart::TotalPoints() const
     return FTotal->points();
 }
 
-QList<QPointF> TTanSuatChart::DrawdownPoints() const
+QPair<qreal, qreal> TTanSuatChart::DrawdownSpan() const
 {
-    return FDrawdown->points();
+    const QList<QPointF> upper = FDrawdownUpper->points();
+    return upper.size() == 2 ? qMakePair(upper[0].x(), upper[1].x()) : qMakePair(qreal(0), qreal(0));
 }
 
 QString TTanSuatChart::StatsLine() const

@@ -1,12 +1,13 @@
 #pragma once
 // The back-test window's second tab, "Biểu Đồ": the running total TongCong of the last run over the tested days
-// (oldest left), the largest drawdown drawn over it in red, and under the chart a line with the win rate, the
-// largest drawdown and the longest run of losing days.
+// (oldest left), the days of the largest drawdown as a red band across it, and under the chart a line with the win
+// rate, the largest drawdown and the longest run of losing days.
 
 #include "BackTest.h"
 #include "TanSuatChartStats.h"
 
 #include <QList>
+#include <QPair>
 #include <QPointF>
 #include <QWidget>
 
@@ -17,7 +18,7 @@ class QChartView;
 class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
-class QScatterSeries;
+class QAreaSeries;
 class QValueAxis;
 
 namespace morvanel {
@@ -36,7 +37,9 @@ public:
     const TBackTestChartStats& Stats() const { return FStats; }
     // The points drawn: x is the day's local noon in milliseconds since the epoch, y the total.
     QList<QPointF> TotalPoints() const;
-    QList<QPointF> DrawdownPoints() const;
+    // The band of the largest drawdown on the x axis (from the oldest day of the losing stretch less half a day to
+    // its newest day plus half a day); (0, 0) when there is none.
+    QPair<qreal, qreal> DrawdownSpan() const;
     QString StatsLine() const;
 
     // The x value of a day on the chart.
@@ -46,8 +49,9 @@ private:
     QChart* FChart = nullptr;
     QChartView* FView = nullptr;
     QLineSeries* FTotal = nullptr;
-    QLineSeries* FDrawdown = nullptr;
-    QScatterSeries* FDrawdownEnds = nullptr;
+    QAreaSeries* FDrawdown = nullptr;
+    QLineSeries* FDrawdownUpper = nullptr;
+    QLineSeries* FDrawdownLower = nullptr;
     QDateTimeAxis* FAxisX = nullptr;
     QValueAxis* FAxisY = nullptr;
     QLabel* lblBieuDo = nullptr;

@@ -224,6 +224,9 @@ void TfrmTanSuat::BuildControls()
     DBGrid1->verticalHeader()->hide();
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // A column without a width of its own (RODA) takes the grid's default, 64 pixels as in the classic data grid;
+    // the six columns then fit the window without a horizontal scroll bar.
+    DBGrid1->horizontalHeader()->setDefaultSectionSize(64);
     DBGrid1->horizontalHeader()->setStretchLastSection(false);
 
     FChart = new TTanSuatChart(this);

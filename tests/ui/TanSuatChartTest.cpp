@@ -92,16 +92,14 @@ TEST(TanSuatChartTest, DrawsTotalsOldestLeftAndMarksTheDrawdown)
         const TBackTestRow& row = rows[static_cast<std::size_t>(4 - i)];
         EXPECT_EQ(total[i], QPointF(TTanSuatChart::DayToX(row.Ngay), row.TongCong));
     }
-    // The fall spans 02/01 and 03/01 and ends at the total after 04/01 (the peak, reading back from the newest).
-    const QList<QPointF> drawdown = chart.DrawdownPoints();
-    ASSERT_EQ(drawdown.size(), 3);
-    EXPECT_EQ(drawdown.constFirst(), total[1]);
-    EXPECT_EQ(drawdown.constLast(), total[3]);
+    // The losing stretch is 02/01 and 03/01: the band covers those two days, half a day wider on each side.
+    const qreal halfDay = 12.0 * 60 * 60 * 1000;
+    EXPECT_EQ(chart.DrawdownSpan(), qMakePair(total[1].x() - halfDay, total[2].x() + halfDay));
     EXPECT_EQ(chart.StatsLine().toStdString(), FormatChartStatsLine(chart.Stats(), rows));
 
     chart.SetRows({});
     EXPECT_TRUE(chart.TotalPoints().isEmpty());
-    EXPECT_TRUE(chart.DrawdownPoints().isEmpty());
+    EXPECT_EQ(chart.DrawdownSpan(), qMakePair(qreal(0), qreal(0)));
 }
 
 } // namespace
