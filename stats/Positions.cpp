@@ -58,6 +58,11 @@ std::vector<int> ParsePositions(std::string_view text)
 
 std::vector<int> ParseTestPositions(std::string_view text)
 {
+    // The list comes from a memo: a memo left with only a blank line holds a line break, which is not a
+    // separator; it still lists nothing.
+    if (TrimControl(text).empty()) {
+        return AllPositions();
+    }
     std::vector<int> out = ReadPieces(text);
     if (out.empty()) {
         return AllPositions();

@@ -31,7 +31,7 @@ std::vector<int> ParsePositions(std::string_view text);
 
 // The back-test's position list. Same splitting and reading as ParsePositions, with whitespace and control
 // characters trimmed from each piece, and throws TPositionError the same way; but a text with no pieces at all
-// (empty, blanks or separators only) gives every position 1..107 in order.
+// (empty, separators only, or nothing but blanks and line breaks) gives every position 1..107 in order.
 std::vector<int> ParseTestPositions(std::string_view text);
 
 // True when the text names no position at all, so that the filter is switched off and every row shows: the text

@@ -258,7 +258,8 @@ std::vector<std::string> SplitMemoLines(std::string_view text)
             ++i;
         }
     }
-    if (start < text.size()) {
+    // As a text edit shows it: a final line break starts one more (empty) line; an empty text has no line.
+    if (!text.empty()) {
         lines.emplace_back(text.substr(start));
     }
     return lines;

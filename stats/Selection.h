@@ -58,10 +58,11 @@ std::string SortDigits(std::string_view text);
 std::string TogglePick(std::string_view pick, char c);
 
 // The memo the picks write: eight lines, each label followed by its kind's pick (possibly empty), joined by "\n"
-// without a final line break.
+// (so with an empty touch pick the text ends in a line break).
 std::string BuildPickMemo(const TPicks& picks);
 
-// The memo's lines as the memo holds them: split at "\r\n", "\n" or "\r"; a final line break adds no empty line.
+// The memo's lines as a text edit shows them: split at "\r\n", "\n" or "\r"; a text ending in a line break has
+// an empty last line; an empty text has no line.
 std::vector<std::string> SplitMemoLines(std::string_view text);
 
 // The line following the first line equal to `label` (letter case ignored, Vietnamese letters included, so

@@ -1,5 +1,6 @@
 #include "CliCommon.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
@@ -214,14 +215,11 @@ TJsonWriter& TJsonWriter::Double(double value)
         FOut += "null";
         return *this;
     }
+    // Shortest text that reads back as the same value, plain where that is no longer than the exponent form
+    // ("50", "33.33", not "5e+01").
     char buf[40];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, value);
-        if (std::strtod(buf, nullptr) == value) {
-            break;
-        }
-    }
-    FOut += buf;
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    FOut.append(buf, ec == std::errc{} ? end : buf);
     return *this;
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+// The bundled draw history imported into a RODA.db in a temp dir, shared by the benchmark programs.
+
+#include "CsvImport.h"
+#include "DBConnection.h"
+#include "KQXSMemoryManager_u.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace morvanel::bench {
+
+// A temp dir holding RODA.db made from resources/xsmb.csv; removed when the program ends.
+class TBundledHistory
+{
+public:
+    TBundledHistory()
+    {
+        FDir = std::filesystem::temp_directory_path() / ("morvanel-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(FDir);
+        std::filesystem::create_directories(FDir);
+        const std::string csv = std::string(MORVANEL_SOURCE_DIR) + "/resources/xsmb.csv";
+        std::ifstream in(csv, std::ios::binary);
+        if (!in) {
+            throw std::runtime_error("cannot read " + csv);
+        }
+        FConnection = TDBConnection::CreateNew(FDir / "RODA.db");
+        ImportCsv(*FConnection, in);
+    }
+    ~TBundledHistory()
+    {
+        FConnection.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(FDir, ec);
+    }
+    TBundledHistory(const TBundledHistory&) = delete;
+    TBundledHistory& operator=(const TBundledHistory&) = delete;
+
+    const std::shared_ptr<TDBConnection>& Connection() const { return FConnection; }
+
+    // A store loaded from the temp database.
+    std::unique_ptr<TKQXSMemoryManager> LoadStore() const
+    {
+        auto store = std::make_unique<TKQXSMemoryManager>(FConnection);
+        store->LoadFromDatabase();
+        return store;
+    }
+
+    static TBundledHistory& Instance()
+    {
+        static TBundledHistory history;
+        return history;
+    }
+
+private:
+    std::filesystem::path FDir;
+    std::shared_ptr<TDBConnection> FConnection;
+};
+
+} // namespace morvanel::bench

@@ -1,0 +1,116 @@
+// Statistics run, selection summary, number sets and back-test on the bundled history (all 107 positions,
+// counts 1,1,1,1).
+#include "BackTest.h"
+#include "BenchSupport.h"
+#include "Selection.h"
+#include "Statistics.h"
+
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+
+namespace morvanel::bench {
+namespace {
+
+const TKQXSMemoryManager& Store()
+{
+    static const auto store = TBundledHistory::Instance().LoadStore();
+    return *store;
+}
+
+void BM_StatisticsNewestDay(benchmark::State& state)
+{
+    const auto rows = Store().OptimizedRows();
+    const TDateValue newest = rows.back().Ngay;
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto result = CalculateStatistics(rows, newest, n);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["days"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_StatisticsNewestDay)->Arg(30)->Arg(7804)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateSelectionSummary(benchmark::State& state)
+{
+    const auto rows = Store().OptimizedRows();
+    const auto run = CalculateStatistics(rows, rows.back().Ngay, 30);
+    for (auto _ : state) {
+        auto summary = UpdateSelectionSummary(run.ViTri);
+        benchmark::DoNotOptimize(summary);
+    }
+    state.counters["rows"] = static_cast<double>(run.ViTri.size());
+}
+BENCHMARK(BM_UpdateSelectionSummary)->Unit(benchmark::kMicrosecond);
+
+void BM_FilterAndSummary(benchmark::State& state)
+{
+    const auto rows = Store().OptimizedRows();
+    const auto run = CalculateStatistics(rows, rows.back().Ngay, 30);
+    const std::vector<int> positions = ParsePositions("1,2,3,4,5,17,40,77,106,107");
+    for (auto _ : state) {
+        auto summary = UpdateSelectionSummary(VisibleRows(run.ViTri, positions));
+        benchmark::DoNotOptimize(summary);
+    }
+}
+BENCHMARK(BM_FilterAndSummary)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildNumberSets(benchmark::State& state)
+{
+    const std::string memo = BuildPickMemo({"059", "3", "0", "7"});
+    for (auto _ : state) {
+        auto sets = BuildNumberSets(memo);
+        benchmark::DoNotOptimize(sets);
+    }
+}
+BENCHMARK(BM_BuildNumberSets)->Unit(benchmark::kMicrosecond);
+
+TBackTestParams WholeHistory(std::span<const TKQXSOptimized> rows, int lookBack)
+{
+    TBackTestParams params;
+    params.FromDate = rows.front().Ngay;
+    params.ToDate = rows.back().Ngay;
+    params.LookBack = lookBack;
+    return params; // all positions, Loại, Tăng, counts 1,1,1,1
+}
+
+void BM_BackTestWholeHistoryOneCore(benchmark::State& state)
+{
+    const auto rows = Store().OptimizedRows();
+    const auto params = WholeHistory(rows, static_cast<int>(state.range(0)));
+    tbb::global_control oneCore(tbb::global_control::max_allowed_parallelism, 1);
+    for (auto _ : state) {
+        auto result = RunBackTest(rows, params);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["test_days"] = static_cast<double>(RunBackTest(rows, params).Rows.size());
+}
+BENCHMARK(BM_BackTestWholeHistoryOneCore)->Arg(30)->Arg(7804)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_BackTestWholeHistoryAllCores(benchmark::State& state)
+{
+    const auto rows = Store().OptimizedRows();
+    const auto params = WholeHistory(rows, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto result = RunBackTest(rows, params);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_BackTestWholeHistoryAllCores)->Arg(30)->Arg(7804)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The literal per-day scan over the last 30 days, for scale: its cost grows with N.
+void BM_BackTestLiteralLastMonth(benchmark::State& state)
+{
+    const auto rows = Store().OptimizedRows();
+    auto params = WholeHistory(rows, static_cast<int>(state.range(0)));
+    params.FromDate = params.ToDate - 29;
+    for (auto _ : state) {
+        auto result = RunBackTestLiteral(rows, params);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_BackTestLiteralLastMonth)->Arg(30)->Arg(7804)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace morvanel::bench
+
+BENCHMARK_MAIN();

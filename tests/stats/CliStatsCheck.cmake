@@ -1,0 +1,125 @@
+# Runs morvanel-cli stats, sets and backtest against a RODA.db made in a scratch dir from the worked-example
+# fixture, and checks their JSON, their stop messages and exit codes, and the CSV's byte-order mark.
+# Inputs: CLI (the program), FIXTURES (tests/fixtures), WORK (a scratch dir, emptied first).
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/db" "${WORK}/empty")
+
+set(failures 0)
+function(fail message)
+    message(SEND_ERROR "${message}")
+endfunction()
+
+# Runs the CLI with the arguments; sets out, err and rc in the caller.
+function(cli)
+    execute_process(COMMAND "${CLI}" ${ARGN} OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE r)
+    string(STRIP "${o}" o)
+    string(STRIP "${e}" e)
+    set(out "${o}" PARENT_SCOPE)
+    set(err "${e}" PARENT_SCOPE)
+    set(rc "${r}" PARENT_SCOPE)
+endfunction()
+
+function(expect_equal what actual expected)
+    if(NOT "${actual}" STREQUAL "${expected}")
+        fail("${what}: got [${actual}], expected [${expected}]")
+    endif()
+endfunction()
+
+# A stop: exit code 1 and exactly the message on standard error.
+function(expect_stop message)
+    cli(${ARGN})
+    expect_equal("exit code of ${ARGN}" "${rc}" "1")
+    expect_equal("message of ${ARGN}" "${err}" "${message}")
+endfunction()
+
+cli(import --dir "${WORK}/db" "${FIXTURES}/stats-worked-example.csv")
+expect_equal("import exit code" "${rc}" "0")
+cli(init --dir "${WORK}/empty")
+expect_equal("init exit code" "${rc}" "0")
+
+# The worked example, filtered to position 7: the ratio tables are recomputed over its two matches.
+cli(stats --dir "${WORK}/db" --date 2024-03-06 --days 4 --positions 7 --json)
+expect_equal("stats exit code" "${rc}" "0")
+string(JSON index GET "${out}" base index)
+string(JSON ngay GET "${out}" base Ngay)
+string(JSON label GET "${out}" lblKQ)
+string(JSON rows LENGTH "${out}" ViTri)
+string(JSON firstRa GET "${out}" ViTri 0 Ra)
+string(JSON firstStt GET "${out}" ViTri 0 STT)
+string(JSON summary GET "${out}" summary)
+string(JSON head8 GET "${out}" Dau 8 GiaTri)
+string(JSON head9 GET "${out}" Dau 9 GiaTri)
+string(JSON touchCount LENGTH "${out}" Cham)
+expect_equal("base index" "${index}" "4")
+expect_equal("base Ngay" "${ngay}" "2024-03-05")
+expect_equal("lblKQ" "${label}" "Kết Quả: 61")
+expect_equal("visible rows" "${rows}" "40")
+expect_equal("first visible Ra" "${firstRa}" "Đầu 0")
+expect_equal("first visible STT" "${firstStt}" "241")
+expect_equal("summary" "${summary}" "Hoàn thành! 1 vị trí, tổng 2 lần về")
+expect_equal("head table order" "${head8},${head9}" "5,9")
+string(FIND "${out}" "{\"GiaTri\":9,\"TyLe\":50}],\"Duoi\"" at)
+if(at EQUAL -1)
+    fail("head 9 ratio 50 not last in Dau: ${out}")
+endif()
+expect_equal("touch table rows" "${touchCount}" "10")
+
+# A look-back text that is not an integer counts as 30.
+cli(stats --dir "${WORK}/db" --date 2024-03-06 --days abc --json)
+string(JSON summary GET "${out}" summary)
+expect_equal("stats --days abc" "${summary}" "Hoàn thành! 107 vị trí, tổng 2 lần về")
+
+expect_stop("Chưa có dữ liệu RODA để thống kê!" stats --dir "${WORK}/empty" --date 2024-03-06)
+expect_stop("Số ngày thống kê phải > 0!" stats --dir "${WORK}/db" --date 2024-03-06 --days 0)
+expect_stop("Không tìm thấy ngày dữ liệu phù hợp!" stats --dir "${WORK}/db" --date 2024-03-01)
+expect_stop("Vị trí 1-5 không hợp lệ (1-107)" stats --dir "${WORK}/db" --date 2024-03-06 --positions "7,1-5")
+
+cli(sets --head 59 --json)
+string(JSON lay GET "${out}" DanLay)
+string(JSON loai GET "${out}" DanLoai)
+expect_equal("DanLay" "${lay}" "Dàn Lấy (20 Số): 50,51,52,53,54,55,56,57,58,59,90,91,92,93,94,95,96,97,98,99")
+string(FIND "${loai}" "Dàn Loại (80 Số): 00,01," at)
+expect_equal("DanLoai start" "${at}" "0")
+cli(sets --memo "Chạm:" --json)
+string(JSON lay GET "${out}" DanLay)
+expect_equal("label on the memo's last line" "${lay}" "Dàn Lấy (0 Số): ")
+cli(sets --memo "Chạm:
+7" --json)
+string(JSON lay GET "${out}" DanLay)
+expect_equal("memo with a line break" "${lay}" "Dàn Lấy (19 Số): 07,17,27,37,47,57,67,70,71,72,73,74,75,76,77,78,79,87,97")
+
+cli(backtest --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --mode lay --order Giảm --counts 0,0,0,1
+    --json --csv "${WORK}/rows.csv")
+expect_equal("backtest exit code" "${rc}" "0")
+string(JSON count LENGTH "${out}" rows)
+string(JSON firstDay GET "${out}" rows 0 Ngay)
+string(JSON firstStt GET "${out}" rows 0 STT)
+string(JSON firstRoda GET "${out}" rows 3 RODA)
+string(JSON lastTotal GET "${out}" rows 5 TongCong)
+string(JSON summary GET "${out}" summary)
+expect_equal("backtest rows" "${count}" "6")
+expect_equal("newest day first" "${firstDay},${firstStt}" "2024-03-06,1")
+expect_equal("result text keeps its leading zero" "${firstRoda}" "03")
+string(REGEX MATCH "^Win: [0-9]/6 - Tổng Cộng: [+-][0-9,]+$" matched "${summary}")
+if(NOT matched)
+    fail("backtest summary: ${summary}")
+endif()
+string(REGEX MATCH "[+-][0-9,]+$" signed "${summary}")
+string(REPLACE "," "" signed "${signed}")
+string(REPLACE "+" "" signed "${signed}")
+expect_equal("summary total is the last running total" "${signed}" "${lastTotal}")
+file(READ "${WORK}/rows.csv" bom LIMIT 3 HEX)
+expect_equal("CSV byte-order mark" "${bom}" "efbbbf")
+file(STRINGS "${WORK}/rows.csv" csvLines)
+list(LENGTH csvLines csvCount)
+expect_equal("CSV lines" "${csvCount}" "7")
+
+expect_stop("Ngày kết thúc chưa có RODA, vui lòng chọn lại!"
+    backtest --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-07)
+expect_stop("Vị trí x không hợp lệ (1-107)"
+    backtest --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --positions "4,x")
+cli(backtest --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --mode both)
+expect_equal("unknown mode exit code" "${rc}" "1")
+
+file(REMOVE_RECURSE "${WORK}")

@@ -1,0 +1,128 @@
+#include "Positions.h"
+
+#include <gtest/gtest.h>
+
+namespace morvanel {
+namespace {
+
+struct TValidCase
+{
+    const char* Text;
+    std::vector<int> Expected;
+};
+
+TEST(ParsePositionsTest, ValidListsKeepTypedOrderAndDuplicates)
+{
+    const TValidCase cases[] = {
+        {"5, 17;107", {5, 17, 107}}, // the space after the comma makes an empty piece, dropped
+        {"  12  ", {12}},
+        {"7,7", {7, 7}},
+        {"107,1", {107, 1}},
+        {"05;+5", {5, 5}},
+        {"\t12\t,3", {12, 3}}, // tabs do not separate but are trimmed
+        {"", {}},
+        {",;", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(ParsePositions(c.Text), c.Expected);
+    }
+}
+
+struct TInvalidCase
+{
+    const char* Text;
+    const char* Piece;
+};
+
+// Shared by both parsers: each must name the first bad piece as it stood before trimming.
+const TInvalidCase kInvalidCases[] = {
+    {"0", "0"},         {"108", "108"},     {"abc", "abc"},
+    {"1-5", "1-5"},     {"-3", "-3"},       {"3,x,200", "x"},
+    {"4,1\n2", "1\n2"}, {"5;\t9a", "\t9a"}, {"99999999999", "99999999999"},
+    {"1.5", "1.5"},
+};
+
+TEST(ParsePositionsTest, BadPieceIsNamedInTheMessage)
+{
+    for (const auto& c : kInvalidCases) {
+        SCOPED_TRACE(c.Text);
+        try {
+            ParsePositions(c.Text);
+            ADD_FAILURE() << "no error";
+        } catch (const TPositionError& e) {
+            EXPECT_EQ(e.Piece(), c.Piece);
+            EXPECT_EQ(std::string(e.what()), std::string("Vị trí ") + c.Piece + " không hợp lệ (1-107)");
+        }
+    }
+}
+
+TEST(ParsePositionsTest, MessageForOneHundredEightReadsAsShown)
+{
+    try {
+        ParsePositions("108");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Vị trí 108 không hợp lệ (1-107)");
+    }
+}
+
+TEST(ParseTestPositionsTest, NoPiecesMeansEveryPosition)
+{
+    for (const char* text : {"", "   ", ",;", " , ; ", "\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseTestPositions(text), AllPositions());
+    }
+    EXPECT_EQ(AllPositions().size(), 107u);
+    EXPECT_EQ(AllPositions().front(), 1);
+    EXPECT_EQ(AllPositions().back(), 107);
+}
+
+TEST(ParseTestPositionsTest, ListsKeepOrderAndRepetitions)
+{
+    const TValidCase cases[] = {
+        {"5 ; 7", {5, 7}},
+        {"1,,2", {1, 2}},
+        {"9,9,3", {9, 9, 3}},
+        {"5,7\n", {5, 7}}, // a line break at the end is trimmed off the last piece
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(ParseTestPositions(c.Text), c.Expected);
+    }
+}
+
+TEST(ParseTestPositionsTest, BadPieceRefusesTheList)
+{
+    for (const auto& c : kInvalidCases) {
+        SCOPED_TRACE(c.Text);
+        try {
+            ParseTestPositions(c.Text);
+            ADD_FAILURE() << "no error";
+        } catch (const TPositionError& e) {
+            EXPECT_EQ(e.Piece(), c.Piece);
+        }
+    }
+}
+
+TEST(PositionListTest, SeparatorsOrBlanksOnlyAreNoList)
+{
+    for (const char* text : {"", "  ", "\t", ",;", " ; , "}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(IsNoPositionList(text));
+    }
+    for (const char* text : {"5", "x", ",5,", "\t,"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(IsNoPositionList(text));
+    }
+}
+
+TEST(PositionListTest, FilterTextJoinsInListOrder)
+{
+    const std::vector<int> list{5, 17, 107};
+    EXPECT_EQ(PositionFilterText(list), "ViTri IN (5,17,107)");
+    EXPECT_EQ(PositionFilterText({}), "ViTri IN ()");
+}
+
+} // namespace
+} // namespace morvanel

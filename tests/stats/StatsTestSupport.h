@@ -1,0 +1,74 @@
+#pragma once
+// Digit rows for the statistics tests: from a CSV fixture through a real RODA.db and the store, or generated
+// directly when a test needs what the store would never hold together (missing digits, gaps, odd orders).
+
+#include "CsvImport.h"
+#include "KQXSMemoryManager_u.h"
+#include "TestSupport.h"
+
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace morvanel::test {
+
+// Imports the CSV into a new RODA.db in a temp dir and returns the store's digit rows.
+inline std::vector<TKQXSOptimized> LoadRowsFromCsv(const std::string& csvPath)
+{
+    TTempDir dir;
+    auto connection = TDBConnection::CreateNew(dir / "RODA.db");
+    std::ifstream in(csvPath, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read fixture " + csvPath);
+    }
+    ImportCsv(*connection, in);
+    TKQXSMemoryManager store(connection);
+    store.LoadFromDatabase();
+    return store.OptimizedData();
+}
+
+// A row for the day whose digits are all `fill`, with the given result number digits at positions 4 and 5.
+inline TKQXSOptimized MakeRow(TDateValue day, uint8_t fill, uint8_t tens, uint8_t units)
+{
+    TKQXSOptimized row;
+    row.Ngay = day;
+    row.Digits.fill(fill);
+    row.Digits[3] = tens;
+    row.Digits[4] = units;
+    return row;
+}
+
+struct TRandomStoreShape
+{
+    int Days = 200;
+    double MissingRate = 0.0; // chance of a digit being MissingDigit
+    double GapRate = 0.0;     // chance of skipping one or more calendar days before a row
+    int DigitRange = 10;      // digits drawn from 0..DigitRange-1 (small ranges give many matches)
+};
+
+// Rows in date order starting at `first`, digits random, some missing, some days skipped.
+inline std::vector<TKQXSOptimized> MakeRandomRows(TDateValue first, const TRandomStoreShape& shape, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<TKQXSOptimized> rows;
+    TDateValue day = first;
+    for (int i = 0; i < shape.Days; ++i) {
+        while (unit(rng) < shape.GapRate) {
+            day += 1 + static_cast<int>(rng() % 3);
+        }
+        TKQXSOptimized row;
+        row.Ngay = day;
+        for (uint8_t& d : row.Digits) {
+            d = unit(rng) < shape.MissingRate ? MissingDigit
+                                              : static_cast<uint8_t>(rng() % static_cast<unsigned>(shape.DigitRange));
+        }
+        rows.push_back(row);
+        day += 1;
+    }
+    return rows;
+}
+
+} // namespace morvanel::test
