@@ -1,5 +1,7 @@
 #include "TanSuatCsv.h"
 
+#include "KQXSRecord.h"
+
 namespace morvanel {
 
 std::string CsvField(std::string_view text)
@@ -29,7 +31,7 @@ std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_vi
     for (const TBackTestRow& row : rows) {
         out += std::to_string(row.STT);
         out += ',';
-        out += CsvField(FormatDateDMY(row.Ngay));
+        out += DateToNgayText(row.Ngay);
         out += ',';
         out += CsvField(row.DanLoai);
         out += ',';

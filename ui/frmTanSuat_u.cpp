@@ -3,6 +3,7 @@
 #include "DateRange.h"
 #include "MessageBox.h"
 #include "Positions.h"
+#include "Statistics.h"
 #include "TanSuatChart.h"
 #include "TanSuatCsv.h"
 #include "TanSuatFileDialog.h"
@@ -39,7 +40,6 @@ namespace {
 constexpr int kClientWidth = 685;
 constexpr int kClientHeight = 759;
 constexpr int kGroupHeight = 163;
-constexpr int kDefaultLookBack = 30;
 
 QString Q(std::string_view text)
 {
@@ -84,13 +84,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, Qt::Alignment align = Qt
     auto* label = new QLabel(text, parent);
     label->setAlignment(align);
     return label;
-}
-
-// The look-back edit: a text that is not an integer counts as 30.
-int ReadLookBack(const QString& text)
-{
-    int value = 0;
-    return TryParseInt(text.toStdString(), value) ? value : kDefaultLookBack;
 }
 
 int ReadCount(const QLineEdit* edit)
@@ -366,7 +359,7 @@ void TfrmTanSuat::btnTestNguocClick()
     }
     params.FromDate = FromQDate(DateTimePicker1->date());
     params.ToDate = FromQDate(DateTimePicker2->date());
-    params.LookBack = ReadLookBack(Edit2->text());
+    params.LookBack = ParseLookBack(Edit2->text().toStdString()); // not an integer: 30
 
     lblKetQua->setText(Q(kBackTestBusyText));
     QCoreApplication::processEvents(); // one pump, so that the busy text shows before the work

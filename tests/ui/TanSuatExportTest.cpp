@@ -37,9 +37,9 @@ TEST(TanSuatCsvTest, WritesBomTitlesAndQuotedRuleTexts)
     const std::string csv = BackTestRowsToCsv(rows, "Dàn Lấy");
     EXPECT_EQ(csv, "\xEF\xBB\xBF"
                    "STT,Ngày,Dàn Lấy,RODA,Win/Miss,Tổng Cộng\r\n"
-                   "1,02/03/2024,\"Đầu 3, Đuôi 5\",07,10,10\r\n"
-                   "2,01/03/2024,,99,-90,-80\r\n"
-                   "3,29/02/2024,\"say \"\"hi\"\"\",00,81,1\r\n");
+                   "1,2024-03-02,\"Đầu 3, Đuôi 5\",07,10,10\r\n"
+                   "2,2024-03-01,,99,-90,-80\r\n"
+                   "3,2024-02-29,\"say \"\"hi\"\"\",00,81,1\r\n");
     EXPECT_EQ(BackTestRowsToCsv({}, "Dàn Loại"), "\xEF\xBB\xBFSTT,Ngày,Dàn Loại,RODA,Win/Miss,Tổng Cộng\r\n");
     EXPECT_EQ(CsvField("a\nb"), "\"a\nb\"");
 }

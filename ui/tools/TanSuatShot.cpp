@@ -4,11 +4,13 @@
 //   morvanel-shot-tansuat [--db PATH] [--out DIR] [--days N]   pictures after a run of N stored draws (default 60)
 //                                                              ending on the last stored day
 //   morvanel-shot-tansuat [--db PATH] --time [--repeat K]      every stored day, look-back 30, all positions
+//   ... --csv FILE                                             also saves the rows through "Xuất CSV"
 //
 // --db defaults to RODA.db beside the program. Any Qt platform works (offscreen, xcb under Xvfb).
 #include "DBConnection.h"
 #include "KQXSMemoryManager_u.h"
 #include "MessageBox.h"
+#include "TanSuatFileDialog.h"
 #include "TanSuatModels.h"
 #include "frmTanSuat_u.h"
 
@@ -39,6 +41,7 @@ struct TOptions
     QString Db;
     QString Out = QStringLiteral(".");
     int Days = 60;
+    QString Csv;
     bool Time = false;
     int Repeat = 5;
 };
@@ -52,6 +55,8 @@ bool ReadOptions(const QStringList& args, TOptions& o)
             o.Db = args[++i];
         } else if (a == QLatin1String("--out") && hasValue) {
             o.Out = args[++i];
+        } else if (a == QLatin1String("--csv") && hasValue) {
+            o.Csv = args[++i];
         } else if (a == QLatin1String("--days") && hasValue) {
             o.Days = args[++i].toInt();
         } else if (a == QLatin1String("--repeat") && hasValue) {
@@ -167,6 +172,11 @@ int main(int argc, char** argv)
     window->btnTestNguoc->click();
     window->btnTestNguoc->setFocus();
     QApplication::processEvents();
+    std::printf("%s\n", qPrintable(window->lblKetQua->text()));
+    if (!options.Csv.isEmpty()) {
+        SetSaveFileChooser([&](QWidget*, const QString&, const QString&, const QString&) { return options.Csv; });
+        window->btnXuatCSV->click();
+    }
     const QDir out(options.Out);
     const QString names[] = {QStringLiteral("screenshot-backtest-table.png"),
                              QStringLiteral("screenshot-backtest-chart.png")};
