@@ -439,7 +439,8 @@ void TfrmTanSuat::btnXuatCSVClick()
                     .arg(QDir::toNativeSeparators(path)));
 }
 
-void OpenBackTestWindow(QWidget* owner, TfrmTanSuat*& window, TKQXSMemoryManager* store)
+void OpenBackTestWindow(QWidget* owner, TfrmTanSuat*& window, TKQXSMemoryManager* store,
+                        const TBackTestWindowFactory& create)
 {
     if (!store) {
         ShowMessage(QStringLiteral("Chưa có dữ liệu RODA để thống kê!"));
@@ -451,7 +452,7 @@ void OpenBackTestWindow(QWidget* owner, TfrmTanSuat*& window, TKQXSMemoryManager
     }
     try {
         if (!window) {
-            window = new TfrmTanSuat(owner);
+            window = create ? create(owner) : new TfrmTanSuat(owner);
         }
         window->SetMemoryManager(store);
         window->show();

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -117,7 +118,11 @@ private:
 // The main window's "Test Ngược" button. Without a store shows "Chưa có dữ liệu RODA để thống kê!", with a
 // store that holds no digit row "Dữ liệu RODA trống!", and in both cases shows no window. Otherwise creates the
 // window owned by `owner` when `window` is null (and stores it there), hands it the store and shows it modeless,
-// raised and active. An error on the way is shown as "Lỗi mở form Tần Suất: " followed by its text.
-void OpenBackTestWindow(QWidget* owner, TfrmTanSuat*& window, TKQXSMemoryManager* store);
+// raised and active. An error on the way is shown as "Lỗi mở form Tần Suất: " followed by its text, and `window`
+// stays as it was. `create` makes the window when there is none (tests use it to fail the creation); by default
+// `new TfrmTanSuat(owner)`.
+using TBackTestWindowFactory = std::function<TfrmTanSuat*(QWidget* owner)>;
+void OpenBackTestWindow(QWidget* owner, TfrmTanSuat*& window, TKQXSMemoryManager* store,
+                        const TBackTestWindowFactory& create = {});
 
 } // namespace morvanel

@@ -162,6 +162,18 @@ TEST(TanSuatOpenTest, OpensModelessOnceAndReusesTheWindow)
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST(TanSuatOpenTest, FailedCreationShowsTheErrorAndNoWindow)
+{
+    TestApp();
+    TSeamRecorder seams;
+    TTestStore store(MakeRandomDays(EncodeDate(2024, 1, 1), 5));
+    TfrmTanSuat* window = nullptr;
+    OpenBackTestWindow(nullptr, window, store.Get(),
+                       [](QWidget*) -> TfrmTanSuat* { throw std::runtime_error("out of window handles"); });
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(seams.Messages, QStringList{QStringLiteral("Lỗi mở form Tần Suất: out of window handles")});
+}
+
 TEST_F(TanSuatWindowTest, NewWindowShowsItsDesign)
 {
     TfrmTanSuat& w = *Window;
@@ -323,7 +335,12 @@ TEST_F(TanSuatWindowTest, RunShowsTheEngineRowsAndSummary)
         Window->SLCham->setText(QString::fromLatin1(c.Touch));
         Window->Edit2->setText(QString::fromLatin1(c.LookBack));
         Window->mmChonViTri->setPlainText(QString::fromLatin1(c.Positions));
+        // Delivered by the run's one pump: the busy text is up before the work starts.
+        QString seenDuringPump;
+        QMetaObject::invokeMethod(
+            Window.get(), [&] { seenDuringPump = Window->lblKetQua->text(); }, Qt::QueuedConnection);
         Click();
+        EXPECT_EQ(seenDuringPump, Q(kBackTestBusyText));
 
         TBackTestParams expected = c.Expected;
         expected.FromDate = Day(40);
