@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <memory>
 #include <vector>
 
@@ -26,7 +28,12 @@ inline QApplication& TestApp()
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* created = new QApplication(argc, argv);
+        // QApplication takes the environment's locale; numbers are formatted with the separators the tests set.
+        std::setlocale(LC_NUMERIC, "C");
+        return created;
+    }();
     return *app;
 }
 
