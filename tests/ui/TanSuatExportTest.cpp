@@ -1,0 +1,125 @@
+// "Xuất CSV" of the back-test window, through the save-file seam, and the CSV text itself.
+#include "TanSuatTestSupport.h"
+
+#include "TanSuatCsv.h"
+#include "TanSuatModels.h"
+#include "frmTanSuat_u.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+namespace morvanel::test {
+namespace {
+
+TBackTestRow Row(int stt, TDateValue day, std::string rule, std::string roda, int gain, int total)
+{
+    TBackTestRow r;
+    r.STT = stt;
+    r.Ngay = day;
+    r.DanLoai = std::move(rule);
+    r.RODA = std::move(roda);
+    r.ThangThua = gain;
+    r.TongCong = total;
+    return r;
+}
+
+TEST(TanSuatCsvTest, WritesBomTitlesAndQuotedRuleTexts)
+{
+    const std::vector<TBackTestRow> rows = {
+        Row(1, EncodeDate(2024, 3, 2), "Đầu 3, Đuôi 5", "07", 10, 10),
+        Row(2, EncodeDate(2024, 3, 1), "", "99", -90, -80),
+        Row(3, EncodeDate(2024, 2, 29), "say \"hi\"", "00", 81, 1),
+    };
+    const std::string csv = BackTestRowsToCsv(rows, "Dàn Lấy");
+    EXPECT_EQ(csv, "\xEF\xBB\xBF"
+                   "STT,Ngày,Dàn Lấy,RODA,Win/Miss,Tổng Cộng\r\n"
+                   "1,2024-03-02,\"Đầu 3, Đuôi 5\",07,10,10\r\n"
+                   "2,2024-03-01,,99,-90,-80\r\n"
+                   "3,2024-02-29,\"say \"\"hi\"\"\",00,81,1\r\n");
+    EXPECT_EQ(BackTestRowsToCsv({}, "Dàn Loại"), "\xEF\xBB\xBFSTT,Ngày,Dàn Loại,RODA,Win/Miss,Tổng Cộng\r\n");
+    EXPECT_EQ(CsvField("a\nb"), "\"a\nb\"");
+}
+
+class TanSuatExportTest : public ::testing::Test
+{
+protected:
+    TanSuatExportTest() : Store(MakeRandomDays(EncodeDate(2024, 1, 1), 60, 3))
+    {
+        TestApp();
+        Window = std::make_unique<TfrmTanSuat>();
+        Window->SetMemoryManager(Store.Get());
+    }
+
+    void Run()
+    {
+        Window->DateTimePicker2->setDate(TfrmTanSuat::ToQDate(EncodeDate(2024, 2, 29)));
+        Window->DateTimePicker1->setDate(TfrmTanSuat::ToQDate(EncodeDate(2024, 2, 1)));
+        QTest::mouseClick(Window->btnTestNguoc, Qt::LeftButton);
+        ASSERT_EQ(Window->ResultTable()->rowCount(), 29);
+        Seams.Messages.clear();
+    }
+
+    static QByteArray ReadAll(const std::filesystem::path& path)
+    {
+        QFile file(QString::fromStdString(path.string()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void Export() { QTest::mouseClick(Window->btnXuatCSV, Qt::LeftButton); }
+
+    TTestStore Store;
+    TSeamRecorder Seams;
+    TTempDir Out;
+    std::unique_ptr<TfrmTanSuat> Window;
+};
+
+TEST_F(TanSuatExportTest, SavesTheShownRowsToTheChosenFile)
+{
+    Run();
+    const std::filesystem::path target = Out / "ket qua.csv";
+    Seams.SaveAnswer = QString::fromStdString(target.string());
+    Export();
+
+    ASSERT_EQ(Seams.SuggestedPaths.size(), 1);
+    EXPECT_TRUE(Seams.SuggestedPaths[0].endsWith(QStringLiteral("TestNguoc_20240201_20240229.csv")));
+    const std::string expected = BackTestRowsToCsv(Window->ResultTable()->Rows(), "Dàn Loại");
+    EXPECT_EQ(ReadAll(target).toStdString(), expected);
+    ASSERT_EQ(Seams.Messages.size(), 1);
+    EXPECT_TRUE(Seams.Messages[0].startsWith(QStringLiteral("Đã xuất 29 dòng"))) << Seams.Messages[0].toStdString();
+
+    // A second export over the same file replaces it whole.
+    std::filesystem::resize_file(target, 3);
+    Export();
+    EXPECT_EQ(ReadAll(target).toStdString(), expected);
+}
+
+TEST_F(TanSuatExportTest, CancelNoRowsAndWriteErrorsLeaveNoFile)
+{
+    // No rows yet: nothing to save, no dialog.
+    Export();
+    EXPECT_EQ(Seams.Messages, QStringList{QStringLiteral("Chưa có kết quả Test Ngược để xuất CSV!")});
+    EXPECT_TRUE(Seams.SuggestedPaths.isEmpty());
+
+    Run();
+    // Cancelled dialog: nothing written, nothing said.
+    Seams.SaveAnswer.clear();
+    Export();
+    EXPECT_TRUE(Seams.Messages.isEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(Out.Path()));
+
+    // A folder that does not exist: the error names the file, and nothing is left behind.
+    const std::filesystem::path target = Out / "missing" / "x.csv";
+    Seams.SaveAnswer = QString::fromStdString(target.string());
+    Export();
+    ASSERT_EQ(Seams.Messages.size(), 1);
+    EXPECT_TRUE(Seams.Messages[0].startsWith(QStringLiteral("Lỗi ghi file CSV ")));
+    EXPECT_TRUE(Seams.Messages[0].contains(QStringLiteral("x.csv")));
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+} // namespace
+} // namespace morvanel::test

@@ -1,0 +1,151 @@
+#include "TanSuatChart.h"
+
+#include "DateValue.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvanel {
+
+TTanSuatChart::TTanSuatChart(QWidget* parent) : QWidget(parent)
+{
+    FChart = new QChart();
+    FChart->legend()->setAlignment(Qt::AlignBottom);
+    FChart->setMargins(QMargins(4, 4, 4, 4));
+
+    FTotal = new QLineSeries(FChart);
+    FTotal->setName(QStringLiteral("Tổng Cộng"));
+    FTotal->setPen(QPen(QColor(0x1f, 0x4e, 0x9c), 1.5));
+    // The drawdown is a stretch of days, marked as a band across the chart. The total accumulates from the newest
+    // day back, so over a losing stretch the line climbs from left to right; a band reads the same either way.
+    FDrawdownUpper = new QLineSeries(FChart);
+    FDrawdownLower = new QLineSeries(FChart);
+    FDrawdown = new QAreaSeries(FDrawdownUpper, FDrawdownLower);
+    FDrawdown->setName(QStringLiteral("Sụt giảm lớn nhất"));
+    FDrawdown->setPen(QPen(QColor(220, 0, 0, 160), 1));
+    FDrawdown->setBrush(QColor(255, 0, 0, 45));
+    FChart->addSeries(FDrawdown);
+    FChart->addSeries(FTotal);
+
+    FAxisX = new QDateTimeAxis(FChart);
+    FAxisX->setFormat(QStringLiteral("dd/MM/yyyy"));
+    FAxisX->setTickCount(5);
+    FAxisY = new QValueAxis(FChart);
+    FAxisY->setLabelFormat(QStringLiteral("%d"));
+    FChart->addAxis(FAxisX, Qt::AlignBottom);
+    FChart->addAxis(FAxisY, Qt::AlignLeft);
+    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(FTotal), static_cast<QAbstractSeries*>(FDrawdown)}) {
+        series->attachAxis(FAxisX);
+        series->attachAxis(FAxisY);
+    }
+
+    FView = new QChartView(FChart, this);
+    FView->setRenderHint(QPainter::Antialiasing);
+
+    lblBieuDo = new QLabel(this);
+    lblBieuDo->setObjectName(QStringLiteral("lblBieuDo"));
+    lblBieuDo->setWordWrap(true);
+    lblBieuDo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(FView, 1);
+    layout->addWidget(lblBieuDo);
+
+    SetRows({});
+}
+
+qreal TTanSuatChart::DayToX(TDateValue day)
+{
+    // Noon UTC of the day: the axis shows it on the same date in every zone from UTC-11 to UTC+11, and plain
+    // arithmetic is far cheaper than a local-time conversion per point.
+    constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+    return static_cast<qreal>((static_cast<qint64>(std::floor(day)) - kUnixEpochDateValue) * kDayMs + kDayMs / 2);
+}
+
+void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)
+{
+    FStats = ComputeChartStats(rows);
+    lblBieuDo->setText(QString::fromStdString(FormatChartStatsLine(FStats, rows)));
+
+    const auto pointOf = [&](int index) {
+        const TBackTestRow& row = rows[static_cast<std::size_t>(index)];
+        return QPointF(DayToX(row.Ngay), row.TongCong);
+    };
+
+    QList<QPointF> total;
+    total.reserve(static_cast<qsizetype>(rows.size()));
+    qreal low = 0;
+    qreal high = 0;
+    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) { // oldest left
+        total.append(pointOf(i));
+        low = std::min(low, total.constLast().y());
+        high = std::max(high, total.constLast().y());
+    }
+
+    // The losing stretch: the rows after the peak down to the trough, half a day wider on each side so that a
+    // stretch of one day still shows.
+    qreal bandFrom = 0;
+    qreal bandTo = 0;
+    if (FStats.Drawdown > 0) {
+        constexpr qreal kHalfDay = 12.0 * 60 * 60 * 1000;
+        bandFrom = pointOf(FStats.DrawdownTrough).x() - kHalfDay;
+        bandTo = pointOf(FStats.DrawdownPeak + 1).x() + kHalfDay;
+    }
+
+    // Every range change lays out every point again: empty the series first, set the axes, and fill the series
+    // last, so that thousands of points are laid out once.
+    FTotal->clear();
+    FDrawdownUpper->clear();
+    FDrawdownLower->clear();
+    constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+    if (total.isEmpty()) {
+        const qint64 today = static_cast<qint64>(DayToX(Today()));
+        FAxisX->setRange(QDateTime::fromMSecsSinceEpoch(today - 30 * kDayMs), QDateTime::fromMSecsSinceEpoch(today));
+        FAxisY->setRange(-100, 100);
+        return;
+    }
+    const qint64 first = static_cast<qint64>(total.constFirst().x());
+    const qint64 last = static_cast<qint64>(total.constLast().x());
+    FAxisX->setRange(QDateTime::fromMSecsSinceEpoch(first),
+                     QDateTime::fromMSecsSinceEpoch(std::max(last, first + kDayMs)));
+    const qreal pad = std::max<qreal>(10, (high - low) * 0.05);
+    FAxisY->setRange(low - pad, high + pad);
+    FAxisY->applyNiceNumbers();
+    FTotal->replace(total);
+    if (bandTo > bandFrom) {
+        FDrawdownUpper->replace({QPointF(bandFrom, FAxisY->max()), QPointF(bandTo, FAxisY->max())});
+        FDrawdownLower->replace({QPointF(bandFrom, FAxisY->min()), QPointF(bandTo, FAxisY->min())});
+    }
+}
+
+QList<QPointF> TTanSuatChart::TotalPoints() const
+{
+    return FTotal->points();
+}
+
+QPair<qreal, qreal> TTanSuatChart::DrawdownSpan() const
+{
+    const QList<QPointF> upper = FDrawdownUpper->points();
+    return upper.size() == 2 ? qMakePair(upper[0].x(), upper[1].x()) : qMakePair(qreal(0), qreal(0));
+}
+
+QString TTanSuatChart::StatsLine() const
+{
+    return lblBieuDo->text();
+}
+
+} // namespace morvanel

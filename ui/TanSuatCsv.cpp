@@ -1,0 +1,48 @@
+#include "TanSuatCsv.h"
+
+#include "KQXSRecord.h"
+
+namespace morvanel {
+
+std::string CsvField(std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_view ruleTitle)
+{
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    constexpr std::string_view kEol = "\r\n";
+
+    std::string out(kBom);
+    out += "STT,Ngày," + CsvField(ruleTitle) + ",RODA,Win/Miss,Tổng Cộng";
+    out += kEol;
+    for (const TBackTestRow& row : rows) {
+        out += std::to_string(row.STT);
+        out += ',';
+        out += DateToNgayText(row.Ngay);
+        out += ',';
+        out += CsvField(row.DanLoai);
+        out += ',';
+        out += CsvField(row.RODA);
+        out += ',';
+        out += std::to_string(row.ThangThua);
+        out += ',';
+        out += std::to_string(row.TongCong);
+        out += kEol;
+    }
+    return out;
+}
+
+} // namespace morvanel

@@ -1,0 +1,107 @@
+#include "TanSuatModels.h"
+
+#include "DateValue.h"
+
+namespace morvanel {
+
+TTanSuatResultModel::TTanSuatResultModel(QObject* parent)
+    : QAbstractTableModel(parent), FRuleTitle(QString::fromUtf8(kRuleTitleExclude.data(), kRuleTitleExclude.size()))
+{
+}
+
+void TTanSuatResultModel::SetRows(std::vector<TBackTestRow> rows)
+{
+    beginResetModel();
+    FRows = std::move(rows);
+    endResetModel();
+}
+
+void TTanSuatResultModel::SetRuleTitle(const QString& title)
+{
+    if (title == FRuleTitle) {
+        return;
+    }
+    FRuleTitle = title;
+    emit headerDataChanged(Qt::Horizontal, ColDanLoai, ColDanLoai);
+}
+
+QString TTanSuatResultModel::ColumnTitle(int column) const
+{
+    switch (column) {
+    case ColSTT:
+        return QStringLiteral("STT");
+    case ColNgay:
+        return QStringLiteral("Ngày");
+    case ColDanLoai:
+        return FRuleTitle;
+    case ColRODA:
+        return QStringLiteral("RODA");
+    case ColThangThua:
+        return QStringLiteral("Win/Miss");
+    case ColTongCong:
+        return QStringLiteral("Tổng Cộng");
+    default:
+        return {};
+    }
+}
+
+int TTanSuatResultModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FRows.size());
+}
+
+int TTanSuatResultModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TTanSuatResultModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const TBackTestRow& row = FRows[static_cast<std::size_t>(index.row())];
+    if (role == Qt::ToolTipRole && index.column() == ColDanLoai) {
+        // The column is narrower than a rule text with many picks.
+        return QString::fromStdString(row.DanLoai);
+    }
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case ColSTT:
+            return row.STT;
+        case ColNgay:
+            return QString::fromStdString(FormatDateDMY(row.Ngay));
+        case ColDanLoai:
+            return QString::fromStdString(row.DanLoai);
+        case ColRODA:
+            return QString::fromStdString(row.RODA);
+        case ColThangThua:
+            return row.ThangThua;
+        case ColTongCong:
+            return row.TongCong;
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const bool number = index.column() == ColSTT || index.column() == ColThangThua || index.column() == ColTongCong;
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    return {};
+}
+
+QVariant TTanSuatResultModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (role == Qt::DisplayRole) {
+        return ColumnTitle(section);
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(Qt::AlignCenter);
+    }
+    return {};
+}
+
+} // namespace morvanel

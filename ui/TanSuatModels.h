@@ -1,0 +1,45 @@
+#pragma once
+// The back-test window's result table: the rows of the last run, newest day first, shown by the grid with the
+// columns STT, Ngày, Dàn Loại/Dàn Lấy, RODA, Win/Miss, Tổng Cộng.
+
+#include "BackTest.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <vector>
+
+namespace morvanel {
+
+class TTanSuatResultModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum TColumn : int { ColSTT = 0, ColNgay, ColDanLoai, ColRODA, ColThangThua, ColTongCong, ColumnCount };
+
+    explicit TTanSuatResultModel(QObject* parent = nullptr);
+
+    // Replaces every row in one model reset, so an attached view redraws once however many rows there are.
+    void SetRows(std::vector<TBackTestRow> rows);
+    void Clear() { SetRows({}); }
+    const std::vector<TBackTestRow>& Rows() const { return FRows; }
+
+    // The third column's title: "Dàn Loại" at first, then what each run sets by its mode.
+    void SetRuleTitle(const QString& title);
+    QString RuleTitle() const { return FRuleTitle; }
+
+    // The title of a column as the grid shows it.
+    QString ColumnTitle(int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<TBackTestRow> FRows;
+    QString FRuleTitle;
+};
+
+} // namespace morvanel

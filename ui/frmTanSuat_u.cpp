@@ -1,0 +1,466 @@
+#include "frmTanSuat_u.h"
+
+#include "DateRange.h"
+#include "MessageBox.h"
+#include "Positions.h"
+#include "Statistics.h"
+#include "TanSuatChart.h"
+#include "TanSuatCsv.h"
+#include "TanSuatFileDialog.h"
+#include "TanSuatModels.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+#include <string_view>
+
+namespace morvanel {
+
+namespace {
+
+constexpr int kClientWidth = 685;
+constexpr int kClientHeight = 759;
+constexpr int kGroupHeight = 163;
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Sets a flag for as long as the window writes one of its own linked controls, and clears it on every way out,
+// so that the change event the write raises does not start another update.
+class TUpdatingGuard
+{
+public:
+    explicit TUpdatingGuard(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~TUpdatingGuard() { FFlag = false; }
+    TUpdatingGuard(const TUpdatingGuard&) = delete;
+    TUpdatingGuard& operator=(const TUpdatingGuard&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text)
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAlignment(Qt::AlignCenter);
+    return edit;
+}
+
+QDateEdit* MakePicker(QWidget* parent, const char* name)
+{
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(QString::fromLatin1(name));
+    picker->setCalendarPopup(true);
+    const QString sep = QString::fromStdString(FormatSettings().DateSeparator);
+    picker->setDisplayFormat(QStringLiteral("dd") + sep + QStringLiteral("MM") + sep + QStringLiteral("yyyy"));
+    picker->setAlignment(Qt::AlignCenter);
+    return picker;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(align);
+    return label;
+}
+
+int ReadCount(const QLineEdit* edit)
+{
+    return ParseCountText(edit->text().toStdString());
+}
+
+} // namespace
+
+TfrmTanSuat::TfrmTanSuat(QWidget* owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmTanSuat"));
+    setWindowTitle(QStringLiteral("Test Ngược Kết Quả Loại Dàn Trong Quá Khứ"));
+    if (QFontDatabase::hasFamily(QStringLiteral("Segoe UI"))) {
+        QFont f = font();
+        f.setFamily(QStringLiteral("Segoe UI"));
+        setFont(f);
+    }
+    BuildControls();
+    FormCreate();
+
+    resize(kClientWidth, kClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+TfrmTanSuat::~TfrmTanSuat()
+{
+    // The store is borrowed: drop the reference, never free it.
+    FMemoryManager = nullptr;
+}
+
+void TfrmTanSuat::BuildControls()
+{
+    // Group 1: the date range, the day count and the look-back.
+    GroupBox1 = new QGroupBox(QStringLiteral("Chọn Ngày Test Ngược"), this);
+    DateTimePicker1 = MakePicker(GroupBox1, "DateTimePicker1");
+    DateTimePicker2 = MakePicker(GroupBox1, "DateTimePicker2");
+    Edit1 = MakeEdit(GroupBox1, "Edit1", QStringLiteral("30"));
+    Edit2 = MakeEdit(GroupBox1, "Edit2", QStringLiteral("30"));
+    auto* grid1 = new QGridLayout(GroupBox1);
+    grid1->addWidget(MakeLabel(GroupBox1, QStringLiteral("Từ Ngày:")), 0, 0);
+    grid1->addWidget(DateTimePicker1, 0, 1);
+    grid1->addWidget(MakeLabel(GroupBox1, QStringLiteral("Đến Ngày:")), 1, 0);
+    grid1->addWidget(DateTimePicker2, 1, 1);
+    grid1->addWidget(MakeLabel(GroupBox1, QStringLiteral("Số Ngày Test Ngược:")), 2, 0);
+    grid1->addWidget(Edit1, 2, 1);
+    grid1->addWidget(MakeLabel(GroupBox1, QStringLiteral("Số Ngày TK:")), 3, 0);
+    grid1->addWidget(Edit2, 3, 1);
+    grid1->setColumnStretch(1, 1);
+
+    // Group 2: how the set is built, and the buttons.
+    GroupBox2 = new QGroupBox(QStringLiteral("Cài Đặt Cách Lấy Dàn"), this);
+    cboCachLay = new QComboBox(GroupBox2);
+    cboCachLay->setObjectName(QStringLiteral("cboCachLay"));
+    cboCachLay->addItems({QStringLiteral("Loại"), QStringLiteral("Lấy")});
+    cboSapXep = new QComboBox(GroupBox2);
+    cboSapXep->setObjectName(QStringLiteral("cboSapXep"));
+    cboSapXep->addItems({QStringLiteral("Tăng"), QStringLiteral("Giảm")});
+    SLDau = MakeEdit(GroupBox2, "SLDau", QStringLiteral("1"));
+    SLDuoi = MakeEdit(GroupBox2, "SLDuoi", QStringLiteral("1"));
+    SLTong = MakeEdit(GroupBox2, "SLTong", QStringLiteral("1"));
+    SLCham = MakeEdit(GroupBox2, "SLCham", QStringLiteral("1"));
+    btnTestNguoc = new QPushButton(QStringLiteral("Test Ngược"), GroupBox2);
+    btnTestNguoc->setObjectName(QStringLiteral("btnTestNguoc"));
+    QFont bold = btnTestNguoc->font();
+    bold.setBold(true);
+    btnTestNguoc->setFont(bold);
+    QPalette brown = btnTestNguoc->palette();
+    brown.setColor(QPalette::ButtonText, QColor(0xA5, 0x2A, 0x2A));
+    btnTestNguoc->setPalette(brown);
+    btnXuatCSV = new QPushButton(QStringLiteral("Xuất CSV"), GroupBox2);
+    btnXuatCSV->setObjectName(QStringLiteral("btnXuatCSV"));
+    auto* grid2 = new QGridLayout(GroupBox2);
+    grid2->addWidget(MakeLabel(GroupBox2, QStringLiteral("Cách Lấy:")), 0, 0, 1, 2);
+    grid2->addWidget(cboCachLay, 0, 2, 1, 2);
+    grid2->addWidget(MakeLabel(GroupBox2, QStringLiteral("Sắp Xếp:")), 1, 0, 1, 2);
+    grid2->addWidget(cboSapXep, 1, 2, 1, 2);
+    const QString kinds[] = {QStringLiteral("Đầu"), QStringLiteral("Đuôi"), QStringLiteral("Tổng"),
+                             QStringLiteral("Chạm")};
+    QLineEdit* const counts[] = {SLDau, SLDuoi, SLTong, SLCham};
+    for (int k = 0; k < 4; ++k) {
+        grid2->addWidget(MakeLabel(GroupBox2, kinds[k], Qt::AlignCenter), 2, k);
+        grid2->addWidget(counts[k], 3, k);
+        grid2->setColumnStretch(k, 1);
+    }
+    grid2->addWidget(btnTestNguoc, 4, 0, 1, 2);
+    grid2->addWidget(btnXuatCSV, 4, 2, 1, 2);
+
+    // Group 3: the positions.
+    GroupBox3 = new QGroupBox(QStringLiteral("Chọn Vị Trí"), this);
+    mmChonViTri = new QPlainTextEdit(GroupBox3);
+    mmChonViTri->setObjectName(QStringLiteral("mmChonViTri"));
+    auto* box3 = new QVBoxLayout(GroupBox3);
+    box3->addWidget(MakeLabel(GroupBox3, QStringLiteral("Nhập Vị Trí Cần Lọc:")));
+    box3->addWidget(mmChonViTri, 1);
+
+    auto* groups = new QHBoxLayout();
+    groups->setSpacing(4);
+    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) {
+        box->setFixedHeight(kGroupHeight);
+    }
+    groups->addWidget(GroupBox1, 34);
+    groups->addWidget(GroupBox2, 38);
+    groups->addWidget(GroupBox3, 28);
+
+    // The summary: users copy it, so its text can be selected.
+    lblKetQua = new QLabel(this);
+    lblKetQua->setObjectName(QStringLiteral("lblKetQua"));
+    lblKetQua->setWordWrap(true);
+    lblKetQua->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblKetQua->setMinimumHeight(48);
+    lblKetQua->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont result = lblKetQua->font();
+    result.setPixelSize(20);
+    result.setBold(true);
+    result.setItalic(true);
+    lblKetQua->setFont(result);
+    QPalette red = lblKetQua->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    red.setColor(QPalette::Text, Qt::red);
+    lblKetQua->setPalette(red);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setAlternatingRowColors(true);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // A column without a width of its own (RODA) takes the grid's default, 64 pixels as in the classic data grid;
+    // the six columns then fit the window without a horizontal scroll bar.
+    DBGrid1->horizontalHeader()->setDefaultSectionSize(64);
+    DBGrid1->horizontalHeader()->setStretchLastSection(false);
+
+    FChart = new TTanSuatChart(this);
+    FChart->setObjectName(QStringLiteral("chartTongCong"));
+
+    tabKetQua = new QTabWidget(this);
+    tabKetQua->setObjectName(QStringLiteral("tabKetQua"));
+    tabKetQua->addTab(DBGrid1, QStringLiteral("Bảng Kết Quả"));
+    tabKetQua->addTab(FChart, QStringLiteral("Biểu Đồ"));
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 6);
+    main->setSpacing(4);
+    main->addLayout(groups);
+    main->addWidget(lblKetQua);
+    main->addWidget(tabKetQua, 1);
+
+    connect(btnTestNguoc, &QPushButton::clicked, this, [this] { btnTestNguocClick(); });
+    connect(btnXuatCSV, &QPushButton::clicked, this, [this] { btnXuatCSVClick(); });
+}
+
+void TfrmTanSuat::FormCreate()
+{
+    FMemoryManager = nullptr;
+    FUpdatingControls = false;
+    Edit1->setText(QStringLiteral("30"));
+    const TDateValue today = Today();
+    DateTimePicker1->setDate(ToQDate(today - 30));
+    DateTimePicker2->setDate(ToQDate(today - 1));
+    cboCachLay->setCurrentIndex(0);
+    cboSapXep->setCurrentIndex(0);
+    Edit2->setText(QStringLiteral("30"));
+
+    // Attached only now, so that setting the defaults above does not move the from-date.
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
+    connect(DateTimePicker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
+
+    CreateResultTable();
+}
+
+void TfrmTanSuat::CreateResultTable()
+{
+    FMemTableRes = new TTanSuatResultModel(this);
+    DBGrid1->setModel(FMemTableRes);
+    QHeaderView* header = DBGrid1->horizontalHeader();
+    header->resizeSection(TTanSuatResultModel::ColSTT, 40);
+    header->resizeSection(TTanSuatResultModel::ColNgay, 100);
+    header->resizeSection(TTanSuatResultModel::ColDanLoai, 250);
+    header->resizeSection(TTanSuatResultModel::ColThangThua, 70);
+    header->resizeSection(TTanSuatResultModel::ColTongCong, 100);
+}
+
+void TfrmTanSuat::SetMemoryManager(TKQXSMemoryManager* AMemoryManager)
+{
+    FMemoryManager = AMemoryManager;
+}
+
+QDate TfrmTanSuat::ToQDate(TDateValue value)
+{
+    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(value)));
+}
+
+TDateValue TfrmTanSuat::FromQDate(const QDate& date)
+{
+    return date.isValid() ? static_cast<TDateValue>(QDate(1899, 12, 30).daysTo(date)) : 0;
+}
+
+int TfrmTanSuat::CountDrawsInRange(TDateValue fromDate, TDateValue toDate) const
+{
+    if (!FMemoryManager) {
+        return 0;
+    }
+    return morvanel::CountDrawsInRange(FMemoryManager->OptimizedRows(), fromDate, toDate);
+}
+
+TDateValue TfrmTanSuat::FindStartDate(int n, TDateValue day) const
+{
+    if (!FMemoryManager) {
+        return day;
+    }
+    return morvanel::FindStartDate(FMemoryManager->OptimizedRows(), n, day);
+}
+
+void TfrmTanSuat::UpdateStartDate()
+{
+    int count = 0;
+    if (!TryParseInt(Edit1->text().toStdString(), count) || count <= 0) {
+        return;
+    }
+    const TDateValue start = FindStartDate(count, FromQDate(DateTimePicker2->date()));
+    TUpdatingGuard guard(FUpdatingControls);
+    DateTimePicker1->setDate(ToQDate(start));
+}
+
+void TfrmTanSuat::UpdateDayCount()
+{
+    const TDateValue fromDate = FromQDate(DateTimePicker1->date());
+    const TDateValue toDate = FromQDate(DateTimePicker2->date());
+    if (fromDate > toDate) {
+        return;
+    }
+    const int count = CountDrawsInRange(fromDate, toDate);
+    TUpdatingGuard guard(FUpdatingControls);
+    Edit1->setText(QString::number(count));
+}
+
+void TfrmTanSuat::Edit1Change()
+{
+    if (!FUpdatingControls) {
+        UpdateStartDate();
+    }
+}
+
+void TfrmTanSuat::DateTimePicker1Change()
+{
+    if (!FUpdatingControls) {
+        UpdateDayCount();
+    }
+}
+
+void TfrmTanSuat::DateTimePicker2Change()
+{
+    if (!FUpdatingControls) {
+        UpdateStartDate();
+    }
+}
+
+void TfrmTanSuat::btnTestNguocClick()
+{
+    TBackTestParams params;
+    try {
+        params.Positions = ParseTestPositions(mmChonViTri->toPlainText().toStdString());
+    } catch (const TPositionError& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        return;
+    }
+    params.FromDate = FromQDate(DateTimePicker1->date());
+    params.ToDate = FromQDate(DateTimePicker2->date());
+    params.LookBack = ParseLookBack(Edit2->text().toStdString()); // not an integer: 30
+
+    lblKetQua->setText(Q(kBackTestBusyText));
+    QCoreApplication::processEvents(); // one pump, so that the busy text shows before the work
+
+    params.ExcludeMode = cboCachLay->currentIndex() == 0;
+    params.Ascending = cboSapXep->currentIndex() == 0;
+    params.HeadCount = ReadCount(SLDau);
+    params.TailCount = ReadCount(SLDuoi);
+    params.SumCount = ReadCount(SLTong);
+    params.TouchCount = ReadCount(SLCham);
+
+    const std::span<const TKQXSOptimized> rows =
+        FMemoryManager ? FMemoryManager->OptimizedRows() : std::span<const TKQXSOptimized>();
+    TBackTestResult result;
+    try {
+        result = RunBackTest(rows, params);
+    } catch (const std::exception& e) {
+        // The table was to be emptied before the first row; nothing of the failed run is shown as a result.
+        FMemTableRes->SetRuleTitle(Q(params.ExcludeMode ? kRuleTitleExclude : kRuleTitleTake));
+        FTongCong = 0;
+        FMemTableRes->Clear();
+        FChart->SetRows({});
+        ShowMessage(QString::fromStdString(e.what()));
+        return;
+    }
+    if (!result.Ok) {
+        ShowMessage(QString::fromStdString(result.StopMessage));
+        return;
+    }
+    ShowRunResult(std::move(result));
+}
+
+void TfrmTanSuat::ShowRunResult(TBackTestResult result)
+{
+    FMemTableRes->SetRuleTitle(QString::fromStdString(result.RuleTitle));
+    FTongCong = result.FTongCong;
+    // One model reset: the grid redraws once, however many rows.
+    FMemTableRes->SetRows(std::move(result.Rows));
+    if (FMemTableRes->rowCount() > 0) {
+        DBGrid1->setCurrentIndex(FMemTableRes->index(0, 0));
+        DBGrid1->scrollToTop();
+    }
+    FChart->SetRows(FMemTableRes->Rows());
+    lblKetQua->setText(QString::fromStdString(result.Summary));
+}
+
+void TfrmTanSuat::btnXuatCSVClick()
+{
+    const std::vector<TBackTestRow>& rows = FMemTableRes->Rows();
+    if (rows.empty()) {
+        ShowMessage(QStringLiteral("Chưa có kết quả Test Ngược để xuất CSV!"));
+        return;
+    }
+    const QString from = ToQDate(rows.back().Ngay).toString(QStringLiteral("yyyyMMdd"));
+    const QString to = ToQDate(rows.front().Ngay).toString(QStringLiteral("yyyyMMdd"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(folder).filePath(QStringLiteral("TestNguoc_%1_%2.csv").arg(from, to));
+    const QString path =
+        ChooseSaveFile(this, QStringLiteral("Xuất CSV"), suggested, QStringLiteral("CSV (*.csv);;Tất cả (*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+
+    const std::string content = BackTestRowsToCsv(rows, FMemTableRes->RuleTitle().toStdString());
+    // Written beside the target and renamed over it only when complete, so a failed write leaves no half file.
+    QSaveFile file(path);
+    const bool written =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(content.data(), static_cast<qint64>(content.size())) == static_cast<qint64>(content.size()) &&
+        file.commit();
+    if (!written) {
+        ShowMessage(QStringLiteral("Lỗi ghi file CSV %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    ShowMessage(QStringLiteral("Đã xuất %1 dòng vào file %2")
+                    .arg(static_cast<qulonglong>(rows.size()))
+                    .arg(QDir::toNativeSeparators(path)));
+}
+
+void OpenBackTestWindow(QWidget* owner, TfrmTanSuat*& window, TKQXSMemoryManager* store,
+                        const TBackTestWindowFactory& create)
+{
+    if (!store) {
+        ShowMessage(QStringLiteral("Chưa có dữ liệu RODA để thống kê!"));
+        return;
+    }
+    if (store->GetOptimizedCount() == 0) {
+        ShowMessage(QStringLiteral("Dữ liệu RODA trống!"));
+        return;
+    }
+    try {
+        if (!window) {
+            window = create ? create(owner) : new TfrmTanSuat(owner);
+        }
+        window->SetMemoryManager(store);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    } catch (const std::exception& e) {
+        ShowMessage(QStringLiteral("Lỗi mở form Tần Suất: ") + QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace morvanel

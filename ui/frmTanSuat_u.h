@@ -1,0 +1,128 @@
+#pragma once
+// The back-test window "Test Ngược Kết Quả Loại Dàn Trong Quá Khứ": the settings of a back-test, a date range
+// whose start can be driven by a count of stored draws, the result grid (with a running-total chart beside it)
+// and a one-line summary. The window only reads its controls, calls the statistics engine and shows what it
+// gives back; it borrows the main window's digit store and never frees it.
+// Everything here runs on the user-interface thread.
+
+#include "BackTest.h"
+#include "DateValue.h"
+#include "KQXSMemoryManager_u.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace morvanel {
+
+class TTanSuatChart;
+class TTanSuatResultModel;
+
+class TfrmTanSuat : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // A top-level window owned by `owner` (may be null), created hidden with every default in place: day count
+    // "30", from-date today - 30, to-date today - 1, mode "Loại", order "Tăng", look-back "30", counts "1", an
+    // empty position list, an empty result label and an empty grid. It has no store until SetMemoryManager.
+    // Closing it only hides it; it keeps its settings, rows and summary until it is destroyed.
+    explicit TfrmTanSuat(QWidget* owner = nullptr);
+    ~TfrmTanSuat() override;
+
+    // Borrows the store (null allowed: the date links then count 0 draws and a run finds no result). Not owned;
+    // the store must outlive the window or be replaced before it goes.
+    void SetMemoryManager(TKQXSMemoryManager* AMemoryManager);
+    TKQXSMemoryManager* MemoryManager() const { return FMemoryManager; }
+
+    // The linked dates. The two wrappers read the borrowed store's digit rows (none without a store).
+    int CountDrawsInRange(TDateValue fromDate, TDateValue toDate) const;
+    TDateValue FindStartDate(int n, TDateValue day) const;
+    // The day count (Edit1) or the to-date changed: when the count text is a decimal integer above 0, moves the
+    // from-date to FindStartDate(count, to-date); otherwise changes nothing.
+    void UpdateStartDate();
+    // The from-date changed: when it is not later than the to-date, writes the number of stored draws in the
+    // range into the day count; otherwise changes nothing.
+    void UpdateDayCount();
+
+    // Change handlers of the day count and the two pickers; each does nothing while the window itself is writing
+    // one of those controls.
+    void Edit1Change();
+    void DateTimePicker1Change();
+    void DateTimePicker2Change();
+
+    // The run: reads the controls, shows "Đang Xử Lý" and pumps once, asks the engine for the rows and shows
+    // them newest first with the summary. A bad position shows "Vị trí %s không hợp lệ (1-107)" and leaves label
+    // and rows as they were; a to-date without a result shows "Ngày kết thúc chưa có RODA, vui lòng chọn lại!"
+    // and leaves the rows of the previous run; any other error empties the rows, writes no summary and is shown.
+    void btnTestNguocClick();
+    // Saves the rows as UTF-8 CSV with a byte-order mark to the file chosen through the save-file seam
+    // (TanSuatFileDialog.h). No rows, a cancelled choice or a write error changes nothing on disk but a
+    // partially written file is never left behind; the outcome is shown in a message box.
+    void btnXuatCSVClick();
+
+    // The running total of the last run (0 before the first run).
+    int32_t TongCong() const { return FTongCong; }
+    TTanSuatResultModel* ResultTable() const { return FMemTableRes; }
+    TTanSuatChart* Chart() const { return FChart; }
+
+    // The controls, named as the window's design names them. Owned by the window.
+    QGroupBox* GroupBox1 = nullptr; // "Chọn Ngày Test Ngược"
+    QDateEdit* DateTimePicker1 = nullptr;
+    QDateEdit* DateTimePicker2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QGroupBox* GroupBox2 = nullptr; // "Cài Đặt Cách Lấy Dàn"
+    QComboBox* cboCachLay = nullptr;
+    QComboBox* cboSapXep = nullptr;
+    QLineEdit* SLDau = nullptr;
+    QLineEdit* SLDuoi = nullptr;
+    QLineEdit* SLTong = nullptr;
+    QLineEdit* SLCham = nullptr;
+    QPushButton* btnTestNguoc = nullptr;
+    QPushButton* btnXuatCSV = nullptr;
+    QGroupBox* GroupBox3 = nullptr; // "Chọn Vị Trí"
+    QPlainTextEdit* mmChonViTri = nullptr;
+    QLabel* lblKetQua = nullptr;
+    QTabWidget* tabKetQua = nullptr;
+    QTableView* DBGrid1 = nullptr;
+
+    // Date values and the pickers' dates; an invalid date maps to 0 and back.
+    static QDate ToQDate(TDateValue value);
+    static TDateValue FromQDate(const QDate& date);
+
+private:
+    void BuildControls();
+    void FormCreate();
+    void CreateResultTable();
+    void ShowRunResult(TBackTestResult result);
+
+    TKQXSMemoryManager* FMemoryManager = nullptr;
+    bool FUpdatingControls = false;
+    TTanSuatResultModel* FMemTableRes = nullptr; // child QObject of the window
+    int32_t FTongCong = 0;
+    TTanSuatChart* FChart = nullptr;
+};
+
+// The main window's "Test Ngược" button. Without a store shows "Chưa có dữ liệu RODA để thống kê!", with a
+// store that holds no digit row "Dữ liệu RODA trống!", and in both cases shows no window. Otherwise creates the
+// window owned by `owner` when `window` is null (and stores it there), hands it the store and shows it modeless,
+// raised and active. An error on the way is shown as "Lỗi mở form Tần Suất: " followed by its text, and `window`
+// stays as it was. `create` makes the window when there is none (tests use it to fail the creation); by default
+// `new TfrmTanSuat(owner)`.
+using TBackTestWindowFactory = std::function<TfrmTanSuat*(QWidget* owner)>;
+void OpenBackTestWindow(QWidget* owner, TfrmTanSuat*& window, TKQXSMemoryManager* store,
+                        const TBackTestWindowFactory& create = {});
+
+} // namespace morvanel

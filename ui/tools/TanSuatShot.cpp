@@ -1,0 +1,194 @@
+// Opens the back-test window on a RODA.db, runs it, and either saves pictures of its two tabs or times runs over
+// the whole history. Used for the README's screenshots and for checking the window's speed by hand:
+//
+//   morvanel-shot-tansuat [--db PATH] [--out DIR] [--days N]   pictures after a run of N stored draws (default 60)
+//                                                              ending on the last stored day
+//   morvanel-shot-tansuat [--db PATH] --time [--repeat K]      every stored day, look-back 30, all positions
+//   ... --csv FILE                                             also saves the rows through "Xuất CSV"
+//
+// --db defaults to RODA.db beside the program. Any Qt platform works (offscreen, xcb under Xvfb).
+#include "DBConnection.h"
+#include "KQXSMemoryManager_u.h"
+#include "MessageBox.h"
+#include "TanSuatFileDialog.h"
+#include "TanSuatModels.h"
+#include "frmTanSuat_u.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace morvanel;
+
+namespace {
+
+struct TOptions
+{
+    QString Db;
+    QString Out = QStringLiteral(".");
+    int Days = 60;
+    QString Csv;
+    bool Time = false;
+    int Repeat = 5;
+};
+
+bool ReadOptions(const QStringList& args, TOptions& o)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--db") && hasValue) {
+            o.Db = args[++i];
+        } else if (a == QLatin1String("--out") && hasValue) {
+            o.Out = args[++i];
+        } else if (a == QLatin1String("--csv") && hasValue) {
+            o.Csv = args[++i];
+        } else if (a == QLatin1String("--days") && hasValue) {
+            o.Days = args[++i].toInt();
+        } else if (a == QLatin1String("--repeat") && hasValue) {
+            o.Repeat = std::max(1, args[++i].toInt());
+        } else if (a == QLatin1String("--time")) {
+            o.Time = true;
+        } else {
+            std::fprintf(stderr, "unknown or incomplete option: %s\n", qPrintable(a));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Clicks "Test Ngược" and paints the window at once; returns the milliseconds for the click alone and for the
+// click with the paint.
+std::pair<double, double> TimedClick(TfrmTanSuat& window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    window.btnTestNguoc->click();
+    const double click = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    // Work the views put off (the chart's scene lays itself out on a posted event), then the paint itself.
+    QApplication::processEvents();
+    window.repaint();
+    return {click, static_cast<double>(timer.nsecsElapsed()) / 1e6};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TOptions options;
+    if (!ReadOptions(QApplication::arguments(), options)) {
+        return 2;
+    }
+    if (options.Db.isEmpty()) {
+        options.Db = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("RODA.db"));
+    }
+    // Any box would block a program that runs unattended: print it instead.
+    SetMessagePresenter([](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
+
+    std::shared_ptr<TDBConnection> connection;
+    try {
+        connection = TDBConnection::OpenExisting(options.Db.toStdString());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(options.Db), e.what());
+        return 1;
+    }
+    TKQXSMemoryManager store(connection);
+    store.LoadFromDatabase();
+    if (store.GetOptimizedCount() == 0) {
+        std::fprintf(stderr, "%s holds no draw\n", qPrintable(options.Db));
+        return 1;
+    }
+    const auto rows = store.OptimizedRows();
+
+    TfrmTanSuat* window = nullptr;
+    OpenBackTestWindow(nullptr, window, &store);
+    if (!window) {
+        return 1;
+    }
+    std::unique_ptr<TfrmTanSuat> owned(window);
+    QApplication::processEvents();
+
+    // The to-date moves the from-date back by the day count, as a user's choice would.
+    window->Edit1->setText(options.Time ? QStringLiteral("1000000") : QString::number(options.Days));
+    window->DateTimePicker2->setDate(TfrmTanSuat::ToQDate(rows.back().Ngay));
+
+    if (options.Time) {
+        std::printf("%d stored days, %s .. %s, look-back %s, all positions\n", static_cast<int>(rows.size()),
+                    qPrintable(window->DateTimePicker1->date().toString(Qt::ISODate)),
+                    qPrintable(window->DateTimePicker2->date().toString(Qt::ISODate)),
+                    qPrintable(window->Edit2->text()));
+        // The engine alone with the same settings, to tell its share from the window's.
+        TBackTestParams params;
+        params.FromDate = TfrmTanSuat::FromQDate(window->DateTimePicker1->date());
+        params.ToDate = TfrmTanSuat::FromQDate(window->DateTimePicker2->date());
+        std::vector<double> engine;
+        for (int i = 0; i < options.Repeat; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const TBackTestResult result = RunBackTest(rows, params);
+            engine.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(engine.begin(), engine.end());
+        std::printf("engine alone: %.1f ms (median of %d, worst %.1f)\n", engine[engine.size() / 2], options.Repeat,
+                    engine.back());
+
+        for (int tab = 0; tab < 2; ++tab) {
+            window->tabKetQua->setCurrentIndex(tab);
+            QApplication::processEvents();
+            std::vector<double> clicks, shown;
+            for (int i = 0; i < options.Repeat; ++i) {
+                const auto [click, all] = TimedClick(*window);
+                clicks.push_back(click);
+                shown.push_back(all);
+                QApplication::processEvents();
+            }
+            std::sort(clicks.begin(), clicks.end());
+            std::sort(shown.begin(), shown.end());
+            std::printf(
+                "%s tab: click %.1f ms (median of %d, worst %.1f); click + paint %.1f ms (worst %.1f); %d rows; "
+                "%s\n",
+                tab == 0 ? "table" : "chart", clicks[clicks.size() / 2], options.Repeat, clicks.back(),
+                shown[shown.size() / 2], shown.back(), window->ResultTable()->rowCount(),
+                qPrintable(window->lblKetQua->text()));
+        }
+        return 0;
+    }
+
+    window->btnTestNguoc->click();
+    window->btnTestNguoc->setFocus();
+    QApplication::processEvents();
+    std::printf("%s\n", qPrintable(window->lblKetQua->text()));
+    if (!options.Csv.isEmpty()) {
+        SetSaveFileChooser([&](QWidget*, const QString&, const QString&, const QString&) { return options.Csv; });
+        window->btnXuatCSV->click();
+    }
+    const QDir out(options.Out);
+    const QString names[] = {QStringLiteral("screenshot-backtest-table.png"),
+                             QStringLiteral("screenshot-backtest-chart.png")};
+    for (int tab = 0; tab < 2; ++tab) {
+        window->tabKetQua->setCurrentIndex(tab);
+        QApplication::processEvents();
+        const QString path = out.filePath(names[tab]);
+        if (!window->grab().save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+    }
+    return 0;
+}
