@@ -58,6 +58,7 @@ int main(int argc, char** argv)
     TThongKeOptions options;
     options.OnStatus = showOnSplash;
     TfrmThongKe window(options);
+    window.CreateBackTestWindow();
     window.show();
     splash.finish(&window);
     return QApplication::exec();

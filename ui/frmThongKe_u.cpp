@@ -1,5 +1,7 @@
 #include "frmThongKe_u.h"
 
+#include "frmTanSuat_u.h"
+
 #include "MessageBox.h"
 #include "Positions.h"
 #include "ThongKeAppSupport.h"
@@ -502,6 +504,10 @@ void TfrmThongKe::FormDestroy()
     FMemTableTong.reset();
     FMemTableCham.reset();
 
+    // The back-test window borrows the store: it goes first, so nothing can reach the store once it is freed.
+    delete FfrmTanSuat;
+    FfrmTanSuat = nullptr;
+
     // Background work that writes through the connection stops before the store and the connection go.
     FMemoryManager.reset();
     if (FConnection && FConnection->IsOpen()) {
@@ -714,17 +720,16 @@ void TfrmThongKe::BuildNumberSets()
 // ---------------------------------------------------------------------------------------------------------------
 // Back-test
 
+void TfrmThongKe::CreateBackTestWindow()
+{
+    if (!FfrmTanSuat) {
+        FfrmTanSuat = new TfrmTanSuat(this);
+    }
+}
+
 void TfrmThongKe::btnTestNguocClick()
 {
-    if (!FMemoryManager) {
-        ShowMessage(Text(kMsgNoStatisticsData));
-        return;
-    }
-    if (FMemoryManager->GetOptimizedCount() == 0) {
-        ShowMessage(QStringLiteral("Dữ liệu RODA trống!"));
-        return;
-    }
-    // Opening the back-test window on the store follows these two checks.
+    OpenBackTestWindow(this, FfrmTanSuat, FMemoryManager.get());
 }
 
 } // namespace morvanel

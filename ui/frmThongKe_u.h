@@ -51,6 +51,8 @@ struct TThongKeOptions
 using TViTriTableModel = TRowTableModel<TViTriRow>;
 using TRatioTableModel = TRowTableModel<TRatioRow>;
 
+class TfrmTanSuat;
+
 class TfrmThongKe : public QWidget
 {
     Q_OBJECT
@@ -64,6 +66,12 @@ public:
 
     // The status line (the second panel of the status bar).
     QString StatusText() const;
+
+    // Creates the back-test window, hidden, owned by this window; done by the application right after start-up.
+    // The "Test Ngược" button creates it itself when it does not exist yet.
+    void CreateBackTestWindow();
+    // The back-test window; null until created.
+    TfrmTanSuat* BackTestWindow() const { return FfrmTanSuat; }
 
     // The digit store; null only when start-up failed before creating it. Owned by the window.
     TKQXSMemoryManager* MemoryManager() const { return FMemoryManager.get(); }
@@ -169,6 +177,7 @@ private:
     QTimer* FFilterTimer = nullptr;             // owned (freed first at shutdown)
     std::shared_ptr<TDBConnection> FConnection; // absent when RODA.db was not found
     std::unique_ptr<TKQXSMemoryManager> FMemoryManager;
+    TfrmTanSuat* FfrmTanSuat = nullptr; // child window; borrows FMemoryManager
     bool FUpdateCompleted = false;
     std::unique_ptr<TViTriTableModel> FMemTableViTri;
     std::unique_ptr<TRatioTableModel> FMemTableDau;

@@ -2,6 +2,7 @@
 // worked-example history (only position 7 repeats the base day's digit; see WorkedExampleDays).
 
 #include "ThongKeSupport.h"
+#include "frmTanSuat_u.h"
 
 #include <QTextCursor>
 
@@ -228,6 +229,28 @@ TEST_F(ThongKeRunTest, DoubleClickBeforeAnyRunDoesNothing)
     EXPECT_EQ(w.Selected(), TPicks{});
     EXPECT_TRUE(w.mmChonDan->toPlainText().isEmpty());
     EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(ThongKeRunTest, TestNguocOpensOneBackTestWindowOnTheStore)
+{
+    TfrmThongKe& w = Open();
+    w.CreateBackTestWindow();
+    TfrmTanSuat* backTest = w.BackTestWindow();
+    ASSERT_NE(backTest, nullptr);
+    EXPECT_FALSE(backTest->isVisible());
+
+    QTest::mouseClick(w.btnTestNguoc, Qt::LeftButton);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("|").toStdString();
+    EXPECT_EQ(w.BackTestWindow(), backTest);
+    EXPECT_TRUE(backTest->isVisible());
+    EXPECT_EQ(backTest->MemoryManager(), w.MemoryManager());
+
+    // Closing only hides it; the next press shows the same window again.
+    backTest->close();
+    EXPECT_FALSE(backTest->isVisible());
+    QTest::mouseClick(w.btnTestNguoc, Qt::LeftButton);
+    EXPECT_EQ(w.BackTestWindow(), backTest);
+    EXPECT_TRUE(backTest->isVisible());
 }
 
 TEST_F(ThongKeRunTest, EnterInTheQueryEditsRunsTheStatistics)
