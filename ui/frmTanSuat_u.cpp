@@ -5,7 +5,7 @@
 #include "Positions.h"
 #include "Statistics.h"
 #include "TanSuatChart.h"
-#include "TanSuatCsv.h"
+#include "BackTestCsv.h"
 #include "TanSuatFileDialog.h"
 #include "TanSuatModels.h"
 

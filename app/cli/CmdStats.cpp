@@ -2,6 +2,7 @@
 // statistics engine and prints aligned tables with the windows' own column titles, or JSON with --json. A stop
 // of the engine prints its Vietnamese message on standard error and ends with exit code 1.
 #include "BackTest.h"
+#include "BackTestCsv.h"
 #include "CliCommon.h"
 #include "Positions.h"
 #include "Selection.h"
@@ -238,31 +239,13 @@ std::array<int, kKindCount> ReadCounts(const std::string& text)
     return counts;
 }
 
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string out = "\"";
-    for (char c : text) {
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return out + "\"";
-}
-
 void WriteBackTestCsv(const std::string& path, const TBackTestResult& result)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
         throw TCliFailure{"Cannot write \"" + path + "\""};
     }
-    // The byte-order mark makes spreadsheet programs read the file as UTF-8.
-    out << "\xEF\xBB\xBF";
-    out << "STT,Ngày," << CsvField(result.RuleTitle) << ",RODA,Win/Miss,Tổng Cộng\r\n";
-    for (const TBackTestRow& row : result.Rows) {
-        out << row.STT << ',' << DateToNgayText(row.Ngay) << ',' << CsvField(row.DanLoai) << ',' << row.RODA << ','
-            << row.ThangThua << ',' << row.TongCong << "\r\n";
-    }
+    out << BackTestRowsToCsv(result.Rows, result.RuleTitle);
     out.close();
     if (!out) {
         throw TCliFailure{"Writing \"" + path + "\" failed"};

@@ -1,7 +1,7 @@
 // "Xuất CSV" of the back-test window, through the save-file seam, and the CSV text itself.
 #include "TanSuatTestSupport.h"
 
-#include "TanSuatCsv.h"
+#include "BackTestCsv.h"
 #include "TanSuatModels.h"
 #include "frmTanSuat_u.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The back-test rows as CSV, as the window's "Xuất CSV" saves them. Plain functions, no Qt.
+// The back-test rows as CSV, as the window's "Xuất CSV" and morvanel-cli backtest --csv save them.
 
 #include "BackTest.h"
 

@@ -1,4 +1,4 @@
-#include "TanSuatCsv.h"
+#include "BackTestCsv.h"
 
 #include "KQXSRecord.h"
 
