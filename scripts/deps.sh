@@ -8,7 +8,7 @@ PACKAGES=(
     libsqlitecpp-dev libsqlite3-dev sqlite3
     libcurl4-openssl-dev libsimpleini-dev libtbb-dev libcli11-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-    xvfb xdotool imagemagick fonts-dejavu-core
+    xvfb xauth xdotool imagemagick fonts-dejavu-core
 )
 
 missing=()
