@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 namespace morvanel {
@@ -390,6 +392,23 @@ TEST_F(AutoUpdaterTest, OneHundredMissingDaysAreStoredInFewBatches)
     auto updater = MakeUpdater(connection, At(FToday, 20, 0));
     const auto started = std::chrono::steady_clock::now();
     updater->UpdateMissingDates();
+    // Once the downloads run (the update's reads are done), hold the connection while most days arrive, as a
+    // slow disk would. Whether the writer keeps up on its own depends on the machine's load; with the connection
+    // held it must find the waiting days in its queue and write them together, not one transaction per day.
+    ASSERT_TRUE(PumpUntil([&] { return FServer.SeenCount() > 0; }));
+    std::promise<void> release;
+    std::promise<void> holding;
+    std::thread holder([&] {
+        connection->Use([&](SQLite::Database&) {
+            holding.set_value();
+            release.get_future().wait_for(std::chrono::seconds(30));
+        });
+    });
+    holding.get_future().wait();
+    const bool arrived = PumpUntil([&] { return FServer.SeenCount() >= 60; });
+    release.set_value();
+    holder.join();
+    ASSERT_TRUE(arrived);
     ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
