@@ -224,6 +224,7 @@ TKQXSAutoUpdater::~TKQXSAutoUpdater()
     // Whoever listened is going away; a task that has not delivered yet will not, which also lets it finish
     // within the waits below instead of waiting for a user-interface thread that is busy here.
     FCore->FDetached = true;
+    FWaitDeadline = std::chrono::steady_clock::now() + FCancelWait;
     StopAutoUpdate();
     CancelUpdate();
     SaveSettings();
@@ -231,7 +232,7 @@ TKQXSAutoUpdater::~TKQXSAutoUpdater()
     // normally flushes and stops here, on this thread.
     std::shared_future<void> last = LastTask();
     if (last.valid()) {
-        last.wait_for(FCancelWait);
+        last.wait_until(*FWaitDeadline);
     }
     const std::shared_ptr<TCore> core = std::move(FCore);
     const bool sole = core.use_count() == 1;
@@ -395,7 +396,11 @@ void TKQXSAutoUpdater::CancelUpdate()
         FCore->FCancelRequested = true;
         task = FCore->FCurrentTask;
     }
-    if (task.valid() && task.wait_for(FCancelWait) != std::future_status::ready) {
+    auto until = std::chrono::steady_clock::now() + FCancelWait;
+    if (FWaitDeadline && *FWaitDeadline < until) {
+        until = *FWaitDeadline;
+    }
+    if (task.valid() && task.wait_until(until) != std::future_status::ready) {
         Log("Warning: Task did not complete within timeout");
     }
 }
