@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Positions.h"
 #include "QtDispatcher.h"
+#include "RodaTable.h"
 #include "ThongKeAppSupport.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -52,22 +54,38 @@ QString Text(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// The rows of RODA that hold every prize (the rows the store can use); -1 without a connection or when the count
-// fails.
-int CountCompleteRows(TDBConnection* connection)
+// The newest stored Ngay ("" for an empty table); nothing without a connection or when the query fails.
+std::optional<std::string> NewestStoredDay(TDBConnection* connection)
 {
     if (connection == nullptr) {
-        return -1;
+        return std::nullopt;
     }
+    try {
+        return connection->Use([](SQLite::Database& db) {
+            const SQLite::Column newest = db.execAndGet(kSqlLastDate);
+            return newest.isNull() ? std::string() : newest.getString();
+        });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The rows after the given Ngay that hold every prize (the rows the store can use); -1 when the count fails.
+int CountCompleteRowsAfter(TDBConnection& connection, const std::string& ngay)
+{
     static const std::string sql = [] {
-        std::string text = "SELECT COUNT(*) FROM RODA WHERE ";
-        for (std::size_t i = 0; i < kPrizes.size(); ++i) {
-            text += (i == 0 ? "" : " AND ") + std::string(kPrizes[i].Column) + " <> ''";
+        std::string text = "SELECT COUNT(*) FROM RODA WHERE Ngay > :Ngay";
+        for (const TPrizeInfo& prize : kPrizes) {
+            text += " AND " + std::string(prize.Column) + " <> ''";
         }
         return text;
     }();
     try {
-        return connection->Use([](SQLite::Database& db) { return db.execAndGet(sql).getInt(); });
+        return connection.Use([&](SQLite::Database& db) {
+            SQLite::Statement count(db, sql);
+            count.bind(":Ngay", ngay);
+            return count.executeStep() ? count.getColumn(0).getInt() : -1;
+        });
     } catch (const std::exception&) {
         return -1;
     }
@@ -483,7 +501,7 @@ void TfrmThongKe::RunStartupUpdateCheck()
         FDAVARurezav->SetOnComplete([this](bool ASuccess, int32_t AProcessedCount, const std::string& AMessage) {
             HandleUpdateComplete(ASuccess, AProcessedCount, AMessage);
         });
-        FRowsBeforeUpdate = CountCompleteRows(FConnection.get());
+        FNewestBeforeUpdate = NewestStoredDay(FConnection.get());
         // Completes on this thread before returning when nothing is missing; otherwise the completion is
         // delivered during one of the pumps below.
         FDAVARurezav->UpdateMissingDates();
@@ -528,8 +546,10 @@ void TfrmThongKe::HandleUpdateComplete(bool ASuccess, int32_t AProcessedCount, c
     } else {
         // The orchestrator counts the days it tried, read or not; the user is told how many days RODA gained, so
         // that a range whose every page failed (or held no result) is not announced as new days.
-        const int rowsNow = CountCompleteRows(FConnection.get());
-        const int gained = (FRowsBeforeUpdate >= 0 && rowsNow >= 0) ? rowsNow - FRowsBeforeUpdate : AProcessedCount;
+        // Only days after the newest stored one are ever asked for, so those are the days gained.
+        const int counted =
+            FConnection && FNewestBeforeUpdate ? CountCompleteRowsAfter(*FConnection, *FNewestBeforeUpdate) : -1;
+        const int gained = counted >= 0 ? counted : AProcessedCount;
         if (gained > 0) {
             SetStatus(QStringLiteral("Đã cập nhật %1 ngày RODA mới").arg(gained));
         } else {

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,8 +211,8 @@ private:
     // still running can no longer reach the window.
     std::shared_ptr<TQtDispatcher> FDispatcher;
     std::unique_ptr<TKQXSAutoUpdater> FDAVARurezav;
-    // Complete rows in RODA when the update started; -1 when they could not be counted.
-    int FRowsBeforeUpdate = -1;
+    // The newest stored Ngay when the update started ("" for an empty table); unset when it could not be read.
+    std::optional<std::string> FNewestBeforeUpdate;
     std::unique_ptr<TViTriTableModel> FMemTableViTri;
     std::unique_ptr<TRatioTableModel> FMemTableDau;
     std::unique_ptr<TRatioTableModel> FMemTableDuoi;

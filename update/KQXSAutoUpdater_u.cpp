@@ -440,8 +440,11 @@ void TKQXSAutoUpdater::LoadSettings()
     }
     CSimpleIniA ini;
     ini.SetUnicode(true);
-    // An unreadable file reads like an empty one: every key keeps its default.
-    ini.LoadFile(FConfigFile.c_str());
+    // An unreadable file reads like an empty one: every key keeps its default. Something that is not a file (a
+    // folder of that name) is not read at all: its reported size would make the reader ask for absurd memory.
+    if (std::filesystem::is_regular_file(FConfigFile, ec)) {
+        ini.LoadFile(FConfigFile.c_str());
+    }
     TKQXSFetcher& fetcher = *FCore->FFetcher;
     // Each value is stored as soon as it is read, so "Logging/Enabled" already decides where the next line goes.
     FAutoUpdateEnabled = ReadIniInt(ini, "AutoUpdate", "Enabled", 0) != 0;
@@ -467,9 +470,14 @@ void TKQXSAutoUpdater::SaveSettings()
         CSimpleIniA ini;
         ini.SetUnicode(true);
         std::error_code ec;
-        if (std::filesystem::exists(FConfigFile, ec) && ini.LoadFile(FConfigFile.c_str()) < 0) {
-            // Writing now would lose the sections and keys that could not be read.
-            throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": " + std::strerror(errno));
+        if (std::filesystem::exists(FConfigFile, ec)) {
+            if (!std::filesystem::is_regular_file(FConfigFile, ec)) {
+                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": not a file");
+            }
+            if (ini.LoadFile(FConfigFile.c_str()) < 0) {
+                // Writing now would lose the sections and keys that could not be read.
+                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": " + std::strerror(errno));
+            }
         }
         const TKQXSFetcher& fetcher = *FCore->FFetcher;
         auto setInt = [&](const char* section, const char* key, long value) {

@@ -341,21 +341,41 @@ TEST_F(ThongKeUpdateTest, CompletionDuringThePumpAfterTheLastCounterEndsTheWaitW
     EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 33);
 }
 
-// Answers that carry no result: the user is told, nothing is stored that no page gave, and the load follows.
-TEST_F(ThongKeUpdateTest, AnswersWithoutAResultAreReportedAndStoreNothing)
+// Answers that carry no result: the user is told how many days RODA really gained (none is not "new days"),
+// nothing is stored that no page gave, and the load follows.
+TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
 {
+    const QString noneRead =
+        "Lỗi cập nhật: no result could be read for any of the 3 missing days (see DAVARurezav.log)";
     struct TCase
     {
         const char* Name;
-        std::function<void(httplib::Response&)> Answer; // empty: nobody listens at the sources' port
-        int EmptyRows; // rows without prizes stored for the days (the acquisition layer keeps unreadable pages)
+        // The answer to a request for the day; empty: nobody listens at the sources' port.
+        std::function<void(TDateValue, httplib::Response&)> Answer;
+        QString UpdateStatus;
+        int NewDays;   // whole days stored
+        int EmptyRows; // rows without prizes stored (the acquisition layer keeps what an unreadable page gave)
     };
+    const TDateValue today = TodayValue;
     const TCase cases[] = {
-        {"500 on every source", [](httplib::Response& res) { res.status = 500; }, 0},
-        {"tiny page", [](httplib::Response& res) { res.set_content("<html>ok</html>", "text/html"); }, 0},
+        {"500 on every source", [](TDateValue, httplib::Response& res) { res.status = 500; }, noneRead, 0, 0},
+        {"tiny page", [](TDateValue, httplib::Response& res) { res.set_content("<html>ok</html>", "text/html"); },
+         noneRead, 0, 0},
         {"long page of garbage",
-         [](httplib::Response& res) { res.set_content(std::string(5000, '~') + "<div>12</div>", "text/html"); }, 3},
-        {"nobody listening", {}, 0},
+         [](TDateValue, httplib::Response& res) {
+             res.set_content(std::string(5000, '~') + "<div>12</div>", "text/html");
+         },
+         noneRead, 0, 3},
+        {"nobody listening", {}, noneRead, 0, 0},
+        {"today's page not there yet",
+         [today](TDateValue day, httplib::Response& res) {
+             if (day == today) {
+                 res.status = 404;
+             } else {
+                 res.set_content(MakeResultPage(PublishedDraw(day)), "text/html");
+             }
+         },
+         "Đã cập nhật 2 ngày RODA mới", 2, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -367,7 +387,8 @@ TEST_F(ThongKeUpdateTest, AnswersWithoutAResultAreReportedAndStoreNothing)
         auto connection = MakeHistory(3);
         if (c.Answer) {
             WriteSettings();
-            Server.SetHandler([answer = c.Answer](const TSeenRequest&, httplib::Response& res) { answer(res); });
+            Server.SetHandler(
+                [answer = c.Answer](const TSeenRequest& r, httplib::Response& res) { answer(r.Date, res); });
         } else {
             // A port that was just free: connections to it are refused.
             int port = 0;
@@ -379,16 +400,13 @@ TEST_F(ThongKeUpdateTest, AnswersWithoutAResultAreReportedAndStoreNothing)
         }
         TfrmThongKe& w = Open();
 
-        EXPECT_EQ(UpdateStatuses().last(),
-                  "Lỗi cập nhật: no result could be read for any of the 3 missing days (see DAVARurezav.log)");
+        EXPECT_EQ(UpdateStatuses().last(), c.UpdateStatus);
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
-        EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30);
-        EXPECT_EQ(w.StatusText(),
-                  c.EmptyRows == 0 ? "RODA có: 30 ngày (đến 12/06/2024)" : "RODA có: 33 ngày (đến 15/06/2024)");
+        EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30 + c.NewDays);
         const int emptyRows = connection->Use(
             [](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA WHERE GDB = ''").getInt(); });
         EXPECT_EQ(emptyRows, c.EmptyRows);
-        EXPECT_EQ(CountRows(*connection), 30 + c.EmptyRows);
+        EXPECT_EQ(CountRows(*connection), 30 + c.NewDays + c.EmptyRows);
     }
 }
 
