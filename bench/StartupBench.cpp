@@ -60,9 +60,11 @@ TDateValue NothingMissingClock()
 }
 
 std::unique_ptr<TfrmThongKe> OpenShownWindow(std::filesystem::path exeDir = {},
-                                             std::function<TDateValue()> updaterClock = NothingMissingClock)
+                                             std::function<TDateValue()> updaterClock = NothingMissingClock,
+                                             bool updateCheck = true)
 {
     TThongKeOptions options;
+    options.UpdateCheck = updateCheck;
     options.ExeDir =
         exeDir.empty() ? bench::TBundledHistory::Instance().Connection()->Path().parent_path() : std::move(exeDir);
     options.UpdaterClock = std::move(updaterClock);
@@ -75,16 +77,17 @@ std::unique_ptr<TfrmThongKe> OpenShownWindow(std::filesystem::path exeDir = {},
     return window;
 }
 
+// Argument 1: with the start-up update check (nothing missing); 0: without it, for comparison.
 void BM_WindowStartupToShown(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto window = OpenShownWindow();
+        auto window = OpenShownWindow({}, NothingMissingClock, state.range(0) != 0);
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WindowStartupToShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowStartupToShown)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_LoadStoreWithPumps(benchmark::State& state)
 {
