@@ -341,6 +341,39 @@ TEST_F(ThongKeUpdateTest, CompletionDuringThePumpAfterTheLastCounterEndsTheWaitW
     EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 33);
 }
 
+// The pages arrive while the user-interface thread waits in the cancel: the task's completion waits for a pump
+// that cannot come until the cancel wait runs out. Neither waits for ever; the completion is shown after the
+// timeout text, and the load that follows has the days the task stored.
+TEST_F(ThongKeUpdateTest, CompletionWaitingWhileTheCancelWaitsIsDeliveredAfterIt)
+{
+    MakeHistory(3);
+    WriteSettings();
+    ServePages();
+    Server.CloseGate();
+    CancelWait = 1s;
+    std::thread opener;
+    OnSleepHook = [&](int sleeps) {
+        if (sleeps == 300) {
+            opener = std::thread([this] {
+                WaitUntil([this] { return Trace.Contains("[TKQXSAutoUpdater] Cancelling update operation..."); });
+                Server.OpenGate();
+            });
+        }
+    };
+    TfrmThongKe& w = Open();
+    opener.join();
+
+    const QStringList update = UpdateStatuses();
+    ASSERT_EQ(update.size(), 8) << update.join('|').toStdString();
+    EXPECT_EQ(update[6], "Cập nhật RODA bị timeout");
+    EXPECT_TRUE(update[7].startsWith("Lỗi cập nhật: Update cancelled. Processed ")) << update[7].toStdString();
+    EXPECT_TRUE(Trace.Contains("[TKQXSAutoUpdater] Warning: Task did not complete within timeout"));
+    EXPECT_TRUE(w.UpdateCompleted());
+    const int processed = update[7].section(' ', 6, 6).section('/', 0, 0).toInt();
+    EXPECT_GE(processed, 1);
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30 + processed);
+}
+
 // Answers that carry no result: the user is told how many days RODA really gained (none is not "new days"),
 // nothing is stored that no page gave, and the load follows.
 TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
