@@ -4,14 +4,20 @@
 //   - the main window's start-up (open, load, tables) up to the window shown, repeated;
 //   - the store's load as the window runs it, pumping the event loop every 100 rows;
 //   - a press of "Thống Kê" on the whole history with N = 30, up to the repainted window;
-//   - resident memory with the whole history loaded.
+//   - resident memory with the whole history loaded;
+//   - the start-up to the window shown when the newest 3 days are missing and a result server on 127.0.0.1
+//     serves them (the start-up update check downloads them before the load).
+// Everywhere else the updater's clock is set to the newest stored day, so that the check finds nothing missing and
+// never reaches for the real result websites.
 // Runs offscreen unless a platform is chosen through QT_QPA_PLATFORM.
 
 #include "BenchSupport.h"
+#include "DebugChannel.h"
 #include "KQXSMemoryManager_u.h"
 #include "MessageBox.h"
 #include "ThongKeAppSupport.h"
 #include "frmThongKe_u.h"
+#include "update/UpdateTestSupport.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -26,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -45,10 +52,22 @@ double ResidentMegabytes()
     return 0;
 }
 
-std::unique_ptr<TfrmThongKe> OpenShownWindow()
+// Noon on the day after the newest stored day: its draw is not out yet, so nothing is missing.
+TDateValue NothingMissingClock()
+{
+    static const TDateValue last = bench::TBundledHistory::Instance().LoadStore()->GetLastUpdateDate();
+    return last + 1.5;
+}
+
+std::unique_ptr<TfrmThongKe> OpenShownWindow(std::filesystem::path exeDir = {},
+                                             std::function<TDateValue()> updaterClock = NothingMissingClock,
+                                             bool updateCheck = true)
 {
     TThongKeOptions options;
-    options.ExeDir = bench::TBundledHistory::Instance().Connection()->Path().parent_path();
+    options.UpdateCheck = updateCheck;
+    options.ExeDir =
+        exeDir.empty() ? bench::TBundledHistory::Instance().Connection()->Path().parent_path() : std::move(exeDir);
+    options.UpdaterClock = std::move(updaterClock);
     auto window = std::make_unique<TfrmThongKe>(options);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
@@ -58,16 +77,17 @@ std::unique_ptr<TfrmThongKe> OpenShownWindow()
     return window;
 }
 
+// Argument 1: with the start-up update check (nothing missing); 0: without it, for comparison.
 void BM_WindowStartupToShown(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto window = OpenShownWindow();
+        auto window = OpenShownWindow({}, NothingMissingClock, state.range(0) != 0);
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WindowStartupToShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowStartupToShown)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_LoadStoreWithPumps(benchmark::State& state)
 {
@@ -96,6 +116,91 @@ void BM_ThongKeClickRepainted(benchmark::State& state)
 }
 BENCHMARK(BM_ThongKeClickRepainted)->Arg(30)->Arg(7804)->Unit(benchmark::kMillisecond);
 
+// A copy of the bundled history without its newest 3 days, beside settings that point the three sources at a
+// result server on 127.0.0.1 serving every day's page.
+class TThreeMissingDays
+{
+public:
+    TThreeMissingDays()
+    {
+        FDir = std::filesystem::temp_directory_path() / ("morvanel-bench-missing-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(FDir);
+        std::filesystem::create_directories(FDir);
+        const auto& history = bench::TBundledHistory::Instance();
+        FNewest = NothingMissingClock() - 1.5;
+        const auto all = history.LoadStore();
+        FExpectedRows = all->GetOptimizedCount();
+        for (const TKQXSRecord& day : all->OriginalData()) {
+            if (day.NgayDate > FNewest - 3) {
+                FPages[day.NgayDate] = day;
+            }
+        }
+        std::filesystem::copy_file(history.Connection()->Path(), FDir / "RODA.db");
+        FServer.SetHandler([this](const test::TSeenRequest& r, httplib::Response& res) {
+            const auto day = FPages.find(r.Date);
+            if (day != FPages.end()) {
+                res.set_content(test::MakeResultPage(day->second), "text/html; charset=utf-8");
+            } else {
+                res.status = 404;
+            }
+        });
+        std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::binary);
+        ini << "[HTTP]\nTimeoutMs=5000\nRetryCount=1\nRetryDelayMs=0\n[Sources]\n";
+        for (int i = 1; i <= 3; ++i) {
+            ini << "Source" << i << "=" << FServer.Base() << "\n";
+        }
+        ForgetNewestDays();
+    }
+    ~TThreeMissingDays()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(FDir, ec);
+    }
+
+    // Deletes the newest 3 days from the copy again.
+    void ForgetNewestDays()
+    {
+        auto connection = TDBConnection::OpenExisting(FDir / "RODA.db");
+        connection->Use([this](SQLite::Database& db) {
+            SQLite::Statement del(db, "DELETE FROM RODA WHERE Ngay > :Ngay");
+            del.bind(":Ngay", DateToNgayText(FNewest - 3));
+            del.exec();
+        });
+    }
+
+    const std::filesystem::path& Dir() const { return FDir; }
+    // 20:00 on the newest day: its draw is out, so the 3 newest days are missing.
+    TDateValue Clock() const { return FNewest + 20.0 / 24.0; }
+    // The rows a start-up that downloaded the 3 days loads.
+    int ExpectedRows() const { return FExpectedRows; }
+
+private:
+    std::filesystem::path FDir;
+    TDateValue FNewest = 0;
+    int FExpectedRows = 0;
+    std::map<TDateValue, TKQXSRecord> FPages; // the newest 3 days, as the server publishes them
+    test::TScriptedServer FServer;
+};
+
+void BM_WindowStartupThreeMissingDaysToShown(benchmark::State& state)
+{
+    TThreeMissingDays missing;
+    int stored = 0;
+    for (auto _ : state) {
+        auto window = OpenShownWindow(missing.Dir(), [&missing] { return missing.Clock(); });
+        state.PauseTiming();
+        stored = window->MemoryManager()->GetOptimizedCount();
+        if (stored != missing.ExpectedRows()) {
+            state.SkipWithError("the start-up did not load the 3 downloaded days");
+        }
+        window.reset();
+        missing.ForgetNewestDays();
+        state.ResumeTiming();
+    }
+    state.counters["rows_loaded"] = stored;
+}
+BENCHMARK(BM_WindowStartupThreeMissingDaysToShown)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,6 +212,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setFont(ApplicationFont());
+    // The updater's diagnostics would drown the report.
+    SetDebugSink([](const std::string&) {});
     // A box would wait for a click; the harness only counts them.
     int messages = 0;
     SetMessagePresenter([&messages](const QString&) { ++messages; });

@@ -2,7 +2,11 @@
 # Included from bench/CMakeLists.txt; needs the window library.
 if(MORVANEL_BUILD_UI)
     add_executable(morvanel_bench_startup ${CMAKE_CURRENT_LIST_DIR}/StartupBench.cpp)
-    target_link_libraries(morvanel_bench_startup PRIVATE morvanel_ui Qt6::Test benchmark::benchmark)
-    target_include_directories(morvanel_bench_startup PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+    # The missing-days case serves pages from a loopback server, with the update tests' server and page builder.
+    if(NOT TARGET PkgConfig::HTTPLIB)
+        pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+    endif()
+    target_link_libraries(morvanel_bench_startup PRIVATE morvanel_ui Qt6::Test benchmark::benchmark PkgConfig::HTTPLIB)
+    target_include_directories(morvanel_bench_startup PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(morvanel_bench_startup PRIVATE MORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

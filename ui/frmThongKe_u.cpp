@@ -2,8 +2,11 @@
 
 #include "frmTanSuat_u.h"
 
+#include "KQXSRecord.h"
 #include "MessageBox.h"
 #include "Positions.h"
+#include "QtDispatcher.h"
+#include "RodaTable.h"
 #include "ThongKeAppSupport.h"
 
 #include <QApplication>
@@ -21,7 +24,9 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <optional>
 #include <span>
+#include <thread>
 
 namespace morvanel {
 
@@ -36,12 +41,54 @@ constexpr int kResultsBlockHeight = 380;
 constexpr int kPickMemoWidth = 60;
 constexpr int kFilterDelayMs = 500;
 constexpr int kGridRowHeight = 24;
+// The start-up wait: at most 300 polls, the seconds counter refreshed every 50 (a poll counts as 100 ms).
+constexpr int kUpdateWaitPolls = 300;
+constexpr int kUpdateStatusEveryPolls = 50;
+constexpr int kPollsPerSecond = 10;
+constexpr std::chrono::milliseconds kUpdatePollInterval{100};
 
 const QString kFixedStatusText = QStringLiteral("Thống kê theo vị trí - Morvanel");
 
 QString Text(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The newest stored Ngay ("" for an empty table); nothing without a connection or when the query fails.
+std::optional<std::string> NewestStoredDay(TDBConnection* connection)
+{
+    if (connection == nullptr) {
+        return std::nullopt;
+    }
+    try {
+        return connection->Use([](SQLite::Database& db) {
+            const SQLite::Column newest = db.execAndGet(kSqlLastDate);
+            return newest.isNull() ? std::string() : newest.getString();
+        });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The rows after the given Ngay that hold every prize (the rows the store can use); -1 when the count fails.
+int CountCompleteRowsAfter(TDBConnection& connection, const std::string& ngay)
+{
+    static const std::string sql = [] {
+        std::string text = "SELECT COUNT(*) FROM RODA WHERE Ngay > :Ngay";
+        for (const TPrizeInfo& prize : kPrizes) {
+            text += " AND " + std::string(prize.Column) + " <> ''";
+        }
+        return text;
+    }();
+    try {
+        return connection.Use([&](SQLite::Database& db) {
+            SQLite::Statement count(db, sql);
+            count.bind(":Ngay", ngay);
+            return count.executeStep() ? count.getColumn(0).getInt() : -1;
+        });
+    } catch (const std::exception&) {
+        return -1;
+    }
 }
 
 QString IntText(int32_t value)
@@ -438,7 +485,80 @@ void TfrmThongKe::FormCreate()
 
 void TfrmThongKe::RunStartupUpdateCheck()
 {
-    // Downloading the missing days is not wired in yet; start-up goes straight on to the load.
+    if (!FOptions.UpdateCheck) {
+        return;
+    }
+    try {
+        if (!FDispatcher) {
+            FDispatcher = std::make_shared<TQtDispatcher>();
+        }
+        TUpdaterEnvironment environment;
+        environment.Directory = FOptions.ExeDir;
+        environment.Clock = FOptions.UpdaterClock;
+        environment.CancelWait = FOptions.UpdateCancelWait;
+        // Without RODA.db the connection is null; the check runs all the same and finds nothing it could store.
+        FDAVARurezav = std::make_unique<TKQXSAutoUpdater>(FConnection, FDispatcher, std::move(environment));
+        FDAVARurezav->SetOnComplete([this](bool ASuccess, int32_t AProcessedCount, const std::string& AMessage) {
+            HandleUpdateComplete(ASuccess, AProcessedCount, AMessage);
+        });
+        FNewestBeforeUpdate = NewestStoredDay(FConnection.get());
+        // Completes on this thread before returning when nothing is missing; otherwise the completion is
+        // delivered during one of the pumps below.
+        FDAVARurezav->UpdateMissingDates();
+
+        int t = 0;
+        while (!FUpdateCompleted && t < kUpdateWaitPolls) {
+            Pump();
+            if (FOptions.UpdateSleep) {
+                FOptions.UpdateSleep(kUpdatePollInterval);
+            } else {
+                std::this_thread::sleep_for(kUpdatePollInterval);
+            }
+            ++t;
+            if (t % kUpdateStatusEveryPolls == 0) {
+                SetStatus(QStringLiteral("Kiểm tra cập nhật... (%1 giây)").arg(t / kPollsPerSecond));
+                Pump();
+            }
+        }
+        if (!FUpdateCompleted) {
+            // The task stops between days; what it already queued is still written. Its completion, if it
+            // comes, is handled in a later pump and does not reload the store.
+            FDAVARurezav->CancelUpdate();
+            SetStatus(QStringLiteral("Cập nhật RODA bị timeout"));
+            Pump();
+        }
+    } catch (const std::exception& e) {
+        SetStatus(QStringLiteral("Lỗi cập nhật RODA: ") + QString::fromUtf8(e.what()));
+        Pump();
+    } catch (...) {
+        SetStatus(QStringLiteral("Lỗi cập nhật RODA: Lỗi không xác định"));
+        Pump();
+    }
+}
+
+void TfrmThongKe::HandleUpdateComplete(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage)
+{
+    FUpdateCompleted = true;
+    if (!ASuccess) {
+        SetStatus(QStringLiteral("Lỗi cập nhật: ") + ToQString(AMessage));
+    } else if (AProcessedCount <= 0) {
+        SetStatus(QStringLiteral("Dữ liệu RODA đã sẵn sàng"));
+    } else {
+        // The orchestrator counts the days it tried, read or not; the user is told how many days RODA gained, so
+        // that a range whose every page failed (or held no result) is not announced as new days.
+        // Only days after the newest stored one are ever asked for, so those are the days gained.
+        const int counted =
+            FConnection && FNewestBeforeUpdate ? CountCompleteRowsAfter(*FConnection, *FNewestBeforeUpdate) : -1;
+        const int gained = counted >= 0 ? counted : AProcessedCount;
+        if (gained > 0) {
+            SetStatus(QStringLiteral("Đã cập nhật %1 ngày RODA mới").arg(gained));
+        } else {
+            SetStatus(QStringLiteral("Lỗi cập nhật: no result could be read for any of the %1 missing days (see "
+                                     "DAVARurezav.log)")
+                          .arg(AProcessedCount));
+        }
+    }
+    Pump();
 }
 
 void TfrmThongKe::ConnectDatabase()
@@ -508,7 +628,15 @@ void TfrmThongKe::FormDestroy()
     delete FfrmTanSuat;
     FfrmTanSuat = nullptr;
 
-    // Background work that writes through the connection stops before the store and the connection go.
+    // Background work that writes through the connection stops before the store and the connection go. The
+    // dispatcher goes first: a task blocked in a delivery is let go (so the cancel below is not kept waiting for
+    // a pump that will never come), and nothing it reports later reaches this window. The orchestrator's
+    // destructor cancels the running update, waits for it within the cancel wait, writes DAVARurezav.ini and
+    // flushes its writer; a task that outlives that wait keeps what it uses alive by itself.
+    if (FDispatcher) {
+        FDispatcher->Shutdown();
+    }
+    FDAVARurezav.reset();
     FMemoryManager.reset();
     if (FConnection && FConnection->IsOpen()) {
         FConnection->Close();

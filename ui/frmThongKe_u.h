@@ -6,12 +6,15 @@
 // controls, calls the engine and shows the rows. Everything here runs on the user-interface thread.
 //
 // Construction is the start-up: the constructor lays out the controls and runs FormCreate, which opens RODA.db,
-// loads the store and creates the tables while the window is still hidden, pumping the event loop after each
-// status text. Errors never leave the constructor; they end as status texts and message boxes (ShowMessage).
-// The destructor is the shutdown (FormDestroy).
+// downloads the missing days (waiting for them at most about 30 seconds), loads the store and creates the tables
+// while the window is still hidden, pumping the event loop after each status text. Errors never leave the
+// constructor; they end as status texts and message boxes (ShowMessage). The destructor is the shutdown
+// (FormDestroy): it cancels an update still running, waiting for it at most the cancel wait, before the store and
+// the connection go.
 
 #include "DBConnection.h"
 #include "DateValue.h"
+#include "KQXSAutoUpdater_u.h"
 #include "KQXSMemoryManager_u.h"
 #include "Selection.h"
 #include "Statistics.h"
@@ -20,9 +23,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,12 +51,24 @@ struct TThongKeOptions
     std::function<TDateValue()> Today;
     // Sees every status text as it is set, during start-up too (the splash screen shows them).
     std::function<void(const QString&)> OnStatus;
+
+    // The start-up update check. The updater reads DAVARurezav.ini and appends to DAVARurezav.log in ExeDir.
+    // False skips the check (its status text is still shown): for tests that are about something else.
+    bool UpdateCheck = true;
+    // The local date and time the updater goes by (the fraction is the time of day); empty: the local clock.
+    std::function<TDateValue()> UpdaterClock;
+    // Sleeps one poll of the wait (it is given 100 ms); empty: this thread sleeps. Tests count the polls and
+    // shorten them, so the whole 300-poll budget runs in a fraction of its 30 seconds.
+    std::function<void(std::chrono::milliseconds)> UpdateSleep;
+    // How long a cancel waits for the running update: after the wait budget, and at shutdown.
+    std::chrono::milliseconds UpdateCancelWait{5000};
 };
 
 using TViTriTableModel = TRowTableModel<TViTriRow>;
 using TRatioTableModel = TRowTableModel<TRatioRow>;
 
 class TfrmTanSuat;
+class TQtDispatcher;
 
 class TfrmThongKe : public QWidget
 {
@@ -75,6 +92,12 @@ public:
 
     // The digit store; null only when start-up failed before creating it. Owned by the window.
     TKQXSMemoryManager* MemoryManager() const { return FMemoryManager.get(); }
+
+    // The update orchestrator of the start-up check; null when the check was skipped or creating it failed.
+    // Owned by the window.
+    TKQXSAutoUpdater* DAVARurezav() const { return FDAVARurezav.get(); }
+    // Whether the orchestrator has reported completion (at start-up or in any later pump).
+    bool UpdateCompleted() const { return FUpdateCompleted; }
 
     // The picks (head, tail, sum, touch) as the double-clicks made them.
     const TPicks& Selected() const { return FSelected; }
@@ -152,8 +175,13 @@ private:
     void FormCreate();
     void FormDestroy();
     void ConnectDatabase();
-    // The start-up update check; it sits between creating the store and loading it.
+    // The start-up update check; it sits between creating the store and loading it. Creates FDAVARurezav on
+    // FConnection (null too), asks for the missing days and waits until completion or for 300 polls. Never
+    // throws: every outcome ends as a status text.
     void RunStartupUpdateCheck();
+    // The orchestrator's completion, delivered on this thread (during a pump, or inside UpdateMissingDates when
+    // nothing is missing). Sets FUpdateCompleted and the status text; never reloads the store.
+    void HandleUpdateComplete(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage);
     void CreateMemTables();
     void HandleLoadProgress(int32_t ACurrentRecord, int32_t ATotalRecords, const std::string& AMessage);
     void HandleLoadComplete(bool ASuccess, int32_t ALoadedCount, const std::string& AMessage);
@@ -179,6 +207,12 @@ private:
     std::unique_ptr<TKQXSMemoryManager> FMemoryManager;
     TfrmTanSuat* FfrmTanSuat = nullptr; // child window; borrows FMemoryManager
     bool FUpdateCompleted = false;
+    // Delivers the orchestrator's callbacks; shut down at shutdown before the orchestrator goes, so that a task
+    // still running can no longer reach the window.
+    std::shared_ptr<TQtDispatcher> FDispatcher;
+    std::unique_ptr<TKQXSAutoUpdater> FDAVARurezav;
+    // The newest stored Ngay when the update started ("" for an empty table); unset when it could not be read.
+    std::optional<std::string> FNewestBeforeUpdate;
     std::unique_ptr<TViTriTableModel> FMemTableViTri;
     std::unique_ptr<TRatioTableModel> FMemTableDau;
     std::unique_ptr<TRatioTableModel> FMemTableDuoi;

@@ -224,6 +224,7 @@ TKQXSAutoUpdater::~TKQXSAutoUpdater()
     // Whoever listened is going away; a task that has not delivered yet will not, which also lets it finish
     // within the waits below instead of waiting for a user-interface thread that is busy here.
     FCore->FDetached = true;
+    FWaitDeadline = std::chrono::steady_clock::now() + FCancelWait;
     StopAutoUpdate();
     CancelUpdate();
     SaveSettings();
@@ -231,7 +232,7 @@ TKQXSAutoUpdater::~TKQXSAutoUpdater()
     // normally flushes and stops here, on this thread.
     std::shared_future<void> last = LastTask();
     if (last.valid()) {
-        last.wait_for(FCancelWait);
+        last.wait_until(*FWaitDeadline);
     }
     const std::shared_ptr<TCore> core = std::move(FCore);
     const bool sole = core.use_count() == 1;
@@ -395,7 +396,11 @@ void TKQXSAutoUpdater::CancelUpdate()
         FCore->FCancelRequested = true;
         task = FCore->FCurrentTask;
     }
-    if (task.valid() && task.wait_for(FCancelWait) != std::future_status::ready) {
+    auto until = std::chrono::steady_clock::now() + FCancelWait;
+    if (FWaitDeadline && *FWaitDeadline < until) {
+        until = *FWaitDeadline;
+    }
+    if (task.valid() && task.wait_until(until) != std::future_status::ready) {
         Log("Warning: Task did not complete within timeout");
     }
 }
@@ -435,8 +440,11 @@ void TKQXSAutoUpdater::LoadSettings()
     }
     CSimpleIniA ini;
     ini.SetUnicode(true);
-    // An unreadable file reads like an empty one: every key keeps its default.
-    ini.LoadFile(FConfigFile.c_str());
+    // An unreadable file reads like an empty one: every key keeps its default. Something that is not a file (a
+    // folder of that name) is not read at all: its reported size would make the reader ask for absurd memory.
+    if (std::filesystem::is_regular_file(FConfigFile, ec)) {
+        ini.LoadFile(FConfigFile.c_str());
+    }
     TKQXSFetcher& fetcher = *FCore->FFetcher;
     // Each value is stored as soon as it is read, so "Logging/Enabled" already decides where the next line goes.
     FAutoUpdateEnabled = ReadIniInt(ini, "AutoUpdate", "Enabled", 0) != 0;
@@ -462,9 +470,14 @@ void TKQXSAutoUpdater::SaveSettings()
         CSimpleIniA ini;
         ini.SetUnicode(true);
         std::error_code ec;
-        if (std::filesystem::exists(FConfigFile, ec) && ini.LoadFile(FConfigFile.c_str()) < 0) {
-            // Writing now would lose the sections and keys that could not be read.
-            throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": " + std::strerror(errno));
+        if (std::filesystem::exists(FConfigFile, ec)) {
+            if (!std::filesystem::is_regular_file(FConfigFile, ec)) {
+                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": not a file");
+            }
+            if (ini.LoadFile(FConfigFile.c_str()) < 0) {
+                // Writing now would lose the sections and keys that could not be read.
+                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": " + std::strerror(errno));
+            }
         }
         const TKQXSFetcher& fetcher = *FCore->FFetcher;
         auto setInt = [&](const char* section, const char* key, long value) {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace morvanel {
@@ -66,9 +67,10 @@ public:
                      TUpdaterEnvironment AEnvironment);
 
     // Stops delivering callbacks (a task that has not delivered its completion yet never will), cancels a
-    // running update (StopAutoUpdate and CancelUpdate, each waiting up to CancelWait), writes the settings file,
-    // waits up to CancelWait more for the last task to let go, and lets go of the fetcher, parser and writer: the
-    // writer flushes and stops here unless a task still running keeps them alive until it ends.
+    // running update (StopAutoUpdate and CancelUpdate), writes the settings file, waits for the last task to let
+    // go, and lets go of the fetcher, parser and writer: the writer flushes and stops here unless a task still
+    // running keeps them alive until it ends. Those waits share one CancelWait, so a task stuck in a download
+    // holds the destruction up for CancelWait at most.
     ~TKQXSAutoUpdater();
 
     TKQXSAutoUpdater(const TKQXSAutoUpdater&) = delete;
@@ -141,6 +143,8 @@ private:
     int FAutoUpdateMinute = 45;
     int FMaxParallelFetches = 4;
     std::chrono::milliseconds FCancelWait;
+    // Set by the destructor: no wait goes beyond it.
+    std::optional<std::chrono::steady_clock::time_point> FWaitDeadline;
 };
 
 } // namespace morvanel

@@ -46,6 +46,9 @@ protected:
         options.ExeDir = Dir.Path();
         options.Today = [this] { return TodayValue; };
         options.OnStatus = [this](const QString& text) { Statuses.append(text); };
+        // These tests are about the load and the statistics; the download of missing days has its own tests with
+        // a loopback server (no test may reach the real result websites).
+        options.UpdateCheck = false;
         Window = std::make_unique<TfrmThongKe>(options);
         Window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));

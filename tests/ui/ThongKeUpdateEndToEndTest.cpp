@@ -1,0 +1,501 @@
+// The start-up update check end to end: the main window on a RODA.db in a temp dir, a result server on 127.0.0.1,
+// and a DAVARurezav.ini beside the database that points all three sources at it. The wait's 300 polls run with
+// shortened sleeps; the counting (status every 50 polls, t / 10 seconds) is the window's own.
+
+#include "DebugChannel.h"
+#include "ThongKeAppSupport.h"
+#include "ThongKeSupport.h"
+#include "update/UpdateTestSupport.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace morvanel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kCheckStep = "Đang kiểm tra cập nhật RODA...";
+const QString kLoadStep = "Đang load dữ liệu RODA...";
+
+// The draw the server publishes for a day: random digits, the same every time for that day.
+TKQXSRecord PublishedDraw(TDateValue day)
+{
+    return MakeRandomDays(day, 1, static_cast<unsigned>(day))[0];
+}
+
+std::vector<TKQXSRecord> PublishedDays(TDateValue first, TDateValue last)
+{
+    std::vector<TKQXSRecord> days;
+    for (TDateValue d = first; d <= last; ++d) {
+        days.push_back(PublishedDraw(d));
+    }
+    return days;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+QStringList Counters(std::initializer_list<int> seconds)
+{
+    QStringList out;
+    for (int s : seconds) {
+        out << QString("Kiểm tra cập nhật... (%1 giây)").arg(s);
+    }
+    return out;
+}
+
+class ThongKeUpdateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FormatSettings() = TFormatSettings{};
+        SetMessagePresenter([this](const QString& text) { Messages.append(text); });
+    }
+
+    void TearDown() override
+    {
+        Window.reset();
+        SetMessagePresenter({});
+    }
+
+    // Sources 1..3 on the test server (or on ABase), one attempt each, no pause.
+    void WriteSettings(const std::string& ABase = {}, int ATimeoutMs = 20000)
+    {
+        std::ofstream ini(Dir / "DAVARurezav.ini", std::ios::binary);
+        ini << "[HTTP]\nTimeoutMs=" << ATimeoutMs << "\nRetryCount=1\nRetryDelayMs=0\n[Sources]\n";
+        for (int i = 1; i <= 3; ++i) {
+            ini << "Source" << i << "=" << (ABase.empty() ? Server.Base() : ABase) << "\n";
+        }
+    }
+
+    // Every day's page on source 1, after the gate (open unless a test closes it).
+    void ServePages()
+    {
+        Server.SetHandler([this](const TSeenRequest& r, httplib::Response& res) {
+            Server.WaitAtGate();
+            if (r.Source == 1 && r.Date != 0) {
+                res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html; charset=utf-8");
+            } else {
+                res.status = 404;
+            }
+        });
+    }
+
+    // RODA.db holding the 30 published days that end ADaysMissing days before today.
+    std::shared_ptr<TDBConnection> MakeHistory(int ADaysMissing)
+    {
+        const TDateValue last = TodayValue - ADaysMissing;
+        return MakeDatabase(Dir.Path(), PublishedDays(last - 29, last));
+    }
+
+    TfrmThongKe& Open()
+    {
+        TThongKeOptions options;
+        options.ExeDir = Dir.Path();
+        options.Today = [this] { return TodayValue; };
+        options.UpdaterClock = [this] { return TodayValue + ClockHour / 24.0; };
+        options.OnStatus = [this](const QString& text) {
+            Statuses.append(text);
+            if (OnStatusHook) {
+                OnStatusHook(text);
+            }
+        };
+        options.UpdateSleep = [this](std::chrono::milliseconds interval) {
+            EXPECT_EQ(interval, 100ms);
+            ++Sleeps;
+            if (OnSleepHook) {
+                OnSleepHook(Sleeps);
+            }
+            std::this_thread::sleep_for(PollSleep);
+        };
+        options.UpdateCancelWait = CancelWait;
+        Window = std::make_unique<TfrmThongKe>(options);
+        Window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        return *Window;
+    }
+
+    // The statuses the update check set: after its step text, before the load's.
+    QStringList UpdateStatuses() const
+    {
+        const qsizetype from = Statuses.indexOf(kCheckStep);
+        const qsizetype to = Statuses.indexOf(kLoadStep);
+        if (from < 0 || to < from) {
+            return {"<steps missing>"};
+        }
+        return Statuses.mid(from + 1, to - from - 1);
+    }
+
+    static int CountRows(TDBConnection& connection)
+    {
+        return connection.Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); });
+    }
+
+    // Lets the event loop run until the condition holds or the time is up.
+    static bool PumpUntil(const std::function<bool()>& ACondition, std::chrono::milliseconds ATimeout = 20s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + ATimeout;
+        while (!ACondition()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+
+    TTempDir Dir;
+    TDebugRecorder Trace;
+    TScriptedServer Server;
+    TDateValue TodayValue = EncodeDate(2024, 6, 15);
+    double ClockHour = 20.0; // of the updater's clock on TodayValue: today's draw counts as out
+    std::chrono::milliseconds PollSleep = 1ms;
+    std::chrono::milliseconds CancelWait = 5s;
+    std::function<void(const QString&)> OnStatusHook;
+    std::function<void(int)> OnSleepHook;
+    int Sleeps = 0;
+    QStringList Statuses;
+    QStringList Messages;
+    std::unique_ptr<TfrmThongKe> Window;
+};
+
+TEST_F(ThongKeUpdateTest, ThreeMissingDaysAreDownloadedBeforeTheLoadAndReachTheStatistics)
+{
+    MakeHistory(3);
+    WriteSettings();
+    ServePages();
+    // The pages are held back until the counter has shown 10 seconds, as a slow download would be.
+    Server.CloseGate();
+    OnStatusHook = [this](const QString& text) {
+        if (text == Counters({10}).first()) {
+            Server.OpenGate();
+        }
+    };
+    PollSleep = 10ms;
+    TfrmThongKe& w = Open();
+
+    // The counter runs from 5 in steps of 5 until the download completes, then the new days are announced.
+    const QStringList update = UpdateStatuses();
+    ASSERT_GE(update.size(), 3) << update.join('|').toStdString();
+    EXPECT_EQ(update.mid(0, 2), Counters({5, 10}));
+    for (qsizetype i = 2; i + 1 < update.size(); ++i) {
+        EXPECT_EQ(update[i], Counters({static_cast<int>(5 * (i + 1))}).first());
+    }
+    EXPECT_EQ(update.last(), "Đã cập nhật 3 ngày RODA mới");
+    EXPECT_TRUE(w.UpdateCompleted());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
+
+    // Then the load, which includes the three days.
+    EXPECT_EQ(Statuses.mid(Statuses.indexOf(kLoadStep) + 1, 2),
+              (QStringList{"Connecting to database...", "Đang load: 0/33 (0.0%)"}));
+    EXPECT_EQ(w.StatusText(), "RODA có: 33 ngày (đến 15/06/2024)");
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 33);
+    EXPECT_EQ(w.MemoryManager()->GetLastUpdateDate(), TodayValue);
+
+    std::vector<TDateValue> asked;
+    for (const TSeenRequest& r : Server.Seen()) {
+        EXPECT_EQ(r.Source, 1);
+        asked.push_back(r.Date);
+    }
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<TDateValue>{TodayValue - 2, TodayValue - 1, TodayValue}));
+
+    // The statistics for today show today's downloaded result and run over the days before it.
+    w.dtpNgayTK->setDate(ToQDate(TodayValue));
+    QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
+    EXPECT_EQ(w.lblKQ->text(), QString::fromStdString("Kết Quả: " + PublishedDraw(TodayValue).GDB.substr(3, 2)));
+    EXPECT_GT(w.grViTri->model()->rowCount(), 0);
+
+    // Shutdown writes the settings back, keeping the sources, and the log tells the story.
+    Window.reset();
+    const std::string ini = ReadFile(Dir / "DAVARurezav.ini");
+    EXPECT_NE(ini.find("Source1 = " + Server.Base()), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MaxParallelFetches = 4"), std::string::npos) << ini;
+    const std::string log = ReadFile(Dir / "DAVARurezav.log");
+    EXPECT_NE(log.find("Starting missing dates update"), std::string::npos) << log;
+    EXPECT_NE(log.find("TKQXSAutoUpdater destroyed"), std::string::npos) << log;
+}
+
+// Nothing to download: the completion arrives inside UpdateMissingDates, so the wait never sleeps.
+TEST_F(ThongKeUpdateTest, NothingMissingIsReadyBeforeAnySleep)
+{
+    struct TCase
+    {
+        const char* Name;
+        int DaysMissing;
+        double Hour;             // of the updater's clock
+        bool UnreadableSettings; // DAVARurezav.ini is a folder
+    };
+    const TCase cases[] = {
+        {"today stored, today's draw out", 0, 20.0, false},
+        {"yesterday stored, today's draw not out yet (18:44)", 1, 18.0 + 44.0 / 60.0, false},
+        {"settings file unreadable", 0, 20.0, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        std::filesystem::remove_all(Dir / "RODA.db");
+        std::filesystem::remove_all(Dir / "DAVARurezav.ini");
+        Statuses.clear();
+        Messages.clear();
+        Sleeps = 0;
+        SetUp();
+        MakeHistory(c.DaysMissing);
+        if (c.UnreadableSettings) {
+            std::filesystem::create_directory(Dir / "DAVARurezav.ini");
+        } else {
+            WriteSettings();
+        }
+        ServePages();
+        ClockHour = c.Hour;
+        Open();
+
+        EXPECT_EQ(UpdateStatuses(), QStringList{"Dữ liệu RODA đã sẵn sàng"});
+        EXPECT_EQ(Sleeps, 0);
+        EXPECT_TRUE(Window->UpdateCompleted());
+        EXPECT_EQ(Server.SeenCount(), 0);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
+        EXPECT_EQ(Window->MemoryManager()->GetOptimizedCount(), 30);
+    }
+}
+
+TEST_F(ThongKeUpdateTest, WithoutRodaDbTheCheckStillRunsAndTheLoadFails)
+{
+    WriteSettings();
+    ServePages();
+    TfrmThongKe& w = Open();
+    EXPECT_EQ(Messages, QStringList{"Không tìm thấy file RODA.db"});
+    // No connection: the writer finds no missing day to ask for.
+    EXPECT_EQ(UpdateStatuses().last(), "Dữ liệu RODA đã sẵn sàng");
+    EXPECT_NE(w.DAVARurezav(), nullptr);
+    EXPECT_EQ(Server.SeenCount(), 0);
+    EXPECT_EQ(w.StatusText(), "Load thất bại");
+    EXPECT_FALSE(std::filesystem::exists(Dir / "RODA.db"));
+}
+
+TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutAndTheLateCompletionDoesNotReload)
+{
+    auto connection = MakeHistory(3);
+    WriteSettings();
+    ServePages();
+    Server.CloseGate();
+    CancelWait = 200ms;
+    TfrmThongKe& w = Open();
+
+    QStringList expected = Counters({5, 10, 15, 20, 25, 30});
+    expected << "Cập nhật RODA bị timeout";
+    EXPECT_EQ(UpdateStatuses(), expected);
+    EXPECT_EQ(Sleeps, 300);
+    EXPECT_TRUE(Trace.Contains("[TKQXSAutoUpdater] Cancelling update operation..."));
+    EXPECT_FALSE(w.UpdateCompleted());
+    // The load reads what is stored.
+    EXPECT_EQ(w.StatusText(), "RODA có: 30 ngày (đến 12/06/2024)");
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30);
+
+    // The server answers at last: the cancelled update completes during a later pump, which sets the flag and
+    // the status but leaves the store as loaded.
+    Server.OpenGate();
+    ASSERT_TRUE(PumpUntil([&] { return w.UpdateCompleted(); }));
+    EXPECT_TRUE(w.StatusText().startsWith("Lỗi cập nhật: Update cancelled. Processed "))
+        << w.StatusText().toStdString();
+    EXPECT_TRUE(w.StatusText().endsWith("/3 dates")) << w.StatusText().toStdString();
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30);
+    EXPECT_EQ(std::count(Statuses.begin(), Statuses.end(), kLoadStep), 1);
+}
+
+TEST_F(ThongKeUpdateTest, CompletionDuringThePumpAfterTheLastCounterEndsTheWaitWithoutCancelling)
+{
+    MakeHistory(3);
+    WriteSettings();
+    ServePages();
+    Server.CloseGate();
+    // The pages go out during the last sleep; the completion then waits for the pump after "(30 giây)".
+    OnSleepHook = [this](int sleeps) {
+        if (sleeps == 300) {
+            Server.OpenGate();
+            ASSERT_TRUE(WaitUntil([this] { return Trace.Contains("[TKQXSDao] Queue flushed successfully"); }));
+            std::this_thread::sleep_for(100ms); // the task goes on to hand its completion over
+        }
+    };
+    TfrmThongKe& w = Open();
+
+    QStringList expected = Counters({5, 10, 15, 20, 25, 30});
+    expected << "Đã cập nhật 3 ngày RODA mới";
+    EXPECT_EQ(UpdateStatuses(), expected);
+    EXPECT_FALSE(Trace.Contains("Cancelling update operation"));
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 33);
+}
+
+// The pages arrive while the user-interface thread waits in the cancel: the task's completion waits for a pump
+// that cannot come until the cancel wait runs out. Neither waits for ever; the completion is shown after the
+// timeout text, and the load that follows has the days the task stored.
+TEST_F(ThongKeUpdateTest, CompletionWaitingWhileTheCancelWaitsIsDeliveredAfterIt)
+{
+    MakeHistory(3);
+    WriteSettings();
+    ServePages();
+    Server.CloseGate();
+    CancelWait = 1s;
+    std::thread opener;
+    OnSleepHook = [&](int sleeps) {
+        if (sleeps == 300) {
+            opener = std::thread([this] {
+                WaitUntil([this] { return Trace.Contains("[TKQXSAutoUpdater] Cancelling update operation..."); });
+                Server.OpenGate();
+            });
+        }
+    };
+    TfrmThongKe& w = Open();
+    opener.join();
+
+    const QStringList update = UpdateStatuses();
+    ASSERT_EQ(update.size(), 8) << update.join('|').toStdString();
+    EXPECT_EQ(update[6], "Cập nhật RODA bị timeout");
+    EXPECT_TRUE(update[7].startsWith("Lỗi cập nhật: Update cancelled. Processed ")) << update[7].toStdString();
+    EXPECT_TRUE(Trace.Contains("[TKQXSAutoUpdater] Warning: Task did not complete within timeout"));
+    EXPECT_TRUE(w.UpdateCompleted());
+    const int processed = update[7].section(' ', 6, 6).section('/', 0, 0).toInt();
+    EXPECT_GE(processed, 1);
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30 + processed);
+}
+
+// Answers that carry no result: the user is told how many days RODA really gained (none is not "new days"),
+// nothing is stored that no page gave, and the load follows.
+TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
+{
+    const QString noneRead =
+        "Lỗi cập nhật: no result could be read for any of the 3 missing days (see DAVARurezav.log)";
+    struct TCase
+    {
+        const char* Name;
+        // The answer to a request for the day; empty: nobody listens at the sources' port.
+        std::function<void(TDateValue, httplib::Response&)> Answer;
+        QString UpdateStatus;
+        int NewDays;   // whole days stored
+        int EmptyRows; // rows without prizes stored (the acquisition layer keeps what an unreadable page gave)
+    };
+    const TDateValue today = TodayValue;
+    const TCase cases[] = {
+        {"500 on every source", [](TDateValue, httplib::Response& res) { res.status = 500; }, noneRead, 0, 0},
+        {"tiny page", [](TDateValue, httplib::Response& res) { res.set_content("<html>ok</html>", "text/html"); },
+         noneRead, 0, 0},
+        {"long page of garbage",
+         [](TDateValue, httplib::Response& res) {
+             res.set_content(std::string(5000, '~') + "<div>12</div>", "text/html");
+         },
+         noneRead, 0, 3},
+        {"nobody listening", {}, noneRead, 0, 0},
+        {"today's page not there yet",
+         [today](TDateValue day, httplib::Response& res) {
+             if (day == today) {
+                 res.status = 404;
+             } else {
+                 res.set_content(MakeResultPage(PublishedDraw(day)), "text/html");
+             }
+         },
+         "Đã cập nhật 2 ngày RODA mới", 2, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        std::filesystem::remove_all(Dir / "RODA.db");
+        Statuses.clear();
+        Messages.clear();
+        SetUp();
+        auto connection = MakeHistory(3);
+        if (c.Answer) {
+            WriteSettings();
+            Server.SetHandler(
+                [answer = c.Answer](const TSeenRequest& r, httplib::Response& res) { answer(r.Date, res); });
+        } else {
+            // A port that was just free: connections to it are refused.
+            int port = 0;
+            {
+                TScriptedServer gone;
+                port = gone.Port();
+            }
+            WriteSettings("http://127.0.0.1:" + std::to_string(port));
+        }
+        TfrmThongKe& w = Open();
+
+        EXPECT_EQ(UpdateStatuses().last(), c.UpdateStatus);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
+        EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30 + c.NewDays);
+        const int emptyRows = connection->Use(
+            [](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA WHERE GDB = ''").getInt(); });
+        EXPECT_EQ(emptyRows, c.EmptyRows);
+        EXPECT_EQ(CountRows(*connection), 30 + c.NewDays + c.EmptyRows);
+    }
+}
+
+// Closing the window while the update still runs (its download outlasted the start-up's cancel wait): the
+// window goes within the cancel wait, nothing the task touches afterwards is freed, and RODA.db stays sound.
+TEST_F(ThongKeUpdateTest, ClosingWhileTheUpdateRunsLeavesASoundDatabase)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool AnswerWhileClosing; // false: the download is still stuck when the window has gone
+    };
+    for (const TCase& c : {TCase{"pages arrive while closing", true}, TCase{"download stuck past the close", false}}) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        std::filesystem::remove_all(Dir / "RODA.db");
+        Statuses.clear();
+        SetUp();
+        MakeHistory(12);
+        WriteSettings();
+        ServePages();
+        Server.CloseGate();
+        CancelWait = 1s;
+        TfrmThongKe& w = Open();
+        ASSERT_TRUE(w.StatusText().startsWith("RODA có: 30 ngày")) << w.StatusText().toStdString();
+        ASSERT_TRUE(w.DAVARurezav()->IsUpdateRunning());
+        const std::shared_future<void> task = w.DAVARurezav()->LastTask();
+
+        if (c.AnswerWhileClosing) {
+            Server.OpenGate();
+        }
+        w.close();
+        const auto closing = std::chrono::steady_clock::now();
+        Window.reset();
+        const auto closeMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closing).count();
+        std::cout << "[ info ] " << c.Name << ": window destroyed in " << closeMs << " ms\n";
+        Server.OpenGate();
+        ASSERT_EQ(task.wait_for(20s), std::future_status::ready);
+
+        SQLite::Database db((Dir / "RODA.db").string(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+        // Only the first batch (4 days) ever started; every stored day is whole and as published.
+        const int rows = db.execAndGet("SELECT COUNT(*) FROM RODA").getInt();
+        EXPECT_GE(rows, 30);
+        EXPECT_LE(rows, 34);
+        SQLite::Statement query(db, "SELECT Ngay, GDB, G7_4 FROM RODA");
+        while (query.executeStep()) {
+            TDateValue day = 0;
+            ASSERT_TRUE(TryParseNgayText(query.getColumn(0).getString(), day));
+            EXPECT_EQ(query.getColumn(1).getString(), PublishedDraw(day).GDB);
+            EXPECT_EQ(query.getColumn(2).getString(), PublishedDraw(day).G7_4);
+        }
+        EXPECT_TRUE(Trace.Contains("[TKQXSAutoUpdater] TKQXSAutoUpdater destroyed"));
+    }
+}
+
+} // namespace
+} // namespace morvanel::test
