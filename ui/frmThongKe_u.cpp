@@ -553,8 +553,8 @@ void TfrmThongKe::HandleUpdateComplete(bool ASuccess, int32_t AProcessedCount, c
         if (gained > 0) {
             SetStatus(QStringLiteral("Đã cập nhật %1 ngày RODA mới").arg(gained));
         } else {
-            SetStatus(QStringLiteral("Lỗi cập nhật: no result could be read for any of the %1 missing days (see "
-                                     "DAVARurezav.log)")
+            SetStatus(QStringLiteral("Lỗi cập nhật: không đọc được kết quả của ngày nào trong %1 ngày còn thiếu "
+                                     "(xem DAVARurezav.log)")
                           .arg(AProcessedCount));
         }
     }

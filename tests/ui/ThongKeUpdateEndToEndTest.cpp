@@ -379,7 +379,7 @@ TEST_F(ThongKeUpdateTest, CompletionWaitingWhileTheCancelWaitsIsDeliveredAfterIt
 TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
 {
     const QString noneRead =
-        "Lỗi cập nhật: no result could be read for any of the 3 missing days (see DAVARurezav.log)";
+        "Lỗi cập nhật: không đọc được kết quả của ngày nào trong 3 ngày còn thiếu (xem DAVARurezav.log)";
     struct TCase
     {
         const char* Name;
