@@ -56,21 +56,10 @@ QStringList Counters(std::initializer_list<int> seconds)
     return out;
 }
 
-class ThongKeUpdateTest : public ::testing::Test
+// The window fixture (temp dir, fixed today, recorded boxes and statuses), opened with the update check on.
+class ThongKeUpdateTest : public ThongKeWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        FormatSettings() = TFormatSettings{};
-        SetMessagePresenter([this](const QString& text) { Messages.append(text); });
-    }
-
-    void TearDown() override
-    {
-        Window.reset();
-        SetMessagePresenter({});
-    }
-
     // Sources 1..3 on the test server (or on ABase), one attempt each, no pause.
     void WriteSettings(const std::string& ABase = {}, int ATimeoutMs = 20000)
     {
@@ -101,6 +90,7 @@ protected:
         return MakeDatabase(Dir.Path(), PublishedDays(last - 29, last));
     }
 
+    // Builds the window with the update check on, the updater's clock at ClockHour of today and shortened sleeps.
     TfrmThongKe& Open()
     {
         TThongKeOptions options;
@@ -158,19 +148,14 @@ protected:
         return true;
     }
 
-    TTempDir Dir;
     TDebugRecorder Trace;
     TScriptedServer Server;
-    TDateValue TodayValue = EncodeDate(2024, 6, 15);
     double ClockHour = 20.0; // of the updater's clock on TodayValue: today's draw counts as out
     std::chrono::milliseconds PollSleep = 1ms;
     std::chrono::milliseconds CancelWait = 5s;
     std::function<void(const QString&)> OnStatusHook;
     std::function<void(int)> OnSleepHook;
     int Sleeps = 0;
-    QStringList Statuses;
-    QStringList Messages;
-    std::unique_ptr<TfrmThongKe> Window;
 };
 
 TEST_F(ThongKeUpdateTest, ThreeMissingDaysAreDownloadedBeforeTheLoadAndReachTheStatistics)
