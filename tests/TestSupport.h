@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +44,15 @@ public:
 private:
     std::filesystem::path FPath;
 };
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 // A complete record for the day, every prize made of `digit` repeated (prize widths as the table gives).
 inline TKQXSRecord MakeRecord(TDateValue date, char digit = '1')

@@ -39,14 +39,6 @@ std::vector<TKQXSRecord> PublishedDays(TDateValue first, TDateValue last)
     return days;
 }
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 QStringList Counters(std::initializer_list<int> seconds)
 {
     QStringList out;

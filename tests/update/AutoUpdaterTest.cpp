@@ -24,6 +24,7 @@ using test::MakeRandomDays;
 using test::MakeResultPage;
 using test::TScriptedServer;
 using test::TSeenRequest;
+using test::ReadFile;
 using test::TTempDir;
 using test::WaitUntil;
 
@@ -58,14 +59,6 @@ TDateValue At(TDateValue day, int hour, int minute, int second = 0)
 TKQXSRecord PublishedDraw(TDateValue day)
 {
     return MakeRandomDays(day, 1, static_cast<unsigned>(day))[0];
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 class AutoUpdaterTest : public ::testing::Test

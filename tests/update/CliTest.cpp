@@ -20,15 +20,8 @@ using test::MakeRandomDays;
 using test::MakeResultPage;
 using test::TScriptedServer;
 using test::TSeenRequest;
+using test::ReadFile;
 using test::TTempDir;
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 struct TRun
 {
