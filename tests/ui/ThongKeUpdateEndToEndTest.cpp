@@ -13,7 +13,6 @@
 #include <fstream>
 #include <future>
 #include <iostream>
-#include <sstream>
 #include <thread>
 
 namespace morvanel::test {

@@ -12,7 +12,6 @@
 
 #include <fstream>
 #include <future>
-#include <sstream>
 #include <thread>
 #include <tuple>
 
