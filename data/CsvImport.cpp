@@ -4,28 +4,11 @@
 
 #include <SQLiteCpp/Transaction.h>
 
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 namespace morvanel {
 
 namespace {
-
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    return fields;
-}
 
 bool IsExactDigits(const std::string& text, std::size_t count)
 {
@@ -112,7 +95,7 @@ TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImpo
         ++report.RowsRead;
         TKQXSRecord record;
         std::string reason;
-        if (ReadRow(SplitFields(lines[i]), record, reason)) {
+        if (ReadRow(SplitAt(lines[i], ','), record, reason)) {
             good.push_back(std::move(record));
         } else {
             report.Refused.push_back({static_cast<int>(i) + 1, reason});

@@ -98,6 +98,20 @@ std::string_view TrimControl(std::string_view text)
     return text.substr(b, e - b);
 }
 
+std::vector<std::string> SplitAt(std::string_view text, char separator)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = text.find(separator, start);
+        pieces.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) {
+            return pieces;
+        }
+        start = at + 1;
+    }
+}
+
 bool TryParseNgayText(std::string_view text, TDateValue& out)
 {
     text = TrimControl(text);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvanel {
 
@@ -42,6 +43,10 @@ bool TryParseInt(std::string_view text, int& out);
 
 // Trims characters with codes up to and including the space (blanks, tabs, line breaks) from both ends.
 std::string_view TrimControl(std::string_view text);
+
+// The pieces of the text between separators, empty ones included: "a,,b" gives "a", "", "b"; "" gives one
+// empty piece.
+std::vector<std::string> SplitAt(std::string_view text, char separator);
 
 // Parses 'yyyy-mm-dd' as the stored form is read: blanks stripped, split at every '-', exactly three integer
 // pieces forming a real date. False on anything else.

@@ -233,17 +233,7 @@ TDateValue TKQXSDao::GetLastUpdateDate()
         if (text.empty()) {
             return result;
         }
-        const std::string trimmed(TrimControl(text));
-        std::vector<std::string> pieces;
-        std::size_t pos = 0;
-        while (true) {
-            const std::size_t dash = trimmed.find('-', pos);
-            pieces.push_back(trimmed.substr(pos, dash == std::string::npos ? std::string::npos : dash - pos));
-            if (dash == std::string::npos) {
-                break;
-            }
-            pos = dash + 1;
-        }
+        const std::vector<std::string> pieces = SplitAt(TrimControl(text), '-');
         if (pieces.size() != 3) {
             Log("Invalid date format in database: " + text);
             return result;

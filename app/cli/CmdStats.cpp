@@ -219,16 +219,7 @@ bool ReadChoice(const std::string& option, const std::string& text, std::string_
 
 std::array<int, kKindCount> ReadCounts(const std::string& text)
 {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        pieces.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
+    const std::vector<std::string> pieces = SplitAt(text, ',');
     if (pieces.size() != kKindCount) {
         throw TCliFailure{"--counts: \"" + text + "\" must hold four counts H,T,S,C (head, tail, sum, touch)"};
     }

@@ -79,6 +79,13 @@ TEST(DateValue, ParseNgayTextNeedsThreeIntegerPiecesFormingARealDate)
     }
 }
 
+TEST(DateValue, SplitAtKeepsEmptyPieces)
+{
+    EXPECT_EQ(SplitAt("1,,2,", ','), (std::vector<std::string>{"1", "", "2", ""}));
+    EXPECT_EQ(SplitAt("", ','), (std::vector<std::string>{""}));
+    EXPECT_EQ(SplitAt("2024-01-05", '-'), (std::vector<std::string>{"2024", "01", "05"}));
+}
+
 TEST(DateValue, NgayTextOrderIsDateOrderAcrossYearEnds)
 {
     std::vector<TDateValue> dates = {EncodeDate(2024, 1, 1), EncodeDate(2023, 12, 31), EncodeDate(2023, 9, 30),
