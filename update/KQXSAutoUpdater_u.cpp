@@ -164,8 +164,8 @@ TUpdateResult TKQXSAutoUpdater::TCore::ProcessDate(TDateValue ADate, bool AStore
     try {
         const TFetchedRecord fetched = FFetcher->FetchRecord(ADate);
         if (!fetched.Ok) {
-            throw std::runtime_error(fmt::sprintf("All %d sources failed: %s", TKQXSFetcher::kSourceCount,
-                                                  JoinReasons(fetched.Reasons)));
+            throw std::runtime_error(
+                fmt::sprintf("All %d sources failed: %s", TKQXSFetcher::kSourceCount, JoinReasons(fetched.Reasons)));
         }
         const std::optional<TKQXSRecord> stored =
             AStoredMayBeComplete ? FDao->GetStoredRecord(ADate) : std::optional<TKQXSRecord>();
@@ -182,8 +182,7 @@ TUpdateResult TKQXSAutoUpdater::TCore::ProcessDate(TDateValue ADate, bool AStore
                                               : TFetchedRecord{};
             if (!second.Ok || !SamePrizes(second.Record, fetched.Record)) {
                 Log(fmt::sprintf("Conflict for %s: stored [%s], source %d [%s]%s; the stored day is kept",
-                                 FormatShortDate(ADate), PrizeList(*stored), fetched.Source,
-                                 PrizeList(fetched.Record),
+                                 FormatShortDate(ADate), PrizeList(*stored), fetched.Source, PrizeList(fetched.Record),
                                  second.Ok ? fmt::sprintf(", source %d [%s]", second.Source, PrizeList(second.Record))
                                            : std::string(", no second source read the day")));
                 throw std::runtime_error(

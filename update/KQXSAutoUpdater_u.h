@@ -99,8 +99,8 @@ public:
 
     // Every day without a complete stored result from 60 days before the newest complete day (or from the first
     // day of the history when none is complete) up to GetLatestResultDate. When nothing is missing (or the
-    // range cannot be worked out), the completion is delivered on this thread before the call returns. While an update runs
-    // the request is ignored like the two above: logged, no callback, the running update untouched.
+    // range cannot be worked out), the completion is delivered on this thread before the call returns. While an update
+    // runs the request is ignored like the two above: logged, no callback, the running update untouched.
     void UpdateMissingDates();
 
     // Asks a running update to stop (between batches and before each day) and waits for it up to CancelWait;

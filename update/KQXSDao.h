@@ -22,7 +22,7 @@ namespace morvanel {
 // What the writer did with the records queued since the last TakeWriteReport.
 struct TWriteReport
 {
-    std::vector<std::string> Committed;                       // Ngay texts whose rows were committed
+    std::vector<std::string> Committed;                      // Ngay texts whose rows were committed
     std::vector<std::pair<std::string, std::string>> Failed; // Ngay text and why its row was not written
 };
 

@@ -98,8 +98,8 @@ struct TCurlClient
     curl_slist* Headers = nullptr;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     std::string Body;
-    std::string Reason;      // the reason phrase of the last status line received
-    bool TooLarge = false;   // the body passed kMaxPageBytes and the transfer was stopped
+    std::string Reason;    // the reason phrase of the last status line received
+    bool TooLarge = false; // the body passed kMaxPageBytes and the transfer was stopped
 
     ~TCurlClient()
     {

@@ -46,8 +46,8 @@ public:
     TKQXSFetcher& operator=(const TKQXSFetcher&) = delete;
 
     // The page of the draw on ADate from the first source that delivers more than 1000 characters (and at most
-    // 5 MB) with status 200. Throws TFetchError "All 3 sources failed. Last error: " + the last source's error when none does.
-    // Calls from several threads run one at a time (a waiting caller also waits out the other's pauses).
+    // 5 MB) with status 200. Throws TFetchError "All 3 sources failed. Last error: " + the last source's error when
+    // none does. Calls from several threads run one at a time (a waiting caller also waits out the other's pauses).
     std::string FetchKQXSHTML(TDateValue ADate);
 
     // Tries the sources from AFirstSource (1..3) on, each one's page read by its own reader: a download that

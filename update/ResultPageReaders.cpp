@@ -24,9 +24,8 @@ char Lower(char c)
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Lower(x) == Lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool IsBlank(char c)
@@ -257,8 +256,7 @@ TDateValue LastDateIn(int ASource, std::string_view ARegion)
     auto afterEach = [&](std::string_view prefix, char sep, std::size_t minDigits) {
         TDateValue found = 0;
         std::size_t foundAt = 0;
-        for (std::size_t at = ARegion.find(prefix); at != std::string_view::npos;
-             at = ARegion.find(prefix, at + 1)) {
+        for (std::size_t at = ARegion.find(prefix); at != std::string_view::npos; at = ARegion.find(prefix, at + 1)) {
             if (ReadDate(ARegion, at + prefix.size(), sep, minDigits, date)) {
                 found = date;
                 foundAt = at + 1;
@@ -475,8 +473,7 @@ int GroupOfPrizeId(std::string_view AId)
     } else {
         return -1;
     }
-    if (rest.substr(0, 5) != "_item" || rest.size() == 5 ||
-        !std::all_of(rest.begin() + 5, rest.end(), IsAsciiDigit)) {
+    if (rest.substr(0, 5) != "_item" || rest.size() == 5 || !std::all_of(rest.begin() + 5, rest.end(), IsAsciiDigit)) {
         return -1;
     }
     return group;

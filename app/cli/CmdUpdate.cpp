@@ -200,8 +200,7 @@ void RunParse(const TParseOptions& options)
         json.EndArray().EndObject();
         std::cout << json.Text() << '\n';
     } else if (read.Ok) {
-        std::cout << "Ngay: " << read.Record.Ngay << " (" << read.Record.Thu << "), read by source " << reader
-                  << '\n';
+        std::cout << "Ngay: " << read.Record.Ngay << " (" << read.Record.Thu << "), read by source " << reader << '\n';
         TTextTable table({"Giải", "Số"});
         for (const TPrizeInfo& prize : kPrizes) {
             table.AddRow({std::string(prize.Column), read.Record.*prize.Field});

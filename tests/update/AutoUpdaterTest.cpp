@@ -21,9 +21,9 @@ namespace {
 using test::MakeDatabase;
 using test::MakeRandomDays;
 using test::MakeResultPage;
+using test::ReadFile;
 using test::TScriptedServer;
 using test::TSeenRequest;
-using test::ReadFile;
 using test::TTempDir;
 using test::WaitUntil;
 
@@ -201,9 +201,9 @@ TEST_F(AutoUpdaterTest, MissingDaysAreFetchedInBatchesAndStored)
 
         const std::string total = std::to_string(c.Missing);
         const int stored = c.Served ? c.Missing : 0;
-        EXPECT_EQ(FCompletions, (std::vector<TCompletion>{{true, stored, "Date range update completed. Stored " +
-                                                                             std::to_string(stored) + " of " + total +
-                                                                             " dates"}}));
+        EXPECT_EQ(FCompletions, (std::vector<TCompletion>{{true, stored,
+                                                           "Date range update completed. Stored " +
+                                                               std::to_string(stored) + " of " + total + " dates"}}));
         ASSERT_GE(FProgress.size(), 2u);
         EXPECT_EQ(FProgress.front(), (TProgress{0, 0, c.Missing, "Found " + total + " missing dates to process"}));
         EXPECT_EQ(FProgress.back(), (TProgress{0, c.Missing, c.Missing, "Flushing to database..."}));
@@ -491,10 +491,10 @@ TEST_F(AutoUpdaterTest, FirstRunLogsAndWritesAllEightKeysKeepingOthers)
     }
     const std::string text = ReadFile(FDir / "DAVARurezav.ini");
     // One key=value line per key, the user's comment kept above its key, nothing left of the temporary file.
-    for (const char* expected : {"\nEnabled=0", "; the draw is out late here\nHour=20\n", "\nMinute=45",
-                                 "\nMaxParallelFetches=4", "\nEnabled=1", "\nTimeoutMs=30000", "\nRetryCount=3",
-                                 "\nRetryDelayMs=-5", "\nSource2=http://127.0.0.1:1", "\nNote=giữ nguyên", "[Logging]",
-                                 "[Performance]"}) {
+    for (const char* expected :
+         {"\nEnabled=0", "; the draw is out late here\nHour=20\n", "\nMinute=45", "\nMaxParallelFetches=4",
+          "\nEnabled=1", "\nTimeoutMs=30000", "\nRetryCount=3", "\nRetryDelayMs=-5", "\nSource2=http://127.0.0.1:1",
+          "\nNote=giữ nguyên", "[Logging]", "[Performance]"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
     EXPECT_EQ(text.find(" = "), std::string::npos) << text;

@@ -17,9 +17,9 @@ namespace {
 using test::MakeDatabase;
 using test::MakeRandomDays;
 using test::MakeResultPage;
+using test::ReadFile;
 using test::TScriptedServer;
 using test::TSeenRequest;
-using test::ReadFile;
 using test::TTempDir;
 
 struct TRun
@@ -119,6 +119,13 @@ TEST_F(CliTest, UpdateNeverCreatesADatabase)
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Err.find("does not exist"), std::string::npos) << run.Err;
     EXPECT_FALSE(std::filesystem::exists(dir / "RODA.db"));
+}
+
+TEST_F(CliTest, EveryCommandAcceptsDir)
+{
+    TTempDir dir;
+    const TRun run = RunCli(dir, "sets --head 5 --dir '" + dir.Path().string() + "'");
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
 }
 
 TEST_F(CliTest, ParseShowsTheRecordAndTheReaderThatReadIt)

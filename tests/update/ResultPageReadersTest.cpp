@@ -40,7 +40,7 @@ struct TReadCase
 {
     int Source;
     const char* Fixture;
-    int Day; // of August 2026
+    int Day;                                // of August 2026
     const std::vector<std::string>* Prizes; // nullptr: a failure
     const char* Reason;                     // the failure's reason (exact)
 };
@@ -81,8 +81,7 @@ TEST(ResultPageReadersTest, EachReaderGivesTheRequestedDayOrSaysWhyNot)
         {1, "page-20-closing-divs.html", 22, nullptr, "G6 has 0 numbers, expected 3"},
     };
     for (const TReadCase& c : cases) {
-        SCOPED_TRACE(std::string(c.Fixture) + " source " + std::to_string(c.Source) + " day " +
-                     std::to_string(c.Day));
+        SCOPED_TRACE(std::string(c.Fixture) + " source " + std::to_string(c.Source) + " day " + std::to_string(c.Day));
         const std::string page = ReadFixture(c.Fixture);
         ASSERT_FALSE(page.empty());
         const TDateValue day = EncodeDate(2026, 8, c.Day);
@@ -113,8 +112,8 @@ TEST(ResultPageReadersTest, BrokenPagesNeverGiveARecord)
         "\xFF\xFE<td class=giaidb>\x80<div>1</div>" + std::string(300, '\0'),
     };
     // Every fixture cut short before its last prize: a truncated download.
-    for (const char* fixture : {"site1-one-day-with-entities.html", "site2-one-day-with-entities.html",
-                                "site3-one-day-with-entities.html"}) {
+    for (const char* fixture :
+         {"site1-one-day-with-entities.html", "site2-one-day-with-entities.html", "site3-one-day-with-entities.html"}) {
         const std::string page = ReadFixture(fixture);
         const std::size_t lastPrize = page.rfind("64");
         ASSERT_NE(lastPrize, std::string::npos) << fixture;

@@ -173,12 +173,18 @@ TEST_F(SitesUpdateTest, StoredDayIsKeptUnlessTwoSourcesAgreeOnOtherNumbers)
         const char* Reason; // in the failure and the log
     };
     const TCase cases[] = {
-        {"junk everywhere", {JunkPage(), JunkPage(), JunkPage()}, false,
+        {"junk everywhere",
+         {JunkPage(), JunkPage(), JunkPage()},
+         false,
          "All 3 sources failed: source 1: no special prize cell on the page; source 2: no northern result table "
          "on the page; source 3: no result table on the page"},
-        {"one source with other numbers", {MakeSourcePage(1, other), "", ""}, false,
+        {"one source with other numbers",
+         {MakeSourcePage(1, other), "", ""},
+         false,
          "stored prizes differ from source 1 and no second source agrees; stored day kept"},
-        {"two sources disagree with each other", {MakeSourcePage(1, other), MakeSourcePage(2, right), ""}, false,
+        {"two sources disagree with each other",
+         {MakeSourcePage(1, other), MakeSourcePage(2, right), ""},
+         false,
          "stored prizes differ from source 1 and no second source agrees; stored day kept"},
         {"two sources agree on other numbers", {MakeSourcePage(1, other), "", MakeSourcePage(3, other)}, true, ""},
     };
@@ -195,7 +201,8 @@ TEST_F(SitesUpdateTest, StoredDayIsKeptUnlessTwoSourcesAgreeOnOtherNumbers)
                 res.set_content(page, "text/html");
             }
         });
-        const TUpdateReport report = Run(connection, FDay + 0.9, [&](TKQXSAutoUpdater& u) { u.UpdateSingleDate(FDay); });
+        const TUpdateReport report =
+            Run(connection, FDay + 0.9, [&](TKQXSAutoUpdater& u) { u.UpdateSingleDate(FDay); });
         EXPECT_EQ(StoredDay(*connection, FDay), c.Replaced ? other : right);
         if (c.Replaced) {
             EXPECT_EQ(report.Stored, 1);
@@ -215,8 +222,7 @@ TEST_F(SitesUpdateTest, PageOverFiveMegabytesFailsThatSource)
 {
     FServer.SetHandler([](const TSeenRequest& r, httplib::Response& res) {
         if (r.Source == 1) {
-            res.set_content(std::string(6 * 1024 * 1024, ' ') + MakeSourcePage(1, PublishedDraw(r.Date)),
-                            "text/html");
+            res.set_content(std::string(6 * 1024 * 1024, ' ') + MakeSourcePage(1, PublishedDraw(r.Date)), "text/html");
         } else if (r.Source == 2) {
             res.set_content(MakeSourcePage(2, PublishedDraw(r.Date)), "text/html");
         } else {
@@ -243,8 +249,8 @@ TRun RunCli(const TTempDir& dir, const std::string& arguments)
 {
     const auto out = dir / "stdout.txt";
     const auto err = dir / "stderr.txt";
-    const std::string command = std::string("'") + MORVANEL_CLI + "' " + arguments + " --dir '" +
-                                dir.Path().string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    const std::string command = std::string("'") + MORVANEL_CLI + "' " + arguments + " --dir '" + dir.Path().string() +
+                                "' >'" + out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
 }

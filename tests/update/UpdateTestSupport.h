@@ -76,8 +76,10 @@ inline std::string MakeSite2Page(const TKQXSRecord& ARecord)
     static const int kCounts[] = {1, 1, 2, 6, 4, 6, 3, 4};
     const std::string dmy = ShownDay(ARecord);
     std::string page = "<!DOCTYPE html><html lang=vi><head><meta charset=utf-8><title>XSMB " + dmy +
-                       "</title></head><body>\n<!-- " + std::string(600, '-') + " -->\n<h3 class=site-link>"
-                       "<a title=\"XSMB " + dmy + "\" href=/xsmb-" + ShownDay(ARecord, '-') + ".html>XSMB " + dmy +
+                       "</title></head><body>\n<!-- " + std::string(600, '-') +
+                       " -->\n<h3 class=site-link>"
+                       "<a title=\"XSMB " +
+                       dmy + "\" href=/xsmb-" + ShownDay(ARecord, '-') + ".html>XSMB " + dmy +
                        "</a></h3>\n<table class=table-result><tbody>\n";
     std::size_t k = 0;
     for (int g = 0; g < 8; ++g) {
@@ -97,13 +99,12 @@ inline std::string MakeSite3Page(const TKQXSRecord& ARecord)
     static const char* kNames[] = {"ĐB", "G1", "G2", "G3", "G4", "G5", "G6", "G7"};
     static const int kCounts[] = {1, 1, 2, 6, 4, 6, 3, 4};
     const std::string& n = ARecord.Ngay;
-    const std::string link =
-        "/xsmb/ngay-" + std::to_string(std::stoi(n.substr(8, 2))) + "-" + std::to_string(std::stoi(n.substr(5, 2))) +
-        "-" + n.substr(0, 4);
+    const std::string link = "/xsmb/ngay-" + std::to_string(std::stoi(n.substr(8, 2))) + "-" +
+                             std::to_string(std::stoi(n.substr(5, 2))) + "-" + n.substr(0, 4);
     std::string page = "<!DOCTYPE html><html lang=\"vi\"><head><meta charset=\"utf-8\"><title>XSMB</title></head>"
-                       "<body>\n<!-- " + std::string(600, '-') + " -->\n<h2><a href=\"/xsmb\">XSMB</a> <a href=\"" +
-                       link + "\"> ngày " + n.substr(8, 2) + "/" + n.substr(5, 2) +
-                       "</a></h2>\n<table class=\"result\" id=\"MB0\">\n";
+                       "<body>\n<!-- " +
+                       std::string(600, '-') + " -->\n<h2><a href=\"/xsmb\">XSMB</a> <a href=\"" + link + "\"> ngày " +
+                       n.substr(8, 2) + "/" + n.substr(5, 2) + "</a></h2>\n<table class=\"result\" id=\"MB0\">\n";
     std::size_t k = 0;
     for (int g = 0; g < 8; ++g) {
         page += std::string("<tr><td>") + kNames[g] + "</td><td>" + (g == 0 ? "<em>" : "<p>");
