@@ -3,6 +3,7 @@
 #include "DebugChannel.h"
 #include "ResultPageReaders.h"
 #include "RodaTable.h"
+#include "TextFormat.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <fmt/printf.h>

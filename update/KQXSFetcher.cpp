@@ -2,6 +2,7 @@
 
 #include "DebugChannel.h"
 #include "ResultPageReaders.h"
+#include "TextFormat.h"
 
 #include <curl/curl.h>
 #include <fmt/printf.h>
