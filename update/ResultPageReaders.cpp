@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace morvanel {
 
@@ -136,7 +135,7 @@ bool NextTag(std::string_view APage, std::size_t& APos, TTag& ATag)
     }
 }
 
-// The value of an attribute (quoted or not), or nullopt-like empty with AFound false.
+// The value of an attribute (quoted or not); empty, with *AFound false, when the tag has no such attribute.
 std::string_view Attribute(std::string_view AAttributes, std::string_view AName, bool* AFound = nullptr)
 {
     std::size_t p = 0;
@@ -227,7 +226,7 @@ bool ReadNumber(std::string_view AText, std::size_t& APos, std::size_t AMin, std
     return true;
 }
 
-// "D<sep>M<sep>YYYY" at APos (day and month of ADayDigits digits: 2 for exactly two, 1 for one or two).
+// "D<sep>M<sep>YYYY" at APos, day and month of AMinDigits to 2 digits (2: exactly two), not preceded by a digit.
 bool ReadDate(std::string_view AText, std::size_t APos, char ASep, std::size_t AMinDigits, TDateValue& ADate)
 {
     if (APos > 0 && IsAsciiDigit(AText[APos - 1])) {

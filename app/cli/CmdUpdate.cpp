@@ -130,7 +130,7 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
     std::cout << message << '\n';
     std::cout << "Stored " << report.Stored << " of " << report.Sought << " days\n";
     if (!report.Failed.empty()) {
-        std::cout << "Failed " << report.Failed.size() << " days (reasons in DAVARurezav.log):\n";
+        std::cout << "Failed days (reasons also in DAVARurezav.log):\n";
         for (const auto& [day, why] : report.Failed) {
             std::cout << "  " << FormatDateDMY(day) << "  " << why << '\n';
         }
