@@ -62,13 +62,13 @@ std::shared_ptr<TDBConnection> TDBConnection::CreateNew(const std::filesystem::p
 
 bool TDBConnection::IsOpen() const
 {
-    std::lock_guard<std::recursive_mutex> guard(FMutex);
+    TRecursiveLock guard(FMutex);
     return FDatabase != nullptr;
 }
 
 void TDBConnection::Close()
 {
-    std::lock_guard<std::recursive_mutex> guard(FMutex);
+    TRecursiveLock guard(FMutex);
     FDatabase.reset();
 }
 
