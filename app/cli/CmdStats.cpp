@@ -324,6 +324,7 @@ void RegisterStatsCommands(CLI::App& app, TCliContext& context)
 
     auto setsOptions = std::make_shared<TSetsOptions>();
     auto* sets = app.add_subcommand("sets", "The take and exclude sets (Dàn Lấy / Dàn Loại) of a pick memo");
+    context.AddDirOption(*sets); // accepted like everywhere; the sets need no file
     auto* memo = sets->add_option("--memo", setsOptions->Memo, "The pick memo's text, lines as typed");
     const char* pickNames[kKindCount] = {"--head", "--tail", "--sum", "--touch"};
     const char* pickHelp[kKindCount] = {"Head digits picked, e.g. 59", "Tail digits picked", "Sum digits picked",
