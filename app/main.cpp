@@ -53,7 +53,7 @@ std::filesystem::path PrepareDataFolder(const std::function<void(const QString&)
         folder = chosen.Folder;
         if (chosen.Layout == TDataLayout::UserData) {
             EnsureDatabase(folder, BundledHistoryPath(exeDir), [&] {
-                showOnSplash(QStringLiteral("Lần đầu khởi động: đang tạo RODA.db từ dữ liệu kèm theo\ntrong %1")
+                showOnSplash(QStringLiteral("Lần đầu khởi động: đang tạo RODA.db\ntừ dữ liệu kèm theo, trong\n%1")
                                  .arg(QDir::toNativeSeparators(QString::fromStdU16String(folder.u16string()))));
                 QApplication::processEvents();
             });

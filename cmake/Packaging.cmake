@@ -6,7 +6,7 @@ set(CPACK_PACKAGE_NAME morvanel)
 set(CPACK_PACKAGE_VENDOR "Morvanel")
 set(CPACK_PACKAGE_CONTACT "Morvanel developers <morvanel@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Northern daily draw history, memory-pattern statistics and back-tests")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Keeps the results of Vietnam's northern daily draw in an SQLite file, downloads the missing days, computes "
     "memory-pattern statistics by position and replays a number-set rule over past days. The window application "
     "is in Vietnamese; morvanel-cli offers the same from the command line.")
