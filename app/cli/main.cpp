@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     TCliContext context(ExecutableDir());
     RegisterDataCommands(app, context);
     RegisterStatsCommands(app, context);
+    RegisterSearchCommands(app, context);
     RegisterUpdateCommands(app, context);
     try {
         app.parse(argc, argv);
