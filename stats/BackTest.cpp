@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -18,6 +20,8 @@ namespace {
 
 using TRankedDigits = std::array<uint8_t, 10>;
 TRankedDigits RankDigits(const TRatioArray& ratios, int count, bool ascending);
+std::string RuleTextOf(std::span<const int> head, std::span<const int> tail, std::span<const int> sum,
+                       std::span<const int> touch);
 
 void CheckPositions(std::span<const int> positions)
 {
@@ -49,28 +53,84 @@ TBackTestResult ToDateStop()
     return result;
 }
 
-// Picks, play set and score of one test day from its ratios; the row's STT and TongCong are left to the caller.
-TBackTestRow ScoreTestDay(const TKindRatios& ratios, const TBackTestParams& params, TDateValue day, int tens, int units)
+// The first min(count, 10) ranked digits of each kind, as lists.
+struct TDayPicks
+{
+    std::array<std::array<int, 10>, kKindCount> Digits{};
+    std::array<std::size_t, kKindCount> Size{};
+    std::span<const int> List(int kind) const
+    {
+        return {Digits[static_cast<std::size_t>(kind)].data(), Size[static_cast<std::size_t>(kind)]};
+    }
+};
+
+TDayPicks PicksOf(const TKindRatios& ratios, const TBackTestParams& params)
 {
     const std::array<int, kKindCount> counts{params.HeadCount, params.TailCount, params.SumCount, params.TouchCount};
-    std::array<std::array<int, 10>, kKindCount> picks{};
-    std::array<std::span<const int>, kKindCount> lists{};
+    TDayPicks picks;
     for (std::size_t kind = 0; kind < kKindCount; ++kind) {
         const int n = std::clamp(counts[kind], 0, 10);
         if (n > 0) {
             const TRankedDigits ranked = RankDigits(ratios[kind], n, params.Ascending);
-            std::copy(ranked.begin(), ranked.begin() + n, picks[kind].begin());
+            std::copy(ranked.begin(), ranked.begin() + n, picks.Digits[kind].begin());
         }
-        lists[kind] = std::span<const int>(picks[kind].data(), static_cast<std::size_t>(n));
+        picks.Size[kind] = static_cast<std::size_t>(n);
     }
-    TPlaySet play =
-        BuildPlaySet(lists[KindHead], lists[KindTail], lists[KindSum], lists[KindTouch], params.ExcludeMode);
+    return picks;
+}
+
+// Picks, play set and score of one test day from its ratios, step by step through BuildPlaySet; the row's STT and
+// TongCong are left to the caller.
+TBackTestRow ScoreTestDay(const TKindRatios& ratios, const TBackTestParams& params, TDateValue day, int tens, int units)
+{
+    const TDayPicks picks = PicksOf(ratios, params);
+    TPlaySet play = BuildPlaySet(picks.List(KindHead), picks.List(KindTail), picks.List(KindSum), picks.List(KindTouch),
+                                 params.ExcludeMode);
     TBackTestRow row;
     row.Ngay = day;
     row.DanLoai = std::move(play.RuleText);
     row.RODA = ResultText(tens, units);
     row.ThangThua = ScoreDay(play, tens * 10 + units);
     row.Played = play.Size;
+    return row;
+}
+
+// The same row without the 100 flags: the play set's size and whether it holds the result follow from the picks
+// as digit masks. Tens x matches every number when x is a head or touch pick; otherwise its units y match when y
+// is a tail or touch pick or (x + y) mod 10 a sum pick, i.e. y is in the sum picks turned back by x.
+TBackTestRow ScoreTestDayByMasks(const TKindRatios& keys, const TBackTestParams& params, TDateValue day, int tens,
+                                 int units)
+{
+    const TDayPicks picks = PicksOf(keys, params);
+    std::array<unsigned, kKindCount> mask{};
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        for (int d : picks.List(kind)) {
+            mask[static_cast<std::size_t>(kind)] |= 1u << d;
+        }
+    }
+    const unsigned tensMask = mask[KindHead] | mask[KindTouch];
+    const unsigned unitsMask = mask[KindTail] | mask[KindTouch];
+    const unsigned sumMask = mask[KindSum];
+    int matching = 0;
+    for (int x = 0; x < 10; ++x) {
+        if ((tensMask >> x) & 1u) {
+            matching += 10;
+            continue;
+        }
+        // y with (x + y) mod 10 in the sum picks: the sum mask rotated down by x within ten bits.
+        const unsigned turned = ((sumMask >> x) | (sumMask << (10 - x))) & 0x3FFu;
+        matching += std::popcount(unitsMask | turned);
+    }
+    const bool matches =
+        ((tensMask >> tens) & 1u) || ((unitsMask >> units) & 1u) || ((sumMask >> ((tens + units) % 10)) & 1u);
+    const int played = params.ExcludeMode ? 100 - matching : matching;
+    const bool hit = params.ExcludeMode ? !matches : matches;
+    TBackTestRow row;
+    row.Ngay = day;
+    row.DanLoai = RuleTextOf(picks.List(KindHead), picks.List(KindTail), picks.List(KindSum), picks.List(KindTouch));
+    row.RODA = ResultText(tens, units);
+    row.ThangThua = hit ? 100 - played : -played;
+    row.Played = played;
     return row;
 }
 
@@ -195,30 +255,47 @@ std::vector<int> PickRankedDigits(const TRatioArray& ratios, int count, bool asc
     return {ranked.begin(), ranked.begin() + std::min(count, 10)};
 }
 
+namespace {
+
+std::string RuleTextOf(std::span<const int> head, std::span<const int> tail, std::span<const int> sum,
+                       std::span<const int> touch)
+{
+    const std::array<std::span<const int>, kKindCount> lists{head, tail, sum, touch};
+    std::string text;
+    text.reserve(8 * (head.size() + tail.size() + sum.size() + touch.size()));
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        for (int d : lists[static_cast<std::size_t>(kind)]) {
+            if (!text.empty()) {
+                text += ", ";
+            }
+            text += kKindNames[static_cast<std::size_t>(kind)];
+            text += ' ';
+            if (d >= 0 && d <= 9) {
+                text += static_cast<char>('0' + d);
+            } else {
+                text += std::to_string(d);
+            }
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 TPlaySet BuildPlaySet(std::span<const int> head, std::span<const int> tail, std::span<const int> sum,
                       std::span<const int> touch, bool excludeMode)
 {
     std::array<std::array<bool, 10>, kKindCount> picked{};
     const std::array<std::span<const int>, kKindCount> lists{head, tail, sum, touch};
     TPlaySet play;
-    play.RuleText.reserve(8 * (head.size() + tail.size() + sum.size() + touch.size()));
     for (int kind = 0; kind < kKindCount; ++kind) {
         for (int d : lists[static_cast<std::size_t>(kind)]) {
             if (d >= 0 && d <= 9) {
                 picked[static_cast<std::size_t>(kind)][static_cast<std::size_t>(d)] = true;
             }
-            if (!play.RuleText.empty()) {
-                play.RuleText += ", ";
-            }
-            play.RuleText += kKindNames[static_cast<std::size_t>(kind)];
-            play.RuleText += ' ';
-            if (d >= 0 && d <= 9) {
-                play.RuleText += static_cast<char>('0' + d);
-            } else {
-                play.RuleText += std::to_string(d);
-            }
         }
     }
+    play.RuleText = RuleTextOf(head, tail, sum, touch);
     for (int n = 0; n < 100; ++n) {
         const auto tens = static_cast<std::size_t>(n / 10);
         const auto units = static_cast<std::size_t>(n % 10);
@@ -485,7 +562,7 @@ private:
 // decimals, and rounding never reverses an order, so the only question is whether it merges two different
 // counts into one ratio. Counts that differ by one differ by 100 / M before rounding; while M < 10000 that is more
 // than 0.01, so different counts keep different ratios and the counts themselves rank the same way, with no
-// division. From M = 10000 on, neighbouring counts can share a ratio, and the ratios themselves are the keys.
+// division. From M = 10000 on, neighbouring counts can share a ratio, and the rounded ratios are the keys.
 TKindRatios RankKeysFromLanes(const TLaneSums& lanes)
 {
     TKindRatios keys{};
@@ -497,11 +574,22 @@ TKindRatios RankKeysFromLanes(const TLaneSums& lanes)
         return keys;
     }
     const bool countsRank = matches < 10000;
+    // From M = 10000 on the key is the ratio in hundredths of a percent, floor((20000 count + M) / 2M): the exact
+    // rounding of count * 10000 / M with halves up. The quotient is a ratio of integers below 2^53, so unless it is
+    // a whole number (an exact half before rounding) it lies at least 1 / 2M from every whole number, far beyond
+    // the error of one multiplication (about 10^-12 here). Quotients within 10^-7 of a whole number, the exact
+    // halves among them, where the ratio's own arithmetic may go either way, take the rounded ratio itself.
+    const double inverse = 1.0 / (2.0 * static_cast<double>(matches));
     for (int kind = 0; kind < kKindCount; ++kind) {
         for (int digit = 0; digit < 10; ++digit) {
             const int64_t count = lanes[static_cast<std::size_t>(kind * 10 + digit)];
-            keys[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)] =
-                countsRank ? static_cast<double>(count) : RatioOf(count, matches);
+            double key = static_cast<double>(count);
+            if (!countsRank) {
+                const double q = (20000.0 * static_cast<double>(count) + static_cast<double>(matches)) * inverse;
+                const double whole = std::floor(q + 0.5);
+                key = std::fabs(q - whole) < 1e-7 ? std::round(RatioOf(count, matches) * 100.0) : std::floor(q);
+            }
+            keys[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)] = key;
         }
     }
     return keys;
@@ -624,7 +712,7 @@ TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTes
         rows, testRows, params.LookBack, params.Positions, nullptr, [&](std::size_t k, const TKindRatios& ratios) {
             const TKQXSOptimized& day = rows[static_cast<std::size_t>(testRows[k])];
             result.Rows[k] =
-                ScoreTestDay(ratios, params, DateOf(day.Ngay), day.Digits[kTensIndex], day.Digits[kUnitsIndex]);
+                ScoreTestDayByMasks(ratios, params, DateOf(day.Ngay), day.Digits[kTensIndex], day.Digits[kUnitsIndex]);
         });
     FinishRun(result);
     return result;
