@@ -1,6 +1,7 @@
 #include "Chance.h"
 
 #include "DateValue.h"
+#include "TextFormat.h"
 
 #include <cmath>
 

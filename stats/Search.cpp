@@ -1,6 +1,7 @@
 #include "Search.h"
 
 #include "DateValue.h"
+#include "TextFormat.h"
 
 #include <algorithm>
 #include <bit>

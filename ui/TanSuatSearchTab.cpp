@@ -3,6 +3,7 @@
 #include "DateValue.h"
 #include "MessageBox.h"
 #include "Positions.h"
+#include "TextFormat.h"
 #include "frmTanSuat_u.h"
 
 #include <QComboBox>

@@ -1,14 +1,15 @@
 #include "frmTanSuat_u.h"
 
-#include "BackTestCsv.h"
 #include "DateRange.h"
 #include "MessageBox.h"
 #include "Positions.h"
 #include "Statistics.h"
 #include "TanSuatChart.h"
+#include "BackTestCsv.h"
 #include "TanSuatFileDialog.h"
 #include "TanSuatModels.h"
 #include "TanSuatSearchTab.h"
+#include "TextFormat.h"
 
 #include <QApplication>
 #include <QComboBox>

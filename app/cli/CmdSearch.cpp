@@ -5,6 +5,7 @@
 #include "DateValue.h"
 #include "Positions.h"
 #include "Search.h"
+#include "TextFormat.h"
 
 #include <cmath>
 #include <iostream>
