@@ -78,11 +78,14 @@ std::string FormatChanceLine(const TChanceFigures& chance)
     if (chance.NoPlayDays > 0 || chance.FullPlayDays > 0) {
         line += " (không tính";
         if (chance.FullPlayDays > 0) {
-            line += " " + std::to_string(chance.FullPlayDays) + " ngày chơi cả 100 số";
+            line += ' ';
+            line += std::to_string(chance.FullPlayDays);
+            line += " ngày chơi cả 100 số";
         }
         if (chance.NoPlayDays > 0) {
-            line += std::string(chance.FullPlayDays > 0 ? "," : "") + " " + std::to_string(chance.NoPlayDays) +
-                    " ngày không chơi số nào";
+            line += chance.FullPlayDays > 0 ? ", " : " ";
+            line += std::to_string(chance.NoPlayDays);
+            line += " ngày không chơi số nào";
         }
         line += ")";
     }

@@ -194,7 +194,9 @@ void TTanSuatSearchTab::btnTimClick()
     btnDung->setEnabled(true);
     FCancel = false;
     FFinished = false;
-    FWorker = std::thread([this, rows = inputs.Rows, params] {
+    // The search works on its own copy of the rows (under a megabyte): the window only borrows the store, and the
+    // store may go while a search still runs (the main window frees it before its child windows at the end).
+    FWorker = std::thread([this, rows = std::vector<TKQXSOptimized>(inputs.Rows.begin(), inputs.Rows.end()), params] {
         TSearchResult result;
         try {
             result = RunSearch(

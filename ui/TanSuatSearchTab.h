@@ -32,7 +32,7 @@ public:
     // What a search reads from the window, at the moment it starts.
     struct TInputs
     {
-        std::span<const TKQXSOptimized> Rows; // the borrowed store's rows; they must stay while a search runs
+        std::span<const TKQXSOptimized> Rows; // the borrowed store's rows; a search copies them when it starts
         TDateValue FromDate = 0;
         TDateValue ToDate = 0;
         QString PositionsText;
