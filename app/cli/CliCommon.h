@@ -116,6 +116,7 @@ private:
 // The command groups; each adds its subcommands to the app.
 void RegisterDataCommands(CLI::App& app, TCliContext& context);
 void RegisterStatsCommands(CLI::App& app, TCliContext& context);
+void RegisterSearchCommands(CLI::App& app, TCliContext& context);
 void RegisterUpdateCommands(CLI::App& app, TCliContext& context);
 
 } // namespace morvanel::cli

@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     TCliContext context(ExecutableDir(argc > 0 ? argv[0] : nullptr));
     RegisterDataCommands(app, context);
     RegisterStatsCommands(app, context);
+    RegisterSearchCommands(app, context);
     RegisterUpdateCommands(app, context);
     try {
         app.parse(argc, argv);
