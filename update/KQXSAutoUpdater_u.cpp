@@ -7,7 +7,11 @@
 #include "ResultPageReaders.h"
 #include "UpdaterFiles.h"
 
-#define SI_CONVERT_ICU
+#ifdef _WIN32
+#define SI_CONVERT_WIN32
+#else
+#define SI_CONVERT_ICU // Debian's SimpleIni is built with ICU and ships no ConvertUTF.h
+#endif
 #include <SimpleIni.h>
 #include <fmt/printf.h>
 

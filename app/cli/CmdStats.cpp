@@ -287,6 +287,16 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         }
         json.EndArray();
         json.Key("summary").String(result.Summary);
+        json.Key("chance").BeginObject();
+        json.Key("expected_wins").Double(result.Chance.ExpectedWins);
+        json.Key("wins").Int(result.Chance.Wins);
+        json.Key("z").Double(result.Chance.Z);
+        json.Key("p").Double(result.Chance.P);
+        json.Key("risk_days").Int(result.Chance.RiskDays);
+        json.Key("no_play_days").Int(result.Chance.NoPlayDays);
+        json.Key("full_play_days").Int(result.Chance.FullPlayDays);
+        json.EndObject();
+        json.Key("chance_line").String(result.ChanceLine);
         json.EndObject();
         std::cout << json.Text() << '\n';
         return;
@@ -297,7 +307,7 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         table.AddRow({std::to_string(row.STT), FormatDateDMY(row.Ngay), row.DanLoai, row.RODA,
                       FormatGrouped(row.ThangThua), FormatGrouped(row.TongCong)});
     }
-    std::cout << table.ToString() << '\n' << result.Summary << '\n';
+    std::cout << table.ToString() << '\n' << result.Summary << '\n' << result.ChanceLine << '\n';
 }
 
 } // namespace
