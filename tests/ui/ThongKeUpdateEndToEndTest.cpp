@@ -393,6 +393,8 @@ TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
         Statuses.clear();
         Messages.clear();
         SetUp();
+        // Up to 3 s of shortened waiting (300 polls of 10 ms): a loaded machine must not turn this into a timeout.
+        PollSleep = 10ms;
         auto connection = MakeHistory(3);
         if (c.Answer) {
             WriteSettings();
