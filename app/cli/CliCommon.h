@@ -109,5 +109,7 @@ private:
 void RegisterDataCommands(CLI::App& app, TCliContext& context);
 void RegisterStatsCommands(CLI::App& app, TCliContext& context);
 void RegisterUpdateCommands(CLI::App& app, TCliContext& context);
+void RegisterResultCommands(CLI::App& app, TCliContext& context);
+void RegisterGanCommands(CLI::App& app, TCliContext& context);
 
 } // namespace morvanel::cli

@@ -4,6 +4,7 @@
 #include "BackTest.h"
 #include "BackTestCsv.h"
 #include "CliCommon.h"
+#include "Equity.h"
 #include "Positions.h"
 #include "Selection.h"
 #include "Statistics.h"
@@ -286,6 +287,9 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         }
         json.EndArray();
         json.Key("summary").String(result.Summary);
+        const TEquity equity = ComputeEquity(result.Rows);
+        json.Key("drawdown").Int(equity.Drawdown);
+        json.Key("longest_losing_run").Int(equity.LongestLosingRun);
         json.EndObject();
         std::cout << json.Text() << '\n';
         return;
@@ -296,7 +300,8 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         table.AddRow({std::to_string(row.STT), FormatDateDMY(row.Ngay), row.DanLoai, row.RODA,
                       FormatGrouped(row.ThangThua), FormatGrouped(row.TongCong)});
     }
-    std::cout << table.ToString() << '\n' << result.Summary << '\n';
+    std::cout << table.ToString() << '\n' << result.Summary << '\n'
+              << FormatEquityLine(ComputeEquity(result.Rows)) << '\n';
 }
 
 } // namespace

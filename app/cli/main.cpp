@@ -27,6 +27,8 @@ int main(int argc, char** argv)
     RegisterDataCommands(app, context);
     RegisterStatsCommands(app, context);
     RegisterUpdateCommands(app, context);
+    RegisterResultCommands(app, context);
+    RegisterGanCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
