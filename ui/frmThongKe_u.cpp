@@ -5,6 +5,7 @@
 #include "FullResult.h"
 #include "Gan.h"
 #include "KetQuaPanel.h"
+#include "NumberList.h"
 #include "KQXSRecord.h"
 #include "MessageBox.h"
 #include "Positions.h"
@@ -13,6 +14,8 @@
 #include "ThongKeAppSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QSettings>
@@ -369,6 +372,27 @@ void TfrmThongKe::BuildControls()
     mmDanLoai->setObjectName(QStringLiteral("mmDanLoai"));
     mmDanLoai->setReadOnly(true);
     s->addWidget(mmDanLoai, 0, 2);
+    s->setRowStretch(0, 1);
+
+    btnSaoChepLay = new QPushButton(QStringLiteral("Sao chép"), sets);
+    btnSaoChepLay->setObjectName(QStringLiteral("btnSaoChepLay"));
+    btnSaoChepLay->setToolTip(QStringLiteral("Sao chép các số của Dàn Lấy"));
+    btnSaoChepLoai = new QPushButton(QStringLiteral("Sao chép"), sets);
+    btnSaoChepLoai->setObjectName(QStringLiteral("btnSaoChepLoai"));
+    btnSaoChepLoai->setToolTip(QStringLiteral("Sao chép các số của Dàn Loại"));
+    chkMoiSoMotDong = new QCheckBox(QStringLiteral("Mỗi số một dòng"), sets);
+    chkMoiSoMotDong->setObjectName(QStringLiteral("chkMoiSoMotDong"));
+    auto* copyLay = new QHBoxLayout();
+    copyLay->setContentsMargins(2, 1, 2, 1);
+    copyLay->addWidget(btnSaoChepLay);
+    copyLay->addWidget(chkMoiSoMotDong);
+    copyLay->addStretch(1);
+    s->addLayout(copyLay, 1, 1);
+    auto* copyLoai = new QHBoxLayout();
+    copyLoai->setContentsMargins(2, 1, 2, 1);
+    copyLoai->addWidget(btnSaoChepLoai);
+    copyLoai->addStretch(1);
+    s->addLayout(copyLoai, 1, 2);
 
     // Status bar: a fixed 260 px panel, then the status line (50 px at least; it takes the rest of the bar).
     StatusBar1 = new QStatusBar(this);
@@ -397,6 +421,12 @@ void TfrmThongKe::BuildControls()
     connect(btnTestNguoc, &QPushButton::clicked, this, &TfrmThongKe::btnTestNguocClick);
     connect(edtChonViTri, &QLineEdit::textChanged, this, &TfrmThongKe::edtChonViTriChange);
     connect(mmChonDan, &QPlainTextEdit::textChanged, this, &TfrmThongKe::mmChonDanChange);
+    connect(btnSaoChepLay, &QPushButton::clicked, this, [this] { CopyNumberSet(true); });
+    connect(btnSaoChepLoai, &QPushButton::clicked, this, [this] { CopyNumberSet(false); });
+    // Enter or Space on a ratio row picks it, as a double-click does.
+    for (QTableView* grid : {grDau, grDuoi, grTong, grCham}) {
+        grid->installEventFilter(this);
+    }
     for (QObject* edit :
          {static_cast<QObject*>(dtpNgayTK), static_cast<QObject*>(edtSoNgayTK), static_cast<QObject*>(edtChonViTri)}) {
         edit->installEventFilter(this);
@@ -413,7 +443,8 @@ void TfrmThongKe::SetTabOrder()
 {
     // The layout's order: the left column, then the right column top to bottom, left to right in each row.
     const QWidget* chain[] = {grViTri, dtpNgayTK, edtSoNgayTK, btnThongKe, btnCapNhat, edtChonViTri, btnTestNguoc,
-                              grDau,   grDuoi,    grTong,      grCham,     mmChonDan,  mmDanLay,     mmDanLoai};
+                              grDau,   grDuoi,    grTong,      grCham,     mmChonDan,  mmDanLay,     mmDanLoai,
+                              btnSaoChepLay, chkMoiSoMotDong, btnSaoChepLoai};
     for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
         setTabOrder(const_cast<QWidget*>(chain[i]), const_cast<QWidget*>(chain[i + 1]));
     }
@@ -422,6 +453,13 @@ void TfrmThongKe::SetTabOrder()
 
 bool TfrmThongKe::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && KindOfGrid(watched) >= 0) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            RatioGridDblClick(static_cast<QTableView*>(watched));
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress &&
         (watched == dtpNgayTK || watched == edtSoNgayTK || watched == edtChonViTri)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -762,6 +800,7 @@ void TfrmThongKe::btnThongKeClick()
         mmChonDan->clear();
         mmDanLay->clear();
         mmDanLoai->clear();
+        FSets = TNumberSets{};
         FSelected = TPicks{};
         if (!FMemTableViTri) {
             CreateMemTables();
@@ -976,9 +1015,28 @@ void TfrmThongKe::mmChonDanChange()
 
 void TfrmThongKe::BuildNumberSets()
 {
-    const TNumberSets sets = morvanel::BuildNumberSets(mmChonDan->toPlainText().toStdString());
-    mmDanLay->setPlainText(ToQString(sets.DanLay));
-    mmDanLoai->setPlainText(ToQString(sets.DanLoai));
+    FSets = morvanel::BuildNumberSets(mmChonDan->toPlainText().toStdString());
+    mmDanLay->setPlainText(ToQString(FSets.DanLay));
+    mmDanLoai->setPlainText(ToQString(FSets.DanLoai));
+    // The digits the memo picks are marked in every row of their table, not only in the current one.
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        if (TRatioTableModel* table = RatioTable(kind)) {
+            const TDigitSet picked = FSets.Picks[static_cast<std::size_t>(kind)];
+            table->SetMarked([picked](const TRatioRow& row) {
+                return row.GiaTri >= 0 && row.GiaTri <= 9 && picked[static_cast<std::size_t>(row.GiaTri)];
+            });
+        }
+    }
+}
+
+void TfrmThongKe::CopyNumberSet(bool take)
+{
+    const std::vector<int>& numbers = take ? FSets.TakeNumbers : FSets.ExcludeNumbers;
+    const QString text = ToQString(NumberListText(numbers, chkMoiSoMotDong->isChecked()));
+    QGuiApplication::clipboard()->setText(text);
+    SetStatus(QStringLiteral("Đã sao chép %1 số của %2")
+                  .arg(static_cast<qulonglong>(numbers.size()))
+                  .arg(take ? QStringLiteral("Dàn Lấy") : QStringLiteral("Dàn Loại")));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

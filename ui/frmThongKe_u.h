@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QCloseEvent;
 class QDateEdit;
 class QLabel;
@@ -143,6 +144,9 @@ public:
     QPlainTextEdit* mmChonDan = nullptr;
     QPlainTextEdit* mmDanLay = nullptr;
     QPlainTextEdit* mmDanLoai = nullptr;
+    QPushButton* btnSaoChepLay = nullptr;  // "Sao chép": copies the take set's numbers
+    QPushButton* btnSaoChepLoai = nullptr; // "Sao chép": copies the exclude set's numbers
+    QCheckBox* chkMoiSoMotDong = nullptr;  // copy one number per line instead of "05,15,25"
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel0 = nullptr; // fixed text
     QLabel* StatusPanel1 = nullptr; // the status line
@@ -179,8 +183,11 @@ public:
     void UpdateSelectionSummary();
     // Writes the eight lines of the picks into mmChonDan.
     void RefreshPickMemo();
-    // Reads the picks from mmChonDan and writes the take and exclude sets.
+    // Reads the picks from mmChonDan, writes the take and exclude sets and marks the picked digits in the ratio
+    // tables.
     void BuildNumberSets();
+    // Copies the numbers of the take (true) or exclude set to the clipboard, as "05,15,25" or one per line.
+    void CopyNumberSet(bool take);
 
     // Writes the remembered settings now (also done when the window closes).
     void SaveSettings();
@@ -251,6 +258,8 @@ private:
     std::unique_ptr<TRatioTableModel> FMemTableDuoi;
     std::unique_ptr<TRatioTableModel> FMemTableTong;
     std::unique_ptr<TRatioTableModel> FMemTableCham;
+
+    TNumberSets FSets; // the sets the memos show
 
     // The positions the filter of FMemTableViTri lets through; empty when the filter is off.
     std::vector<int> FFilterPositions;

@@ -1,5 +1,6 @@
 // A day's full result: prize rows, the written-out day and the loto line.
 #include "FullResult.h"
+#include "NumberList.h"
 #include "StatsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,14 @@ TEST(FullResultTest, FindsOnlyAStoredDay)
     EXPECT_EQ(FindDayIndex(rows, first + 1), -1);
     EXPECT_EQ(FindDayIndex(rows, first + 3), -1);
     EXPECT_EQ(FindDayIndex({}, first), -1);
+}
+
+TEST(NumberListTest, CopiesTwoDigitNumbersCommaSeparatedOrOnePerLine)
+{
+    const std::vector<int> numbers{5, 15, 99, 0};
+    EXPECT_EQ(NumberListText(numbers, false), "05,15,99,00");
+    EXPECT_EQ(NumberListText(numbers, true), "05\n15\n99\n00");
+    EXPECT_EQ(NumberListText({}, false), "");
 }
 
 } // namespace

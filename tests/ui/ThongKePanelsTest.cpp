@@ -5,6 +5,9 @@
 #include "KetQuaPanel.h"
 #include "ThongKeSupport.h"
 
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QTableWidget>
@@ -103,6 +106,45 @@ TEST_F(ThongKePanelsTest, PanelsSayWhatTheyShowAndWhy)
     Statuses.clear();
     Run(w, QDate(2024, 3, 6), "");
     EXPECT_FALSE(Statuses.join('|').contains("không phải số"));
+}
+
+TEST_F(ThongKePanelsTest, KeysPickRowsMarkedInTheirTablesAndCopyButtonsCopyTheNumbers)
+{
+    TfrmThongKe& w = Open();
+    Run(w, QDate(2024, 3, 6), "4");
+    ASSERT_GT(w.grDau->model()->rowCount(), 0);
+
+    // Enter on the current head row and Space on the second touch row pick them, as double-clicks do.
+    const QString head = Cell(w.grDau, 0, 0);
+    w.grDau->setFocus();
+    w.grDau->setCurrentIndex(w.grDau->model()->index(0, 0));
+    QTest::keyClick(w.grDau, Qt::Key_Return);
+    const QString touch = Cell(w.grCham, 1, 0);
+    w.grCham->setCurrentIndex(w.grCham->model()->index(1, 0));
+    QTest::keyClick(w.grCham, Qt::Key_Space);
+    EXPECT_EQ(w.Selected()[KindHead], head.toStdString());
+    EXPECT_EQ(w.Selected()[KindTouch], touch.toStdString());
+
+    // The picked rows are marked wherever the current row goes.
+    w.grDau->setCurrentIndex(w.grDau->model()->index(5, 0));
+    for (int row = 0; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(w.MemTableDau()->IsMarked(row), Cell(w.grDau, row, 0) == head);
+        EXPECT_EQ(w.grDau->model()->index(row, 1).data(Qt::BackgroundRole).isValid(), Cell(w.grDau, row, 0) == head);
+        EXPECT_EQ(w.MemTableCham()->IsMarked(row), Cell(w.grCham, row, 0) == touch);
+        EXPECT_FALSE(w.MemTableDuoi()->IsMarked(row));
+    }
+
+    // "Sao chép" copies the numbers alone: "05,15,25", or one per line.
+    const QString lay = w.mmDanLay->toPlainText();
+    QTest::mouseClick(w.btnSaoChepLay, Qt::LeftButton);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied, lay.mid(lay.indexOf(": ") + 2));
+    EXPECT_EQ(w.StatusText(), QStringLiteral("Đã sao chép %1 số của Dàn Lấy").arg(copied.split(',').size()));
+    w.chkMoiSoMotDong->setChecked(true);
+    QTest::mouseClick(w.btnSaoChepLoai, Qt::LeftButton);
+    const QString loai = w.mmDanLoai->toPlainText();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), loai.mid(loai.indexOf(": ") + 2).replace(',', '\n'));
 }
 
 TEST_F(ThongKePanelsTest, LookBackPositionsAndGeometryAreRememberedBetweenRuns)
