@@ -1,5 +1,6 @@
 #include "frmTanSuat_u.h"
 
+#include "DateField.h"
 #include "DateRange.h"
 #include "MessageBox.h"
 #include "Positions.h"
@@ -74,7 +75,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text)
 
 QDateEdit* MakePicker(QWidget* parent, const char* name)
 {
-    auto* picker = new QDateEdit(parent);
+    auto* picker = new TDateField(parent);
     picker->setObjectName(QString::fromLatin1(name));
     picker->setCalendarPopup(true);
     const QString sep = QString::fromStdString(FormatSettings().DateSeparator);

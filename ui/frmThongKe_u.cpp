@@ -2,6 +2,7 @@
 
 #include "frmTanSuat_u.h"
 
+#include "DateField.h"
 #include "FullResult.h"
 #include "Gan.h"
 #include "KetQuaPanel.h"
@@ -247,7 +248,7 @@ void TfrmThongKe::BuildControls()
     lblNgayTK->setFixedWidth(85);
     q->addWidget(lblNgayTK, 0, 0);
 
-    dtpNgayTK = new QDateEdit(query);
+    dtpNgayTK = new TDateField(query);
     dtpNgayTK->setObjectName(QStringLiteral("dtpNgayTK"));
     dtpNgayTK->setCalendarPopup(true);
     dtpNgayTK->setDisplayFormat(QStringLiteral("dd%1MM%1yyyy").arg(ToQString(FormatSettings().DateSeparator)));
@@ -465,6 +466,7 @@ bool TfrmThongKe::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // A date typed but not yet committed counts, as it would on leaving the field.
+            static_cast<TDateField*>(dtpNgayTK)->FinishTyping();
             dtpNgayTK->interpretText();
             btnThongKeClick();
             return true;

@@ -2,6 +2,7 @@
 // the look-back fallback in the status line and the remembered settings, on the worked-example history (days
 // 2024-03-01..06 whose digits are all the day's index, result numbers 27, 58, 03, 99, 40, 61).
 
+#include "DateField.h"
 #include "KetQuaPanel.h"
 #include "ThongKeSupport.h"
 
@@ -145,6 +146,42 @@ TEST_F(ThongKePanelsTest, KeysPickRowsMarkedInTheirTablesAndCopyButtonsCopyTheNu
     QTest::mouseClick(w.btnSaoChepLoai, Qt::LeftButton);
     const QString loai = w.mmDanLoai->toPlainText();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), loai.mid(loai.indexOf(": ") + 2).replace(',', '\n'));
+}
+
+TEST_F(ThongKePanelsTest, AFullDateTypedOverTheFieldIsTakenAsTypedOrRefused)
+{
+    TfrmThongKe& w = Open();
+    w.dtpNgayTK->setDate(QDate(2024, 6, 15));
+    struct Case
+    {
+        const char* Typed;
+        QDate Expected; // the date as it was when the text is refused
+        bool Refused;
+    };
+    const Case cases[] = {
+        {"05/03/2024", QDate(2024, 3, 5), false},
+        {"22/08/2026", QDate(2026, 8, 22), false},
+        {"01012025", QDate(2025, 1, 1), false},
+        {"7-4-2024", QDate(2024, 4, 7), false},
+        {"31/02/2026", QDate(2024, 4, 7), true},
+        {"5/3", QDate(2024, 4, 7), true}, // incomplete, then Enter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Messages.clear();
+        w.dtpNgayTK->setFocus();
+        QTest::keyClick(w.dtpNgayTK, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.dtpNgayTK, c.Typed);
+        static_cast<TDateField*>(w.dtpNgayTK)->FinishTyping();
+        EXPECT_EQ(w.dtpNgayTK->date(), c.Expected);
+        EXPECT_EQ(Messages.size(), c.Refused ? 1 : 0) << Messages.join('|').toStdString();
+    }
+    // Enter runs the statistics on the typed date.
+    QTest::keyClick(w.dtpNgayTK, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.dtpNgayTK, "06/03/2024");
+    QTest::keyClick(w.dtpNgayTK, Qt::Key_Return);
+    EXPECT_EQ(w.dtpNgayTK->date(), QDate(2024, 3, 6));
+    EXPECT_EQ(w.lblKQ->text(), "Kết Quả: 61");
 }
 
 TEST_F(ThongKePanelsTest, LookBackPositionsAndGeometryAreRememberedBetweenRuns)
