@@ -102,9 +102,10 @@ QVariant TGanTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    static const QString titles[ColCount] = {QStringLiteral("Số"),     QStringLiteral("Lô"),     QStringLiteral("Gan"),
-                                             QStringLiteral("Max"),    QStringLiteral("ĐB"),     QStringLiteral("Gan ĐB"),
-                                             QStringLiteral("Max ĐB")};
+    // Two lines, so that seven columns fit the panel: what is counted over what.
+    static const QString titles[ColCount] = {
+        QStringLiteral("Số"),         QStringLiteral("Lô\nLần"),  QStringLiteral("Lô\nGan"), QStringLiteral("Lô\nMax"),
+        QStringLiteral("ĐB\nLần"),    QStringLiteral("ĐB\nGan"),  QStringLiteral("ĐB\nMax")};
     return section >= 0 && section < ColCount ? QVariant(titles[section]) : QVariant();
 }
 
@@ -123,7 +124,11 @@ TKetQuaPanel::TKetQuaPanel(QWidget* parent) : QTabWidget(parent)
     grKetQua = new QTableWidget(kSheetLines, kGridColumns, resultPage);
     grKetQua->setObjectName(QStringLiteral("grKetQua"));
     grKetQua->horizontalHeader()->hide();
+    grKetQua->horizontalHeader()->setMinimumSectionSize(1);
     grKetQua->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grKetQua->verticalHeader()->setMinimumSectionSize(1);
+    grKetQua->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grKetQua->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grKetQua->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grKetQua->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grKetQua->setEditTriggers(QAbstractItemView::NoEditTriggers);

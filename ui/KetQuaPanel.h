@@ -18,7 +18,8 @@ class QTableWidget;
 
 namespace morvanel {
 
-// The gan table: one row per number 00..99, columns "Số", "Lô", "Gan", "Max", "ĐB", "Gan ĐB", "Max ĐB".
+// The gan table: one row per number 00..99; the number, then times seen, gan and longest gan of the loto numbers
+// ("Lô") and of the special prize ("ĐB").
 // Display text is the number; the sort role (Qt::UserRole) is the number as an integer, so sorting is numeric.
 class TGanTableModel : public QAbstractTableModel
 {
