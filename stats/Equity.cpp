@@ -1,5 +1,7 @@
 #include "Equity.h"
 
+#include "TextFormat.h"
+
 namespace morvanel {
 
 TEquity ComputeEquity(std::span<const TBackTestRow> rows)

@@ -2,6 +2,7 @@
 #include "CliCommon.h"
 #include "Gan.h"
 #include "Statistics.h"
+#include "TextFormat.h"
 
 #include <iostream>
 

@@ -8,6 +8,7 @@
 #include "Positions.h"
 #include "Selection.h"
 #include "Statistics.h"
+#include "TextFormat.h"
 
 #include <fstream>
 #include <iostream>
@@ -290,6 +291,16 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         const TEquity equity = ComputeEquity(result.Rows);
         json.Key("drawdown").Int(equity.Drawdown);
         json.Key("longest_losing_run").Int(equity.LongestLosingRun);
+        json.Key("chance").BeginObject();
+        json.Key("expected_wins").Double(result.Chance.ExpectedWins);
+        json.Key("wins").Int(result.Chance.Wins);
+        json.Key("z").Double(result.Chance.Z);
+        json.Key("p").Double(result.Chance.P);
+        json.Key("risk_days").Int(result.Chance.RiskDays);
+        json.Key("no_play_days").Int(result.Chance.NoPlayDays);
+        json.Key("full_play_days").Int(result.Chance.FullPlayDays);
+        json.EndObject();
+        json.Key("chance_line").String(result.ChanceLine);
         json.EndObject();
         std::cout << json.Text() << '\n';
         return;
@@ -300,7 +311,7 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         table.AddRow({std::to_string(row.STT), FormatDateDMY(row.Ngay), row.DanLoai, row.RODA,
                       FormatGrouped(row.ThangThua), FormatGrouped(row.TongCong)});
     }
-    std::cout << table.ToString() << '\n' << result.Summary << '\n'
+    std::cout << table.ToString() << '\n' << result.Summary << '\n' << result.ChanceLine << '\n'
               << FormatEquityLine(ComputeEquity(result.Rows)) << '\n';
 }
 
@@ -328,6 +339,7 @@ void RegisterStatsCommands(CLI::App& app, TCliContext& context)
 
     auto setsOptions = std::make_shared<TSetsOptions>();
     auto* sets = app.add_subcommand("sets", "The take and exclude sets (Dàn Lấy / Dàn Loại) of a pick memo");
+    context.AddDirOption(*sets); // accepted like everywhere; the sets need no file
     auto* memo = sets->add_option("--memo", setsOptions->Memo, "The pick memo's text, lines as typed");
     const char* pickNames[kKindCount] = {"--head", "--tail", "--sum", "--touch"};
     const char* pickHelp[kKindCount] = {"Head digits picked, e.g. 59", "Tail digits picked", "Sum digits picked",

@@ -78,9 +78,9 @@ TEST_F(MemoryManagerTest, InvalidRowsAreCountedButHaveNoDigitRow)
     EXPECT_EQ(store->GetOptimizedCount(), 2);
     ASSERT_EQ(Log.Complete.size(), 1u);
     EXPECT_EQ(Log.Complete[0], std::make_tuple(true, 2, std::string("Successfully loaded 2 valid records from 5 total records")));
-    // The last row read is the unreadable 2024-13-01 row, whose date value is 0.
+    // The last row read is the unreadable 2024-13-01 row, whose date value is 0; it is not the newest day.
     EXPECT_EQ(store->GetOriginalRecord(4).Ngay, "2024-13-01");
-    EXPECT_EQ(store->GetLastUpdateDate(), 0.0);
+    EXPECT_EQ(store->GetLastUpdateDate(), EncodeDate(2024, 1, 9));
     EXPECT_EQ(store->GetOptimizedRecord(1).Ngay, EncodeDate(2024, 1, 9));
 }
 
@@ -135,6 +135,24 @@ TEST_F(MemoryManagerTest, StatusLineGroupsTheCountOfAllRows)
     auto store = MakeStore(MakeDatabase(Dir.Path(), rows));
     store->LoadFromDatabase();
     EXPECT_EQ(store->GetStatusText(), "RODA có: 7,563 ngày (đến 31/12/2024)");
+}
+
+TEST_F(MemoryManagerTest, UnreadableNgayIsNeverTheNewestDay)
+{
+    auto db = MakeDatabase(Dir.Path(), {MakeRecord(EncodeDate(2024, 12, 31))});
+    TKQXSRecord odd = MakeRecord(EncodeDate(2024, 12, 30));
+    auto store = MakeStore(db);
+    for (const char* ngay : {"abc", "2024/12/30"}) { // both sort after every 'yyyy-mm-dd'
+        SCOPED_TRACE(ngay);
+        odd.Ngay = ngay;
+        InsertRecords(*db, {odd});
+        store->LoadFromDatabase();
+        EXPECT_EQ(store->GetLastUpdateDate(), EncodeDate(2024, 12, 31));
+    }
+    EXPECT_EQ(store->GetStatusText(), "RODA có: 3 ngày (đến 31/12/2024)");
+    db->Use([](SQLite::Database& d) { d.exec("DELETE FROM RODA WHERE Ngay = '2024-12-31'"); });
+    store->LoadFromDatabase();
+    EXPECT_EQ(store->GetStatusText(), "RODA có: 2 ngày"); // no "30/12/1899"
 }
 
 TEST_F(MemoryManagerTest, LoadWithoutUsableConnectionOrWhileLoadingIsTurnedAway)

@@ -1,5 +1,6 @@
 // The money line of a back-test and its figures: win rate, largest drawdown and longest losing run.
 #include "Equity.h"
+#include "TextFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "TanSuatTestSupport.h"
 
 #include "TanSuatChart.h"
+#include "TextFormat.h"
 
 namespace morvanel::test {
 namespace {
