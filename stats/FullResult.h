@@ -20,10 +20,10 @@ struct TPrizeLine
 struct TFullResult
 {
     TDateValue Ngay = 0;
-    std::string Title;              // "Kết quả ngày 22/08/2026 (T7)"
-    std::vector<TPrizeLine> Lines;  // eight lines, ĐB first
-    std::vector<int> Loto;          // the 27 endings sorted, repeats kept; endings with a missing digit left out
-    std::string LotoLine;           // "Lô: 01, 05, 05, 12, ..." (the numbers of Loto as two digits)
+    std::string Title;             // "Kết quả ngày 22/08/2026 (T7)"
+    std::vector<TPrizeLine> Lines; // eight lines, ĐB first
+    std::vector<int> Loto;         // the 27 endings sorted, repeats kept; endings with a missing digit left out
+    std::string LotoLine;          // "Lô: 01, 05, 05, 12, ..." (the numbers of Loto as two digits)
 };
 
 // The index of the stored day whose date is the whole day of `day`; -1 when none is stored.

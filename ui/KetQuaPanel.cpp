@@ -65,14 +65,29 @@ QVariant TGanTableModel::data(const QModelIndex& index, int role) const
     const TGanRow& special = FTable.Special[static_cast<std::size_t>(index.row())];
     int value = 0;
     switch (index.column()) {
-    case ColSo: value = loto.Number; break;
-    case ColSeen: value = loto.Seen; break;
-    case ColGan: value = loto.Gan; break;
-    case ColMaxGan: value = loto.MaxGan; break;
-    case ColSpecialSeen: value = special.Seen; break;
-    case ColSpecialGan: value = special.Gan; break;
-    case ColSpecialMaxGan: value = special.MaxGan; break;
-    default: return {};
+    case ColSo:
+        value = loto.Number;
+        break;
+    case ColSeen:
+        value = loto.Seen;
+        break;
+    case ColGan:
+        value = loto.Gan;
+        break;
+    case ColMaxGan:
+        value = loto.MaxGan;
+        break;
+    case ColSpecialSeen:
+        value = special.Seen;
+        break;
+    case ColSpecialGan:
+        value = special.Gan;
+        break;
+    case ColSpecialMaxGan:
+        value = special.MaxGan;
+        break;
+    default:
+        return {};
     }
     const bool special_column = index.column() >= ColSpecialSeen;
     const bool marked = index.column() != ColSo && (special_column ? special.Marked : loto.Marked);
@@ -85,11 +100,13 @@ QVariant TGanTableModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::BackgroundRole:
         // The longest current gans of each table stand out; the rest alternate as usual.
-        return marked && (index.column() == ColGan || index.column() == ColSpecialGan) ? QVariant(QBrush(QColor(255, 214, 214)))
-                                                                                      : QVariant();
+        return marked && (index.column() == ColGan || index.column() == ColSpecialGan)
+                   ? QVariant(QBrush(QColor(255, 214, 214)))
+                   : QVariant();
     case Qt::ForegroundRole:
-        return marked && (index.column() == ColGan || index.column() == ColSpecialGan) ? QVariant(QBrush(QColor(0xB0, 0, 0)))
-                                                                                      : QVariant();
+        return marked && (index.column() == ColGan || index.column() == ColSpecialGan)
+                   ? QVariant(QBrush(QColor(0xB0, 0, 0)))
+                   : QVariant();
     case Qt::ToolTipRole:
         return marked ? QStringLiteral("Gan dài nhất hiện tại") : QVariant();
     default:
@@ -104,8 +121,8 @@ QVariant TGanTableModel::headerData(int section, Qt::Orientation orientation, in
     }
     // Two lines, so that seven columns fit the panel: what is counted over what.
     static const QString titles[ColCount] = {
-        QStringLiteral("Số"),         QStringLiteral("Lô\nLần"),  QStringLiteral("Lô\nGan"), QStringLiteral("Lô\nMax"),
-        QStringLiteral("ĐB\nLần"),    QStringLiteral("ĐB\nGan"),  QStringLiteral("ĐB\nMax")};
+        QStringLiteral("Số"),      QStringLiteral("Lô\nLần"), QStringLiteral("Lô\nGan"), QStringLiteral("Lô\nMax"),
+        QStringLiteral("ĐB\nLần"), QStringLiteral("ĐB\nGan"), QStringLiteral("ĐB\nMax")};
     return section >= 0 && section < ColCount ? QVariant(titles[section]) : QVariant();
 }
 

@@ -59,7 +59,8 @@ TEST_F(ThongKePanelsTest, ShowsTheBaseDaysFullResultAndItsGanTable)
     EXPECT_EQ(gan.Loto[44].Gan, 0);
     EXPECT_EQ(gan.Loto[0].Gan, 4); // every prize of the first day but the special prize ended 00
     EXPECT_EQ(gan.Special[40].Seen, 1);
-    EXPECT_TRUE(panel->lblGan->text().startsWith("Lô gan 4 ngày đến 05/03/2024")) << panel->lblGan->text().toStdString();
+    EXPECT_TRUE(panel->lblGan->text().startsWith("Lô gan 4 ngày đến 05/03/2024"))
+        << panel->lblGan->text().toStdString();
 
     // Sorted by the current gan, longest first, as integers; the longest are marked.
     QAbstractItemModel* sorted = panel->grGan->model();
@@ -159,12 +160,9 @@ TEST_F(ThongKePanelsTest, AFullDateTypedOverTheFieldIsTakenAsTypedOrRefused)
         bool Refused;
     };
     const Case cases[] = {
-        {"05/03/2024", QDate(2024, 3, 5), false},
-        {"22/08/2026", QDate(2026, 8, 22), false},
-        {"01012025", QDate(2025, 1, 1), false},
-        {"7-4-2024", QDate(2024, 4, 7), false},
-        {"31/02/2026", QDate(2024, 4, 7), true},
-        {"5/3", QDate(2024, 4, 7), true}, // incomplete, then Enter
+        {"05/03/2024", QDate(2024, 3, 5), false}, {"22/08/2026", QDate(2026, 8, 22), false},
+        {"01012025", QDate(2025, 1, 1), false},   {"7-4-2024", QDate(2024, 4, 7), false},
+        {"31/02/2026", QDate(2024, 4, 7), true},  {"5/3", QDate(2024, 4, 7), true}, // incomplete, then Enter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed);
