@@ -485,7 +485,7 @@ namespace {
 // the statistics run again when it ends.
 TEST_F(ThongKeUpdateTest, SkippingTheWaitOpensOnWhatIsStoredAndLoadsTheDownloadWhenItEnds)
 {
-    MakeHistory(3);
+    auto connection = MakeHistory(3);
     WriteSettings();
     ServePages();
     Server.CloseGate();
@@ -493,8 +493,10 @@ TEST_F(ThongKeUpdateTest, SkippingTheWaitOpensOnWhatIsStoredAndLoadsTheDownloadW
     TfrmThongKe& w = Open();
 
     EXPECT_EQ(Sleeps, 2); // the wait ended at the press, not at its budget
-    EXPECT_TRUE(Statuses.contains("Bỏ qua chờ cập nhật; RODA tiếp tục tải trong nền")) << Statuses.join('|').toStdString();
-    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30);
+    EXPECT_TRUE(Statuses.contains("Bỏ qua chờ cập nhật; RODA tiếp tục tải trong nền"))
+        << Statuses.join('|').toStdString();
+    const int stored = w.MemoryManager()->GetOptimizedCount();
+    EXPECT_EQ(stored, CountRows(*connection));
     EXPECT_FALSE(w.btnCapNhat->isEnabled());
     w.dtpNgayTK->setDate(ToQDate(TodayValue));
     QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
@@ -502,7 +504,7 @@ TEST_F(ThongKeUpdateTest, SkippingTheWaitOpensOnWhatIsStoredAndLoadsTheDownloadW
     EXPECT_EQ(w.lblNgayCoSo->text(), QString::fromStdString("Cơ sở: " + FormatDateDMY(TodayValue - 3)));
 
     Server.OpenGate();
-    ASSERT_TRUE(PumpUntil([&] { return w.MemoryManager()->GetOptimizedCount() == 33; }));
+    ASSERT_TRUE(PumpUntil([&] { return w.MemoryManager()->GetOptimizedCount() == stored + 3; }));
     ASSERT_TRUE(PumpUntil([&] { return w.StatusText() == "Đã cập nhật 3 ngày RODA mới"; }))
         << w.StatusText().toStdString();
     EXPECT_TRUE(w.btnCapNhat->isEnabled());
@@ -515,11 +517,12 @@ TEST_F(ThongKeUpdateTest, SkippingTheWaitOpensOnWhatIsStoredAndLoadsTheDownloadW
 // "Cập Nhật": the download runs while the window stays usable; the outcome stays in the status line.
 TEST_F(ThongKeUpdateTest, CapNhatDownloadsInTheBackgroundAndKeepsTheOutcomeInView)
 {
-    MakeHistory(0);
+    auto connection = MakeHistory(0);
     WriteSettings();
     ServePages();
     TfrmThongKe& w = Open();
-    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30);
+    const int stored = w.MemoryManager()->GetOptimizedCount();
+    EXPECT_EQ(stored, CountRows(*connection));
 
     // Three days later the same window is asked for the missing days.
     TodayValue += 3;
@@ -534,7 +537,8 @@ TEST_F(ThongKeUpdateTest, CapNhatDownloadsInTheBackgroundAndKeepsTheOutcomeInVie
     QTest::mouseClick(w.btnCapNhat, Qt::LeftButton); // disabled: no second update
     Server.OpenGate();
 
-    ASSERT_TRUE(PumpUntil([&] { return w.btnCapNhat->isEnabled() && w.MemoryManager()->GetOptimizedCount() == 33; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return w.btnCapNhat->isEnabled() && w.MemoryManager()->GetOptimizedCount() == stored + 3; }));
     ASSERT_TRUE(PumpUntil([&] { return w.StatusText() == "Đã cập nhật 3 ngày RODA mới"; }))
         << w.StatusText().toStdString();
     EXPECT_EQ(Server.Seen().size(), 3U);
@@ -546,7 +550,7 @@ TEST_F(ThongKeUpdateTest, CapNhatDownloadsInTheBackgroundAndKeepsTheOutcomeInVie
     ASSERT_TRUE(PumpUntil([&] { return w.btnCapNhat->isEnabled(); }));
     ASSERT_TRUE(PumpUntil([&] { return w.StatusText().endsWith("xem DAVARurezav.log)"); }))
         << w.StatusText().toStdString();
-    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 33);
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), stored + 3);
 }
 
 } // namespace
