@@ -5,12 +5,14 @@
 
 #include "DataFolder.h"
 #include "MessageBox.h"
+#include "SingleInstance.h"
 #include "ThongKeAppSupport.h"
 #include "frmThongKe_u.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QPushButton>
 #include <QSplashScreen>
 
 #include <clocale>
@@ -72,13 +74,47 @@ int main(int argc, char** argv)
     // Qt switches the C library to the user's locale; numbers the program formats itself take the locale's
     // separators from FormatSettings() instead, so the C functions keep the neutral '.'.
     std::setlocale(LC_NUMERIC, "C");
+    // Remembered window settings: $XDG_CONFIG_HOME/Morvanel/.
+    QApplication::setOrganizationName(QStringLiteral("Morvanel"));
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationDisplayName(kApplicationTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral("morvanel"));
     QApplication::setFont(ApplicationFont());
     ApplyLocaleFormatSettings(QLocale::system());
 
+    // One copy per RODA.db: a second start brings the running window forward and ends.
+    std::filesystem::path dataFolder = ExecutableDir();
+    try {
+        dataFolder = ChooseDataFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String())).Folder;
+    } catch (const std::exception&) {
+        // The start below reports the folder's trouble; the key then follows the program's own folder.
+    }
+    const QString database = QString::fromStdU16String((dataFolder / "RODA.db").u16string());
+    TSingleInstance instance(TSingleInstance::KeyForDatabase(database));
+    if (instance.ActivateRunning()) {
+        return 0;
+    }
+    TfrmThongKe* running = nullptr;
+    instance.Listen([&running] {
+        if (running) {
+            running->setWindowState((running->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            running->show();
+            running->raise();
+            running->activateWindow();
+        }
+    });
+
     QSplashScreen splash(SplashPixmap());
+    // "Bỏ qua": open on what is stored at once; the download goes on and its days are loaded when it ends.
+    bool skip = false;
+    auto* skipButton = new QPushButton(QStringLiteral("Bỏ qua"), &splash);
+    skipButton->setObjectName(QStringLiteral("btnBoQua"));
+    skipButton->adjustSize();
+    skipButton->move(splash.width() - skipButton->width() - 8, 8);
+    QObject::connect(skipButton, &QPushButton::clicked, [&skip, skipButton] {
+        skip = true;
+        skipButton->setEnabled(false);
+    });
     splash.show();
     const auto showOnSplash = [&splash](const QString& status) {
         splash.showMessage(status, Qt::AlignHCenter | Qt::AlignBottom, QColor(0x00, 0x00, 0x80));
@@ -89,7 +125,10 @@ int main(int argc, char** argv)
     TThongKeOptions options;
     options.OnStatus = showOnSplash;
     options.ExeDir = PrepareDataFolder(showOnSplash);
+    options.SkipUpdateWait = [&skip] { return skip; };
+    options.RememberSettings = true;
     TfrmThongKe window(options);
+    running = &window;
     window.CreateBackTestWindow();
     window.show();
     splash.finish(&window);

@@ -2,6 +2,8 @@
 // counts 1,1,1,1).
 #include "BackTest.h"
 #include "BenchSupport.h"
+#include "Equity.h"
+#include "Gan.h"
 #include "Search.h"
 #include "Selection.h"
 #include "Statistics.h"
@@ -30,6 +32,19 @@ void BM_StatisticsNewestDay(benchmark::State& state)
     state.counters["days"] = static_cast<double>(rows.size());
 }
 BENCHMARK(BM_StatisticsNewestDay)->Arg(30)->Arg(7804)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The gan table counts every prize of every stored day up to the base day: the newest day is the dearest.
+void BM_GanWholeHistory(benchmark::State& state)
+{
+    const auto rows = Store().OptimizedRows();
+    const TDateValue afterNewest = rows.back().Ngay + 1;
+    for (auto _ : state) {
+        auto table = ComputeGan(rows, afterNewest, static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(table);
+    }
+    state.counters["days"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_GanWholeHistory)->Arg(30)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateSelectionSummary(benchmark::State& state)
 {

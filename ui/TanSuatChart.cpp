@@ -27,10 +27,9 @@ TTanSuatChart::TTanSuatChart(QWidget* parent) : QWidget(parent)
     FChart->setMargins(QMargins(4, 4, 4, 4));
 
     FTotal = new QLineSeries(FChart);
-    FTotal->setName(QStringLiteral("Tổng Cộng"));
+    FTotal->setName(QStringLiteral("Lãi/Lỗ tích lũy"));
     FTotal->setPen(QPen(QColor(0x1f, 0x4e, 0x9c), 1.5));
-    // The drawdown is a stretch of days, marked as a band across the chart. The total accumulates from the newest
-    // day back, so over a losing stretch the line climbs from left to right; a band reads the same either way.
+    // The drawdown is a stretch of days, marked as a band across the chart from the peak to the trough.
     FDrawdownUpper = new QLineSeries(FChart);
     FDrawdownLower = new QLineSeries(FChart);
     FDrawdown = new QAreaSeries(FDrawdownUpper, FDrawdownLower);
@@ -78,32 +77,27 @@ qreal TTanSuatChart::DayToX(TDateValue day)
 
 void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)
 {
-    FStats = ComputeChartStats(rows);
-    lblBieuDo->setText(QString::fromStdString(FormatChartStatsLine(FStats, rows)));
+    FStats = ComputeEquity(rows);
+    lblBieuDo->setText(QString::fromStdString(FormatEquityLine(FStats)));
 
-    const auto pointOf = [&](int index) {
-        const TBackTestRow& row = rows[static_cast<std::size_t>(index)];
-        return QPointF(DayToX(row.Ngay), row.TongCong);
-    };
-
+    constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
     QList<QPointF> total;
-    total.reserve(static_cast<qsizetype>(rows.size()));
+    total.reserve(static_cast<qsizetype>(FStats.Days.size()));
     qreal low = 0;
     qreal high = 0;
-    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) { // oldest left
-        total.append(pointOf(i));
+    for (int i = 0; i < FStats.DayCount(); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        total.append(QPointF(DayToX(FStats.Days[k]), static_cast<qreal>(FStats.Total[k])));
         low = std::min(low, total.constLast().y());
         high = std::max(high, total.constLast().y());
     }
 
-    // The losing stretch: the rows after the peak down to the trough, half a day wider on each side so that a
-    // stretch of one day still shows.
     qreal bandFrom = 0;
     qreal bandTo = 0;
     if (FStats.Drawdown > 0) {
-        constexpr qreal kHalfDay = 12.0 * 60 * 60 * 1000;
-        bandFrom = pointOf(FStats.DrawdownTrough).x() - kHalfDay;
-        bandTo = pointOf(FStats.DrawdownPeak + 1).x() + kHalfDay;
+        // A fall from the start begins at the 0 the line starts from, a day before the first point.
+        bandFrom = FStats.DrawdownPeak >= 0 ? total[FStats.DrawdownPeak].x() : total.constFirst().x() - kDayMs;
+        bandTo = total[FStats.DrawdownTrough].x();
     }
 
     // Every range change lays out every point again: empty the series first, set the axes, and fill the series
@@ -111,14 +105,14 @@ void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)
     FTotal->clear();
     FDrawdownUpper->clear();
     FDrawdownLower->clear();
-    constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
     if (total.isEmpty()) {
         const qint64 today = static_cast<qint64>(DayToX(Today()));
         FAxisX->setRange(QDateTime::fromMSecsSinceEpoch(today - 30 * kDayMs), QDateTime::fromMSecsSinceEpoch(today));
         FAxisY->setRange(-100, 100);
         return;
     }
-    const qint64 first = static_cast<qint64>(total.constFirst().x());
+    const qreal firstX = bandTo > bandFrom ? std::min(bandFrom, total.constFirst().x()) : total.constFirst().x();
+    const qint64 first = static_cast<qint64>(firstX);
     const qint64 last = static_cast<qint64>(total.constLast().x());
     FAxisX->setRange(QDateTime::fromMSecsSinceEpoch(first),
                      QDateTime::fromMSecsSinceEpoch(std::max(last, first + kDayMs)));

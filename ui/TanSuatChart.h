@@ -1,10 +1,11 @@
 #pragma once
-// The back-test window's second tab, "Biểu Đồ": the running total TongCong of the last run over the tested days
-// (oldest left), the days of the largest drawdown as a red band across it, and under the chart a line with the win
-// rate, the largest drawdown and the longest run of losing days.
+// The back-test window's second tab, "Biểu Đồ": the money of a player who followed the last run's rule from its
+// first day ("Lãi/Lỗ tích lũy", oldest day left, ending at the run's total), the largest drawdown of that line as a
+// red band from its peak to its trough, and under the chart a line with the win rate, the largest drawdown and the
+// longest run of losing days.
 
 #include "BackTest.h"
-#include "TanSuatChartStats.h"
+#include "Equity.h"
 
 #include <QList>
 #include <QPair>
@@ -34,11 +35,12 @@ public:
     // replaced in one call, so the chart lays itself out once.
     void SetRows(std::span<const TBackTestRow> rows);
 
-    const TBackTestChartStats& Stats() const { return FStats; }
-    // The points drawn: x is the day's local noon in milliseconds since the epoch, y the total.
+    const TEquity& Stats() const { return FStats; }
+    // The points drawn, oldest first: x is the day's noon in milliseconds since the epoch, y the sum of the gains
+    // from the first day up to it.
     QList<QPointF> TotalPoints() const;
-    // The band of the largest drawdown on the x axis (from the oldest day of the losing stretch less half a day to
-    // its newest day plus half a day); (0, 0) when there is none.
+    // The band of the largest drawdown on the x axis: from the peak's day (a day before the first day when the
+    // line falls from its start) to the trough's day; (0, 0) when there is none.
     QPair<qreal, qreal> DrawdownSpan() const;
     QString StatsLine() const;
 
@@ -55,7 +57,7 @@ private:
     QDateTimeAxis* FAxisX = nullptr;
     QValueAxis* FAxisY = nullptr;
     QLabel* lblBieuDo = nullptr;
-    TBackTestChartStats FStats;
+    TEquity FStats;
 };
 
 } // namespace morvanel

@@ -7,6 +7,7 @@
 // Used on the user-interface thread only.
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
 #include <QVariant>
 
@@ -100,6 +101,21 @@ public:
         endResetModel();
     }
 
+    // Rows for which `marked` holds are drawn highlighted (the picked digits of a ratio table); an empty function
+    // marks none. Repaints every shown row; the rows themselves do not change.
+    void SetMarked(std::function<bool(const Row&)> marked)
+    {
+        FMarked = std::move(marked);
+        if (!FShown.empty()) {
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        }
+    }
+    bool IsMarked(int viewRow) const
+    {
+        const Row* row = ShownRow(viewRow);
+        return row != nullptr && FMarked && FMarked(*row);
+    }
+
     // Every row of the table, shown or not.
     const std::vector<Row>& Rows() const { return FRows; }
     // The rows the grid shows, top to bottom.
@@ -132,11 +148,15 @@ public:
         if (role == Qt::TextAlignmentRole) {
             return QVariant::fromValue(Columns()[column].Alignment);
         }
+        if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && FMarked && FMarked(*row)) {
+            return role == Qt::BackgroundRole ? QVariant(QColor(0xFF, 0xE0, 0x80)) : QVariant(QColor(0x80, 0x00, 0x00));
+        }
         return {};
     }
 
 private:
     std::vector<TCellText> FCells;
+    std::function<bool(const Row&)> FMarked;
     std::vector<Row> FRows;
     std::vector<Row> FShown;
 };

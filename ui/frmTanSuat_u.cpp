@@ -1,5 +1,6 @@
 #include "frmTanSuat_u.h"
 
+#include "DateField.h"
 #include "DateRange.h"
 #include "MessageBox.h"
 #include "Positions.h"
@@ -12,6 +13,9 @@
 #include "TextFormat.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QSettings>
+#include <QShortcut>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -40,7 +44,8 @@ namespace morvanel {
 namespace {
 
 constexpr int kClientWidth = 685;
-constexpr int kClientHeight = 759;
+// Fits a 1366 x 768 screen with its task bar and title bar; the grid and the chart take what the controls leave.
+constexpr int kClientHeight = 680;
 constexpr int kGroupHeight = 163;
 
 QString Q(std::string_view text)
@@ -72,7 +77,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text)
 
 QDateEdit* MakePicker(QWidget* parent, const char* name)
 {
-    auto* picker = new QDateEdit(parent);
+    auto* picker = new TDateField(parent);
     picker->setObjectName(QString::fromLatin1(name));
     picker->setCalendarPopup(true);
     const QString sep = QString::fromStdString(FormatSettings().DateSeparator);
@@ -247,6 +252,8 @@ void TfrmTanSuat::BuildControls()
     main->addWidget(tabKetQua, 1);
 
     connect(btnTestNguoc, &QPushButton::clicked, this, [this] { btnTestNguocClick(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(btnXuatCSV, &QPushButton::clicked, this, [this] { btnXuatCSVClick(); });
 }
 
@@ -280,6 +287,63 @@ void TfrmTanSuat::CreateResultTable()
     header->resizeSection(TTanSuatResultModel::ColDanLoai, 250);
     header->resizeSection(TTanSuatResultModel::ColThangThua, 70);
     header->resizeSection(TTanSuatResultModel::ColTongCong, 100);
+}
+
+void TfrmTanSuat::EnableSettings()
+{
+    FRememberSettings = true;
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("TanSuat"));
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty()) {
+        restoreGeometry(geometry);
+    }
+    const auto restoreText = [&](const char* key, QLineEdit* edit) {
+        if (settings.contains(QLatin1String(key))) {
+            edit->setText(settings.value(QLatin1String(key)).toString());
+        }
+    };
+    // The day count moves the from-date; the range itself is the day's own and is not remembered.
+    restoreText("SoNgayTK", Edit2);
+    restoreText("SLDau", SLDau);
+    restoreText("SLDuoi", SLDuoi);
+    restoreText("SLTong", SLTong);
+    restoreText("SLCham", SLCham);
+    const auto restoreIndex = [&](const char* key, QComboBox* box) {
+        const int index = settings.value(QLatin1String(key), box->currentIndex()).toInt();
+        if (index >= 0 && index < box->count()) {
+            box->setCurrentIndex(index);
+        }
+    };
+    restoreIndex("CachLay", cboCachLay);
+    restoreIndex("SapXep", cboSapXep);
+    if (settings.contains(QStringLiteral("ChonViTri"))) {
+        mmChonViTri->setPlainText(settings.value(QStringLiteral("ChonViTri")).toString());
+    }
+}
+
+void TfrmTanSuat::SaveSettings()
+{
+    if (!FRememberSettings) {
+        return;
+    }
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("TanSuat"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("SoNgayTK"), Edit2->text());
+    settings.setValue(QStringLiteral("SLDau"), SLDau->text());
+    settings.setValue(QStringLiteral("SLDuoi"), SLDuoi->text());
+    settings.setValue(QStringLiteral("SLTong"), SLTong->text());
+    settings.setValue(QStringLiteral("SLCham"), SLCham->text());
+    settings.setValue(QStringLiteral("CachLay"), cboCachLay->currentIndex());
+    settings.setValue(QStringLiteral("SapXep"), cboSapXep->currentIndex());
+    settings.setValue(QStringLiteral("ChonViTri"), mmChonViTri->toPlainText());
+}
+
+void TfrmTanSuat::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    QWidget::closeEvent(event);
 }
 
 void TfrmTanSuat::SetMemoryManager(TKQXSMemoryManager* AMemoryManager)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+class QCloseEvent;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -72,6 +73,12 @@ public:
     // partially written file is never left behind; the outcome is shown in a message box.
     void btnXuatCSVClick();
 
+    // From now on the window remembers its size and position and its settings (look-back, mode, order, counts,
+    // position list) between runs, in QSettings: restores them now and saves them when it is hidden or closed.
+    void EnableSettings();
+    // Writes them now (does nothing before EnableSettings).
+    void SaveSettings();
+
     // The running total of the last run (0 before the first run).
     int32_t TongCong() const { return FTongCong; }
     TTanSuatResultModel* ResultTable() const { return FMemTableRes; }
@@ -103,6 +110,9 @@ public:
     static QDate ToQDate(TDateValue value);
     static TDateValue FromQDate(const QDate& date);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void BuildControls();
     void FormCreate();
@@ -114,6 +124,7 @@ private:
     TTanSuatResultModel* FMemTableRes = nullptr; // child QObject of the window
     int32_t FTongCong = 0;
     TTanSuatChart* FChart = nullptr;
+    bool FRememberSettings = false;
 };
 
 // The main window's "Test Ngược" button. Without a store shows "Chưa có dữ liệu RODA để thống kê!", with a

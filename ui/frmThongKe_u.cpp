@@ -2,14 +2,27 @@
 
 #include "frmTanSuat_u.h"
 
+#include "DateField.h"
+#include "FullResult.h"
+#include "Gan.h"
+#include "KetQuaPanel.h"
+#include "NumberList.h"
 #include "KQXSRecord.h"
 #include "MessageBox.h"
 #include "Positions.h"
 #include "QtDispatcher.h"
 #include "RodaTable.h"
+#include "TextFormat.h"
 #include "ThongKeAppSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QSettings>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -32,7 +45,9 @@ namespace morvanel {
 
 namespace {
 
-constexpr int kClientWidth = 986;
+// The classic window's 986 pixels, and the day's result panel beside them.
+constexpr int kResultPanelWidth = 330;
+constexpr int kClientWidth = 986 + kResultPanelWidth;
 constexpr int kClientHeight = 643;
 constexpr int kLeftColumnWidth = 380;
 constexpr int kStatusBarHeight = 25;
@@ -128,6 +143,7 @@ TfrmThongKe::TfrmThongKe(TThongKeOptions options, QWidget* parent) : QWidget(par
     }
     BuildControls();
     FormCreate();
+    RestoreSettings();
 }
 
 TfrmThongKe::~TfrmThongKe()
@@ -172,6 +188,10 @@ void TfrmThongKe::BuildControls()
 
     auto* right = new QWidget(this);
     outer->addWidget(right, 0, 1);
+
+    pnlKetQua = new TKetQuaPanel(this);
+    pnlKetQua->setFixedWidth(kResultPanelWidth);
+    outer->addWidget(pnlKetQua, 0, 2);
     auto* rightGrid = new QGridLayout(right);
     rightGrid->setContentsMargins(0, 0, 0, 0);
     rightGrid->setSpacing(0);
@@ -192,7 +212,7 @@ void TfrmThongKe::BuildControls()
     lblNgayTK->setFixedWidth(85);
     q->addWidget(lblNgayTK, 0, 0);
 
-    dtpNgayTK = new QDateEdit(query);
+    dtpNgayTK = new TDateField(query);
     dtpNgayTK->setObjectName(QStringLiteral("dtpNgayTK"));
     dtpNgayTK->setCalendarPopup(true);
     dtpNgayTK->setDisplayFormat(QStringLiteral("dd%1MM%1yyyy").arg(ToQString(FormatSettings().DateSeparator)));
@@ -212,7 +232,15 @@ void TfrmThongKe::BuildControls()
     btnThongKe = new QPushButton(QStringLiteral("Thống Kê"), query);
     btnThongKe->setObjectName(QStringLiteral("btnThongKe"));
     btnThongKe->setStyleSheet(QStringLiteral("QPushButton { font-weight: bold; color: #8A2BE2; }"));
-    q->addWidget(btnThongKe, 0, 4);
+    btnCapNhat = new QPushButton(QStringLiteral("Cập Nhật"), query);
+    btnCapNhat->setObjectName(QStringLiteral("btnCapNhat"));
+    btnCapNhat->setToolTip(QStringLiteral("Tải các ngày RODA còn thiếu (Ctrl+U)"));
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    buttons->addWidget(btnThongKe, 1);
+    buttons->addWidget(btnCapNhat, 1);
+    q->addLayout(buttons, 0, 4);
 
     lblViTri = MakeLabel(query, "lblViTri", QStringLiteral("Chọn Vị Trí: "));
     lblViTri->setFixedWidth(85);
@@ -239,8 +267,20 @@ void TfrmThongKe::BuildControls()
 
     lblKQ = MakeLabel(results, "lblKQ", Text(kResultLabelUnknown));
     lblKQ->setStyleSheet(QStringLiteral("QLabel { color: #FF0000; font-weight: bold; }"));
+    // The statistics' base day is named under the result, so that a chosen date after the newest stored day is
+    // never silently read as that day.
+    lblNgayCoSo = MakeLabel(results, "lblNgayCoSo", QString());
+    QFont baseFont = ApplicationFont(12);
+    lblNgayCoSo->setFont(baseFont);
+    lblNgayCoSo->setStyleSheet(QStringLiteral("QLabel { color: #404040; }"));
+    auto* kq = new QVBoxLayout();
+    kq->setContentsMargins(0, 0, 0, 0);
+    kq->setSpacing(0);
+    kq->addWidget(lblKQ);
+    kq->addWidget(lblNgayCoSo);
     lblKQ->setFixedWidth(145);
-    r->addWidget(lblKQ, 0, 0);
+    lblNgayCoSo->setFixedWidth(145);
+    r->addLayout(kq, 0, 0);
 
     lblTitle = MakeLabel(results, "lblTitle", QStringLiteral("KẾT QUẢ THỐNG KÊ"));
     QFont titleFont = ApplicationFont(20);
@@ -297,6 +337,27 @@ void TfrmThongKe::BuildControls()
     mmDanLoai->setObjectName(QStringLiteral("mmDanLoai"));
     mmDanLoai->setReadOnly(true);
     s->addWidget(mmDanLoai, 0, 2);
+    s->setRowStretch(0, 1);
+
+    btnSaoChepLay = new QPushButton(QStringLiteral("Sao chép"), sets);
+    btnSaoChepLay->setObjectName(QStringLiteral("btnSaoChepLay"));
+    btnSaoChepLay->setToolTip(QStringLiteral("Sao chép các số của Dàn Lấy"));
+    btnSaoChepLoai = new QPushButton(QStringLiteral("Sao chép"), sets);
+    btnSaoChepLoai->setObjectName(QStringLiteral("btnSaoChepLoai"));
+    btnSaoChepLoai->setToolTip(QStringLiteral("Sao chép các số của Dàn Loại"));
+    chkMoiSoMotDong = new QCheckBox(QStringLiteral("Mỗi số một dòng"), sets);
+    chkMoiSoMotDong->setObjectName(QStringLiteral("chkMoiSoMotDong"));
+    auto* copyLay = new QHBoxLayout();
+    copyLay->setContentsMargins(2, 1, 2, 1);
+    copyLay->addWidget(btnSaoChepLay);
+    copyLay->addWidget(chkMoiSoMotDong);
+    copyLay->addStretch(1);
+    s->addLayout(copyLay, 1, 1);
+    auto* copyLoai = new QHBoxLayout();
+    copyLoai->setContentsMargins(2, 1, 2, 1);
+    copyLoai->addWidget(btnSaoChepLoai);
+    copyLoai->addStretch(1);
+    s->addLayout(copyLoai, 1, 2);
 
     // Status bar: a fixed 260 px panel, then the status line (50 px at least; it takes the rest of the bar).
     StatusBar1 = new QStatusBar(this);
@@ -311,13 +372,26 @@ void TfrmThongKe::BuildControls()
     StatusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
-    outer->addWidget(StatusBar1, 1, 0, 1, 2);
+    outer->addWidget(StatusBar1, 1, 0, 1, 3);
 
     // Design-time bindings (the double-click of the ratio grids is bound at start-up).
     connect(btnThongKe, &QPushButton::clicked, this, &TfrmThongKe::btnThongKeClick);
+    connect(btnCapNhat, &QPushButton::clicked, this, &TfrmThongKe::btnCapNhatClick);
+    auto* capNhat = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_U), this);
+    connect(capNhat, &QShortcut::activated, this, [this] {
+        if (btnCapNhat->isEnabled()) {
+            btnCapNhatClick();
+        }
+    });
     connect(btnTestNguoc, &QPushButton::clicked, this, &TfrmThongKe::btnTestNguocClick);
     connect(edtChonViTri, &QLineEdit::textChanged, this, &TfrmThongKe::edtChonViTriChange);
     connect(mmChonDan, &QPlainTextEdit::textChanged, this, &TfrmThongKe::mmChonDanChange);
+    connect(btnSaoChepLay, &QPushButton::clicked, this, [this] { CopyNumberSet(true); });
+    connect(btnSaoChepLoai, &QPushButton::clicked, this, [this] { CopyNumberSet(false); });
+    // Enter or Space on a ratio row picks it, as a double-click does.
+    for (QTableView* grid : {grDau, grDuoi, grTong, grCham}) {
+        grid->installEventFilter(this);
+    }
     for (QObject* edit :
          {static_cast<QObject*>(dtpNgayTK), static_cast<QObject*>(edtSoNgayTK), static_cast<QObject*>(edtChonViTri)}) {
         edit->installEventFilter(this);
@@ -333,8 +407,9 @@ void TfrmThongKe::BuildControls()
 void TfrmThongKe::SetTabOrder()
 {
     // The layout's order: the left column, then the right column top to bottom, left to right in each row.
-    const QWidget* chain[] = {grViTri, dtpNgayTK, edtSoNgayTK, btnThongKe, edtChonViTri, btnTestNguoc, grDau,
-                              grDuoi,  grTong,    grCham,      mmChonDan,  mmDanLay,     mmDanLoai};
+    const QWidget* chain[] = {grViTri, dtpNgayTK, edtSoNgayTK, btnThongKe, btnCapNhat, edtChonViTri, btnTestNguoc,
+                              grDau,   grDuoi,    grTong,      grCham,     mmChonDan,  mmDanLay,     mmDanLoai,
+                              btnSaoChepLay, chkMoiSoMotDong, btnSaoChepLoai};
     for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
         setTabOrder(const_cast<QWidget*>(chain[i]), const_cast<QWidget*>(chain[i + 1]));
     }
@@ -343,11 +418,19 @@ void TfrmThongKe::SetTabOrder()
 
 bool TfrmThongKe::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && KindOfGrid(watched) >= 0) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            RatioGridDblClick(static_cast<QTableView*>(watched));
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress &&
         (watched == dtpNgayTK || watched == edtSoNgayTK || watched == edtChonViTri)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // A date typed but not yet committed counts, as it would on leaving the field.
+            static_cast<TDateField*>(dtpNgayTK)->FinishTyping();
             dtpNgayTK->interpretText();
             btnThongKeClick();
             return true;
@@ -452,25 +535,18 @@ void TfrmThongKe::RunStartupUpdateCheck()
         return;
     }
     try {
-        if (!FDispatcher) {
-            FDispatcher = std::make_shared<TQtDispatcher>();
-        }
-        TUpdaterEnvironment environment;
-        environment.Directory = FOptions.ExeDir;
-        environment.Clock = FOptions.UpdaterClock;
-        environment.CancelWait = FOptions.UpdateCancelWait;
-        // Without RODA.db the connection is null; the check runs all the same and finds nothing it could store.
-        FDAVARurezav = std::make_unique<TKQXSAutoUpdater>(FConnection, FDispatcher, std::move(environment));
-        FDAVARurezav->SetOnComplete([this](bool ASuccess, int32_t AProcessedCount, const std::string& AMessage) {
-            HandleUpdateComplete(ASuccess, AProcessedCount, AMessage);
-        });
+        EnsureUpdater();
         // Completes on this thread before returning when nothing is missing; otherwise the completion is
         // delivered during one of the pumps below.
         FDAVARurezav->UpdateMissingDates();
 
+        const auto skipped = [this] { return FOptions.SkipUpdateWait && FOptions.SkipUpdateWait(); };
         int t = 0;
-        while (!FUpdateCompleted && t < kUpdateWaitPolls) {
+        while (!FUpdateCompleted && t < kUpdateWaitPolls && !skipped()) {
             Pump();
+            if (skipped()) {
+                break;
+            }
             if (FOptions.UpdateSleep) {
                 FOptions.UpdateSleep(kUpdatePollInterval);
             } else {
@@ -482,7 +558,14 @@ void TfrmThongKe::RunStartupUpdateCheck()
                 Pump();
             }
         }
-        if (!FUpdateCompleted) {
+        if (!FUpdateCompleted && skipped()) {
+            // The user would rather work on what is stored: the download goes on, and its days are loaded when
+            // it ends.
+            FReloadOnComplete = true;
+            btnCapNhat->setEnabled(false);
+            SetStatus(QStringLiteral("Bỏ qua chờ cập nhật; RODA tiếp tục tải trong nền"));
+            Pump();
+        } else if (!FUpdateCompleted) {
             // The task stops between days; what it already queued is still written. Its completion, if it
             // comes, is handled in a later pump and does not reload the store.
             FDAVARurezav->CancelUpdate();
@@ -502,7 +585,7 @@ void TfrmThongKe::HandleUpdateComplete(bool ASuccess, int32_t AProcessedCount, c
 {
     FUpdateCompleted = true;
     if (!ASuccess) {
-        SetStatus(QStringLiteral("Lỗi cập nhật: ") + ToQString(AMessage));
+        SetStatus(QStringLiteral("Lỗi cập nhật: ") + ToQString(AMessage) + QStringLiteral(" (xem DAVARurezav.log)"));
     } else {
         // The completion counts the days committed to RODA; the report lists the days that failed.
         const TUpdateReport report = FDAVARurezav ? FDAVARurezav->LastReport() : TUpdateReport{};
@@ -517,7 +600,71 @@ void TfrmThongKe::HandleUpdateComplete(bool ASuccess, int32_t AProcessedCount, c
             SetStatus(text);
         }
     }
+    btnCapNhat->setEnabled(true);
+    if (FReloadOnComplete) {
+        FReloadOnComplete = false;
+        // Reloaded once the delivery has returned, so the update task is not kept waiting through the load.
+        QTimer::singleShot(0, this, [this] { ReloadAfterUpdate(); });
+    }
     Pump();
+}
+
+void TfrmThongKe::EnsureUpdater()
+{
+    if (!FDispatcher) {
+        FDispatcher = std::make_shared<TQtDispatcher>();
+    }
+    if (FDAVARurezav) {
+        return;
+    }
+    TUpdaterEnvironment environment;
+    environment.Directory = FOptions.ExeDir;
+    environment.Clock = FOptions.UpdaterClock;
+    environment.CancelWait = FOptions.UpdateCancelWait;
+    // Without RODA.db the connection is null; the check runs all the same and finds nothing it could store.
+    FDAVARurezav = std::make_unique<TKQXSAutoUpdater>(FConnection, FDispatcher, std::move(environment));
+    FDAVARurezav->SetOnComplete([this](bool ASuccess, int32_t AProcessedCount, const std::string& AMessage) {
+        HandleUpdateComplete(ASuccess, AProcessedCount, AMessage);
+    });
+}
+
+void TfrmThongKe::btnCapNhatClick()
+{
+    Guarded([this] {
+        EnsureUpdater();
+        if (FDAVARurezav->IsUpdateRunning()) {
+            return;
+        }
+        btnCapNhat->setEnabled(false);
+        FUpdateCompleted = false;
+        FReloadOnComplete = true;
+        FDAVARurezav->SetOnProgress(
+            [this](TDateValue ACurrentDate, int32_t AProcessed, int32_t ATotal, const std::string&) {
+                QString text = QStringLiteral("Đang cập nhật RODA: %1/%2").arg(AProcessed).arg(ATotal);
+                if (ACurrentDate > 0) {
+                    text += QStringLiteral(" (%1)").arg(ToQString(FormatDateDMY(ACurrentDate)));
+                }
+                SetStatus(text);
+            });
+        SetStatus(QStringLiteral("Đang cập nhật RODA..."));
+        // Completes before returning when nothing is missing; otherwise in the background, delivered by the
+        // event loop.
+        FDAVARurezav->UpdateMissingDates();
+    });
+}
+
+void TfrmThongKe::ReloadAfterUpdate()
+{
+    if (!FMemoryManager) {
+        return;
+    }
+    const QString outcome = StatusText();
+    FMemoryManager->LoadFromDatabase();
+    if (FStatisticsShown) {
+        CalculateStatistics();
+        Guarded([this] { ApplyPositionFilter(); });
+    }
+    SetStatus(outcome);
 }
 
 void TfrmThongKe::ConnectDatabase()
@@ -614,6 +761,7 @@ void TfrmThongKe::btnThongKeClick()
         mmChonDan->clear();
         mmDanLay->clear();
         mmDanLoai->clear();
+        FSets = TNumberSets{};
         FSelected = TPicks{};
         if (!FMemTableViTri) {
             CreateMemTables();
@@ -631,11 +779,21 @@ void TfrmThongKe::CalculateStatistics()
     try {
         const std::span<const TKQXSOptimized> rows =
             FMemoryManager ? FMemoryManager->OptimizedRows() : std::span<const TKQXSOptimized>{};
-        const int lookBack = ParseLookBack(edtSoNgayTK->text().toStdString());
-        TStatisticsResult result = morvanel::CalculateStatistics(rows, FromQDate(dtpNgayTK->date()), lookBack);
+        const std::string lookBackText = edtSoNgayTK->text().toStdString();
+        const int lookBack = ParseLookBack(lookBackText);
+        int typed = 0;
+        if (!TrimControl(lookBackText).empty() && !TryParseInt(lookBackText, typed)) {
+            SetStatus(QStringLiteral("Số ngày thống kê \"%1\" không phải số: dùng %2 ngày")
+                          .arg(edtSoNgayTK->text())
+                          .arg(lookBack));
+        }
+        const TDateValue chosen = FromQDate(dtpNgayTK->date());
+        TStatisticsResult result = morvanel::CalculateStatistics(rows, chosen, lookBack);
+        ShowDayPanels(rows, chosen, lookBack, result.Ok ? result.BaseIndex : FindBaseIndex(rows, chosen));
         if (!result.Ok) {
             ShowMessage(ToQString(result.StopMessage));
         } else {
+            FStatisticsShown = true;
             lblKQ->setText(ToQString(result.ResultLabel));
             // The filter in force stays in force on the new rows.
             std::vector<TViTriRow> shown =
@@ -649,6 +807,25 @@ void TfrmThongKe::CalculateStatistics()
         ShowMessage(QStringLiteral("Lỗi khi thống kê: ") + message);
     }
     MoveToFirstRows();
+}
+
+void TfrmThongKe::ShowDayPanels(std::span<const TKQXSOptimized> rows, TDateValue chosen, int lookBack, int baseIndex)
+{
+    if (baseIndex < 0) {
+        const QString why = rows.empty() ? ToQString(std::string(kMsgNoStatisticsData))
+                                         : QStringLiteral("Không có ngày RODA nào trước %1")
+                                               .arg(ToQString(FormatDateDMY(chosen)));
+        lblNgayCoSo->setText(QStringLiteral("Cơ sở: --"));
+        pnlKetQua->ShowNoResult(why);
+    } else {
+        const TKQXSOptimized& base = rows[static_cast<std::size_t>(baseIndex)];
+        lblNgayCoSo->setText(QStringLiteral("Cơ sở: %1").arg(ToQString(FormatDateDMY(base.Ngay))));
+        lblNgayCoSo->setToolTip(QStringLiteral("Thống kê dựa trên các ngày đến %1")
+                                    .arg(ToQString(FormatDateDMY(base.Ngay))));
+        pnlKetQua->ShowResult(FullResultOf(base));
+    }
+    const TGanTable gan = ComputeGan(rows, chosen, lookBack);
+    pnlKetQua->ShowGan(gan, ToQString(GanTitle(gan, rows)));
 }
 
 void TfrmThongKe::ShowRatioTables(const TKindRatioTables& ratios)
@@ -799,9 +976,28 @@ void TfrmThongKe::mmChonDanChange()
 
 void TfrmThongKe::BuildNumberSets()
 {
-    const TNumberSets sets = morvanel::BuildNumberSets(mmChonDan->toPlainText().toStdString());
-    mmDanLay->setPlainText(ToQString(sets.DanLay));
-    mmDanLoai->setPlainText(ToQString(sets.DanLoai));
+    FSets = morvanel::BuildNumberSets(mmChonDan->toPlainText().toStdString());
+    mmDanLay->setPlainText(ToQString(FSets.DanLay));
+    mmDanLoai->setPlainText(ToQString(FSets.DanLoai));
+    // The digits the memo picks are marked in every row of their table, not only in the current one.
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        if (TRatioTableModel* table = RatioTable(kind)) {
+            const TDigitSet picked = FSets.Picks[static_cast<std::size_t>(kind)];
+            table->SetMarked([picked](const TRatioRow& row) {
+                return row.GiaTri >= 0 && row.GiaTri <= 9 && picked[static_cast<std::size_t>(row.GiaTri)];
+            });
+        }
+    }
+}
+
+void TfrmThongKe::CopyNumberSet(bool take)
+{
+    const std::vector<int>& numbers = take ? FSets.TakeNumbers : FSets.ExcludeNumbers;
+    const QString text = ToQString(NumberListText(numbers, chkMoiSoMotDong->isChecked()));
+    QGuiApplication::clipboard()->setText(text);
+    SetStatus(QStringLiteral("Đã sao chép %1 số của %2")
+                  .arg(static_cast<qulonglong>(numbers.size()))
+                  .arg(take ? QStringLiteral("Dàn Lấy") : QStringLiteral("Dàn Loại")));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -811,12 +1007,63 @@ void TfrmThongKe::CreateBackTestWindow()
 {
     if (!FfrmTanSuat) {
         FfrmTanSuat = new TfrmTanSuat(this);
+        if (FOptions.RememberSettings) {
+            FfrmTanSuat->EnableSettings();
+        }
     }
 }
 
 void TfrmThongKe::btnTestNguocClick()
 {
+    if (!FfrmTanSuat && FMemoryManager && FMemoryManager->GetOptimizedCount() > 0) {
+        CreateBackTestWindow();
+    }
     OpenBackTestWindow(this, FfrmTanSuat, FMemoryManager.get());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Remembered settings
+
+void TfrmThongKe::RestoreSettings()
+{
+    if (!FOptions.RememberSettings) {
+        return;
+    }
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("ThongKe"));
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty()) {
+        restoreGeometry(geometry);
+    }
+    if (settings.contains(QStringLiteral("SoNgayTK"))) {
+        edtSoNgayTK->setText(settings.value(QStringLiteral("SoNgayTK")).toString());
+    }
+    if (settings.contains(QStringLiteral("ChonViTri"))) {
+        edtChonViTri->setText(settings.value(QStringLiteral("ChonViTri")).toString());
+        FFilterTimer->stop(); // nothing to filter before the first run
+    }
+}
+
+void TfrmThongKe::SaveSettings()
+{
+    if (!FOptions.RememberSettings) {
+        return;
+    }
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("ThongKe"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("SoNgayTK"), edtSoNgayTK->text());
+    settings.setValue(QStringLiteral("ChonViTri"), edtChonViTri->text());
+    settings.endGroup();
+    if (FfrmTanSuat) {
+        FfrmTanSuat->SaveSettings();
+    }
+}
+
+void TfrmThongKe::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    QWidget::closeEvent(event);
 }
 
 } // namespace morvanel

@@ -28,9 +28,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+class QCheckBox;
+class QCloseEvent;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -62,12 +65,21 @@ struct TThongKeOptions
     std::function<void(std::chrono::milliseconds)> UpdateSleep;
     // How long a cancel waits for the running update: after the wait budget, and at shutdown.
     std::chrono::milliseconds UpdateCancelWait{5000};
+    // Polled at every step of the start-up wait: true ends the wait at once ("Bỏ qua" on the splash). The
+    // download goes on in the background; its days are loaded when it ends, as after "Cập Nhật".
+    std::function<bool()> SkipUpdateWait;
+
+    // Remember the window's size and position, the look-back and the position list, and the back-test window's
+    // settings, between runs (QSettings in the user's configuration folder). Off unless the application turns
+    // it on, so that windows made by tests neither read nor write anyone's settings.
+    bool RememberSettings = false;
 };
 
 using TViTriTableModel = TRowTableModel<TViTriRow>;
 using TRatioTableModel = TRowTableModel<TRatioRow>;
 
 class TfrmTanSuat;
+class TKetQuaPanel;
 class TQtDispatcher;
 
 class TfrmThongKe : public QWidget
@@ -116,9 +128,12 @@ public:
     QLabel* lblSoNgayTK = nullptr;
     QLineEdit* edtSoNgayTK = nullptr;
     QPushButton* btnThongKe = nullptr;
+    QPushButton* btnCapNhat = nullptr; // "Cập Nhật": the missing days now, in the background
     QLabel* lblViTri = nullptr;
     QLineEdit* edtChonViTri = nullptr;
     QLabel* lblKQ = nullptr;
+    QLabel* lblNgayCoSo = nullptr; // the statistics' base day, under lblKQ
+    TKetQuaPanel* pnlKetQua = nullptr; // the base day's full result and the gan table
     QLabel* lblTitle = nullptr;
     QPushButton* btnTestNguoc = nullptr;
     QTableView* grDau = nullptr;
@@ -129,6 +144,9 @@ public:
     QPlainTextEdit* mmChonDan = nullptr;
     QPlainTextEdit* mmDanLay = nullptr;
     QPlainTextEdit* mmDanLoai = nullptr;
+    QPushButton* btnSaoChepLay = nullptr;  // "Sao chép": copies the take set's numbers
+    QPushButton* btnSaoChepLoai = nullptr; // "Sao chép": copies the exclude set's numbers
+    QCheckBox* chkMoiSoMotDong = nullptr;  // copy one number per line instead of "05,15,25"
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel0 = nullptr; // fixed text
     QLabel* StatusPanel1 = nullptr; // the status line
@@ -137,6 +155,10 @@ public slots:
     // "Thống Kê": empties the memos and the picks, runs CalculateStatistics, then re-applies the position filter.
     // A bad position list is shown in a message box after the run's rows are in place.
     void btnThongKeClick();
+    // "Cập Nhật" (Ctrl+U): downloads the missing days in the background with its progress in the status line,
+    // then reloads the store and runs the statistics again. Disabled while an update runs. The outcome stays in
+    // the status line until the next action.
+    void btnCapNhatClick();
     // "Test Ngược": checks that there is data to test on before the back-test window opens.
     void btnTestNguocClick();
     // Restarts the 500 ms filter countdown.
@@ -161,11 +183,18 @@ public:
     void UpdateSelectionSummary();
     // Writes the eight lines of the picks into mmChonDan.
     void RefreshPickMemo();
-    // Reads the picks from mmChonDan and writes the take and exclude sets.
+    // Reads the picks from mmChonDan, writes the take and exclude sets and marks the picked digits in the ratio
+    // tables.
     void BuildNumberSets();
+    // Copies the numbers of the take (true) or exclude set to the clipboard, as "05,15,25" or one per line.
+    void CopyNumberSet(bool take);
+
+    // Writes the remembered settings now (also done when the window closes).
+    void SaveSettings();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();
@@ -182,6 +211,14 @@ private:
     // The orchestrator's completion, delivered on this thread (during a pump, or inside UpdateMissingDates when
     // nothing is missing). Sets FUpdateCompleted and the status text; never reloads the store.
     void HandleUpdateComplete(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage);
+    // Creates the dispatcher and the orchestrator on FConnection when they do not exist yet.
+    void EnsureUpdater();
+    // After a background update ("Cập Nhật", or the start-up download the user stopped waiting for): reloads the
+    // store, runs the statistics again when they were shown, and puts the update's outcome back in the status.
+    void ReloadAfterUpdate();
+    // The base day's full result and the gan table of the chosen date and look-back, or why there are none.
+    void ShowDayPanels(std::span<const TKQXSOptimized> rows, TDateValue chosen, int lookBack, int baseIndex);
+    void RestoreSettings();
     void CreateMemTables();
     void HandleLoadProgress(int32_t ACurrentRecord, int32_t ATotalRecords, const std::string& AMessage);
     void HandleLoadComplete(bool ASuccess, int32_t ALoadedCount, const std::string& AMessage);
@@ -207,6 +244,9 @@ private:
     std::unique_ptr<TKQXSMemoryManager> FMemoryManager;
     TfrmTanSuat* FfrmTanSuat = nullptr; // child window; borrows FMemoryManager
     bool FUpdateCompleted = false;
+    // A completion of a background update reloads the store (set by "Cập Nhật" and by skipping the start-up wait).
+    bool FReloadOnComplete = false;
+    bool FStatisticsShown = false; // a statistics run has filled the tables
     // Delivers the orchestrator's callbacks; shut down at shutdown before the orchestrator goes, so that a task
     // still running can no longer reach the window.
     std::shared_ptr<TQtDispatcher> FDispatcher;
@@ -216,6 +256,8 @@ private:
     std::unique_ptr<TRatioTableModel> FMemTableDuoi;
     std::unique_ptr<TRatioTableModel> FMemTableTong;
     std::unique_ptr<TRatioTableModel> FMemTableCham;
+
+    TNumberSets FSets; // the sets the memos show
 
     // The positions the filter of FMemTableViTri lets through; empty when the filter is off.
     std::vector<int> FFilterPositions;

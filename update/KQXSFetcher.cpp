@@ -184,14 +184,14 @@ void TKQXSFetcher::SetSourceBase(int AIndex, const std::string& ABase)
     while (!base.empty() && base.back() == '/') {
         base.pop_back();
     }
-    std::lock_guard<std::mutex> guard(FSourcesMutex);
+    TMutexLock guard(FSourcesMutex);
     FSources[static_cast<std::size_t>(AIndex)] =
         base.empty() ? DefaultSourceBases()[static_cast<std::size_t>(AIndex)] : base;
 }
 
 std::string TKQXSFetcher::SourceBase(int AIndex) const
 {
-    std::lock_guard<std::mutex> guard(FSourcesMutex);
+    TMutexLock guard(FSourcesMutex);
     return FSources.at(static_cast<std::size_t>(AIndex));
 }
 
@@ -289,7 +289,7 @@ std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL)
 
 std::string TKQXSFetcher::FetchKQXSHTML(TDateValue ADate)
 {
-    std::lock_guard<std::mutex> guard(FCriticalSection);
+    TMutexLock guard(FCriticalSection);
     Log("Fetching RODA for date: " + FormatShortDate(ADate));
     std::string lastError;
     for (int index = 0; index < kSourceCount; ++index) {
@@ -315,7 +315,7 @@ namespace morvanel {
 
 TFetchedRecord TKQXSFetcher::FetchRecord(TDateValue ADate, int AFirstSource)
 {
-    std::lock_guard<std::mutex> guard(FCriticalSection);
+    TMutexLock guard(FCriticalSection);
     Log("Fetching RODA for date: " + FormatShortDate(ADate));
     TFetchedRecord result;
     for (int index = std::max(0, AFirstSource - 1); index < kSourceCount; ++index) {

@@ -5,10 +5,10 @@
 
 #include "DateValue.h"
 #include "KQXSRecord.h"
+#include "ThreadAnnotations.h"
 
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,10 +85,10 @@ private:
     std::atomic<int> FTimeoutMs{30000};
     std::atomic<int> FRetryCount{3};
     std::atomic<int> FRetryDelayMs{2000};
-    std::mutex FCriticalSection; // serialises FetchKQXSHTML
+    TMutex FCriticalSection; // serialises FetchKQXSHTML
 
-    mutable std::mutex FSourcesMutex;
-    std::array<std::string, kSourceCount> FSources; // the bases; guarded by FSourcesMutex
+    mutable TMutex FSourcesMutex;
+    std::array<std::string, kSourceCount> FSources GUARDED_BY(FSourcesMutex); // the bases
 };
 
 } // namespace morvanel

@@ -101,7 +101,7 @@ std::array<std::string, kPrizeCount> TKQXSParser::ExtractNumbers(std::string_vie
 
 TKQXSRecord TKQXSParser::ParseHTML(std::string_view AHTML, TDateValue ADate)
 {
-    std::lock_guard<std::mutex> guard(FCriticalSection);
+    TMutexLock guard(FCriticalSection);
     Log("Parsing HTML for date: " + FormatShortDate(ADate));
     TKQXSRecord record;
     record.NgayDate = ADate;

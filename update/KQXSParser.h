@@ -6,9 +6,9 @@
 
 #include "DateValue.h"
 #include "KQXSRecord.h"
+#include "ThreadAnnotations.h"
 
 #include <array>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -40,7 +40,7 @@ private:
     static bool IsValidPrize(const std::string& AText, std::size_t ADigits);
     void Log(const std::string& AMessage);
 
-    std::mutex FCriticalSection; // serialises ParseHTML
+    TMutex FCriticalSection; // serialises ParseHTML
 };
 
 } // namespace morvanel

@@ -118,5 +118,7 @@ void RegisterDataCommands(CLI::App& app, TCliContext& context);
 void RegisterStatsCommands(CLI::App& app, TCliContext& context);
 void RegisterSearchCommands(CLI::App& app, TCliContext& context);
 void RegisterUpdateCommands(CLI::App& app, TCliContext& context);
+void RegisterResultCommands(CLI::App& app, TCliContext& context);
+void RegisterGanCommands(CLI::App& app, TCliContext& context);
 
 } // namespace morvanel::cli

@@ -4,6 +4,7 @@
 #include "BackTest.h"
 #include "BackTestCsv.h"
 #include "CliCommon.h"
+#include "Equity.h"
 #include "Positions.h"
 #include "Selection.h"
 #include "Statistics.h"
@@ -287,6 +288,9 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         }
         json.EndArray();
         json.Key("summary").String(result.Summary);
+        const TEquity equity = ComputeEquity(result.Rows);
+        json.Key("drawdown").Int(equity.Drawdown);
+        json.Key("longest_losing_run").Int(equity.LongestLosingRun);
         json.Key("chance").BeginObject();
         json.Key("expected_wins").Double(result.Chance.ExpectedWins);
         json.Key("wins").Int(result.Chance.Wins);
@@ -307,7 +311,8 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         table.AddRow({std::to_string(row.STT), FormatDateDMY(row.Ngay), row.DanLoai, row.RODA,
                       FormatGrouped(row.ThangThua), FormatGrouped(row.TongCong)});
     }
-    std::cout << table.ToString() << '\n' << result.Summary << '\n' << result.ChanceLine << '\n';
+    std::cout << table.ToString() << '\n' << result.Summary << '\n' << result.ChanceLine << '\n'
+              << FormatEquityLine(ComputeEquity(result.Rows)) << '\n';
 }
 
 } // namespace

@@ -17,6 +17,8 @@ int main(int argc, char** argv)
     RegisterStatsCommands(app, context);
     RegisterSearchCommands(app, context);
     RegisterUpdateCommands(app, context);
+    RegisterResultCommands(app, context);
+    RegisterGanCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

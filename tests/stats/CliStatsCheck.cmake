@@ -157,4 +157,30 @@ expect_stop("--days: Số ngày TK \"x\" không hợp lệ (số nguyên 1-10000
 expect_stop("Khoảng ngày trống: từ 06/03/2024 đến 01/03/2024"
     search --dir "${WORK}/db" --from 2024-03-06 --to 2024-03-01)
 
+# gan and result on the worked example: the base day of 2024-03-06 is 2024-03-05, whose prizes all end 55 but the
+# special prize (55540).
+cli(gan --dir "${WORK}/db" --date 2024-03-06 --days 4 --json)
+expect_equal("gan exit code" "${rc}" "0")
+string(JSON ganBase GET "${out}" base)
+string(JSON ganRows LENGTH "${out}" loto)
+string(JSON ganSpecialRows LENGTH "${out}" special)
+string(JSON gan55 GET "${out}" loto 55 number)
+string(JSON seen55 GET "${out}" loto 55 seen)
+string(JSON gan55Gan GET "${out}" loto 55 gan)
+string(JSON special40 GET "${out}" special 40 seen)
+expect_equal("gan base" "${ganBase}" "2024-03-05")
+expect_equal("gan loto rows" "${ganRows}" "100")
+expect_equal("gan special rows" "${ganSpecialRows}" "100")
+expect_equal("gan number 55" "${gan55}" "55")
+expect_equal("gan 55 seen" "${seen55}" "26")
+expect_equal("gan 55 gan" "${gan55Gan}" "0")
+expect_equal("gan special 40 seen" "${special40}" "1")
+expect_stop("Số ngày thống kê phải > 0!" gan --dir "${WORK}/db" --date 2024-03-06 --days 0)
+
+cli(result --dir "${WORK}/db" --date 2024-03-05)
+expect_equal("result exit code" "${rc}" "0")
+string(FIND "${out}" "Kết quả ngày 05/03/2024 (T3)\nĐB  55540\n" resultAt)
+expect_equal("result title and special prize" "${resultAt}" "0")
+expect_stop("Không có kết quả ngày 07/03/2024 trong RODA" result --dir "${WORK}/db" --date 2024-03-07)
+
 file(REMOVE_RECURSE "${WORK}")

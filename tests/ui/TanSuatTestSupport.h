@@ -8,6 +8,8 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,12 @@ inline QApplication& TestApp()
     }
     static QApplication* app = [] {
         auto* created = new QApplication(argc, argv);
+        // Remembered window settings go to a temp dir, never to the user's configuration folder.
+        static QTemporaryDir settingsDir;
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, settingsDir.path());
+            QSettings::setPath(format, QSettings::SystemScope, settingsDir.path());
+        }
         // QApplication takes the environment's locale; numbers are formatted with the separators the tests set.
         std::setlocale(LC_NUMERIC, "C");
         return created;

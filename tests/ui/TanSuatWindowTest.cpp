@@ -178,7 +178,7 @@ TEST_F(TanSuatWindowTest, NewWindowShowsItsDesign)
 {
     TfrmTanSuat& w = *Window;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Test Ngược Kết Quả Loại Dàn Trong Quá Khứ"));
-    EXPECT_EQ(w.size(), QSize(685, 759));
+    EXPECT_EQ(w.size(), QSize(685, 680)); // fits a 768-pixel screen
     EXPECT_EQ(w.GroupBox1->title(), QStringLiteral("Chọn Ngày Test Ngược"));
     EXPECT_EQ(w.GroupBox2->title(), QStringLiteral("Cài Đặt Cách Lấy Dàn"));
     EXPECT_EQ(w.GroupBox3->title(), QStringLiteral("Chọn Vị Trí"));
@@ -359,12 +359,13 @@ TEST_F(TanSuatWindowTest, RunShowsTheEngineRowsAndSummary)
         EXPECT_EQ(Window->DBGrid1->model()->data(Window->DBGrid1->model()->index(0, 1)).toString(),
                   QString::fromStdString(FormatDateDMY(Day(131))));
 
-        // The chart draws the same totals, oldest day left.
+        // The chart draws the money of the run, oldest day left: it starts at the oldest day's gain and ends at
+        // the run's total.
         const QList<QPointF> points = Window->Chart()->TotalPoints();
         ASSERT_EQ(points.size(), static_cast<qsizetype>(engine.Rows.size()));
-        EXPECT_EQ(points.constFirst().y(), engine.Rows.back().TongCong);
+        EXPECT_EQ(points.constFirst().y(), engine.Rows.back().ThangThua);
         EXPECT_EQ(points.constFirst().x(), TTanSuatChart::DayToX(engine.Rows.back().Ngay));
-        EXPECT_EQ(points.constLast().y(), engine.Rows.front().TongCong);
+        EXPECT_EQ(points.constLast().y(), engine.FTongCong);
     }
 }
 

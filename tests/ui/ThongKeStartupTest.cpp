@@ -158,7 +158,7 @@ TEST_F(ThongKeWindowTest, LayoutGivesCaptionsColumnsAndWidths)
     TfrmThongKe& w = Open();
 
     EXPECT_EQ(w.windowTitle(), "Phần Mềm Morvanel");
-    EXPECT_EQ(w.size(), QSize(986, 643));
+    EXPECT_EQ(w.size(), QSize(986 + 330, 643)); // the classic window and the day's result panel beside it
     EXPECT_EQ(w.font().pixelSize(), 16);
     EXPECT_EQ(w.grViTri->width(), 380);
     EXPECT_EQ(w.StatusBar1->height(), 25);

@@ -104,6 +104,7 @@ protected:
             std::this_thread::sleep_for(PollSleep);
         };
         options.UpdateCancelWait = CancelWait;
+        options.SkipUpdateWait = SkipHook;
         Window = std::make_unique<TfrmThongKe>(options);
         Window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -147,6 +148,7 @@ protected:
     std::chrono::milliseconds CancelWait = 5s;
     std::function<void(const QString&)> OnStatusHook;
     std::function<void(int)> OnSleepHook;
+    std::function<bool()> SkipHook;
     int Sleeps = 0;
 };
 
@@ -290,7 +292,7 @@ TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutAndTheLateCompletionDoes
     ASSERT_TRUE(PumpUntil([&] { return w.UpdateCompleted(); }));
     EXPECT_TRUE(w.StatusText().startsWith("Lỗi cập nhật: Update cancelled. Processed "))
         << w.StatusText().toStdString();
-    EXPECT_TRUE(w.StatusText().endsWith("/3 dates")) << w.StatusText().toStdString();
+    EXPECT_TRUE(w.StatusText().endsWith("/3 dates (xem DAVARurezav.log)")) << w.StatusText().toStdString();
     EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61);
     EXPECT_EQ(std::count(Statuses.begin(), Statuses.end(), kLoadStep), 1);
 }
@@ -473,6 +475,84 @@ TEST_F(ThongKeUpdateTest, ClosingWhileTheUpdateRunsLeavesASoundDatabase)
         }
         EXPECT_TRUE(Trace.Contains("[TKQXSAutoUpdater] TKQXSAutoUpdater destroyed"));
     }
+}
+
+} // namespace
+} // namespace morvanel::test
+
+namespace morvanel::test {
+namespace {
+
+// "Bỏ qua" on the splash: the window opens on what is stored while the download goes on; its days are loaded and
+// the statistics run again when it ends.
+TEST_F(ThongKeUpdateTest, SkippingTheWaitOpensOnWhatIsStoredAndLoadsTheDownloadWhenItEnds)
+{
+    auto connection = MakeHistory(3);
+    WriteSettings();
+    ServePages();
+    Server.CloseGate();
+    SkipHook = [this] { return Sleeps >= 2; };
+    TfrmThongKe& w = Open();
+
+    EXPECT_EQ(Sleeps, 2); // the wait ended at the press, not at its budget
+    EXPECT_TRUE(Statuses.contains("Bỏ qua chờ cập nhật; RODA tiếp tục tải trong nền"))
+        << Statuses.join('|').toStdString();
+    const int stored = w.MemoryManager()->GetOptimizedCount();
+    EXPECT_EQ(stored, CountRows(*connection));
+    EXPECT_FALSE(w.btnCapNhat->isEnabled());
+    w.dtpNgayTK->setDate(ToQDate(TodayValue));
+    QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+    EXPECT_EQ(w.lblKQ->text(), "Kết Quả: --");
+    EXPECT_EQ(w.lblNgayCoSo->text(), QString::fromStdString("Cơ sở: " + FormatDateDMY(TodayValue - 3)));
+
+    Server.OpenGate();
+    ASSERT_TRUE(PumpUntil([&] { return w.MemoryManager()->GetOptimizedCount() == stored + 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return w.StatusText() == "Đã cập nhật 3 ngày RODA mới"; }))
+        << w.StatusText().toStdString();
+    EXPECT_TRUE(w.btnCapNhat->isEnabled());
+    // The statistics ran again on the new days: today's result is known now and the base day is yesterday.
+    EXPECT_EQ(w.lblKQ->text(), QString::fromStdString("Kết Quả: " + PublishedDraw(TodayValue).GDB.substr(3, 2)));
+    EXPECT_EQ(w.lblNgayCoSo->text(), QString::fromStdString("Cơ sở: " + FormatDateDMY(TodayValue - 1)));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
+}
+
+// "Cập Nhật": the download runs while the window stays usable; the outcome stays in the status line.
+TEST_F(ThongKeUpdateTest, CapNhatDownloadsInTheBackgroundAndKeepsTheOutcomeInView)
+{
+    auto connection = MakeHistory(0);
+    WriteSettings();
+    ServePages();
+    TfrmThongKe& w = Open();
+    const int stored = w.MemoryManager()->GetOptimizedCount();
+    EXPECT_EQ(stored, CountRows(*connection));
+
+    // Three days later the same window is asked for the missing days.
+    TodayValue += 3;
+    Server.CloseGate();
+    QTest::keyClick(&w, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_FALSE(w.btnCapNhat->isEnabled());
+    EXPECT_TRUE(w.StatusText().startsWith("Đang cập nhật RODA")) << w.StatusText().toStdString();
+    // The window answers while the pages are held back.
+    w.edtSoNgayTK->setText("20");
+    QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+    EXPECT_GT(w.grViTri->model()->rowCount(), 0);
+    QTest::mouseClick(w.btnCapNhat, Qt::LeftButton); // disabled: no second update
+    Server.OpenGate();
+
+    ASSERT_TRUE(
+        PumpUntil([&] { return w.btnCapNhat->isEnabled() && w.MemoryManager()->GetOptimizedCount() == stored + 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return w.StatusText() == "Đã cập nhật 3 ngày RODA mới"; }))
+        << w.StatusText().toStdString();
+    EXPECT_EQ(Server.Seen().size(), 3U);
+
+    // A failing update names the log.
+    TodayValue += 2;
+    Server.SetHandler([](const TSeenRequest&, httplib::Response& res) { res.status = 500; });
+    QTest::mouseClick(w.btnCapNhat, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return w.btnCapNhat->isEnabled(); }));
+    ASSERT_TRUE(PumpUntil([&] { return w.StatusText().endsWith("xem DAVARurezav.log)"); }))
+        << w.StatusText().toStdString();
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), stored + 3);
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+// gan: the "Lô Gan / Tần Suất" table of the loto numbers and the special prize for a chosen date and look-back.
+#include "CliCommon.h"
+#include "Gan.h"
+#include "Statistics.h"
+#include "TextFormat.h"
+
+#include <iostream>
+
+namespace morvanel::cli {
+
+namespace {
+
+struct TGanOptions
+{
+    std::string Date;
+    std::string Days = "30";
+    bool Json = false;
+};
+
+std::string TwoDigits(int n)
+{
+    return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
+
+void WriteRows(TJsonWriter& json, const TGanRows& rows)
+{
+    json.BeginArray();
+    for (const TGanRow& row : rows) {
+        json.BeginObject();
+        json.Key("number").String(TwoDigits(row.Number));
+        json.Key("seen").Int(row.Seen);
+        json.Key("gan").Int(row.Gan);
+        json.Key("max_gan").Int(row.MaxGan);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void RunGan(const TCliContext& context, const TGanOptions& options)
+{
+    TDateValue date = 0;
+    if (!TryParseNgayText(options.Date, date)) {
+        throw TCliFailure{"--date: \"" + options.Date + "\" is not a date YYYY-MM-DD"};
+    }
+    int days = 0;
+    if (!TryParseInt(options.Days, days)) {
+        throw TCliFailure{"--days: \"" + options.Days + "\" is not a whole number"};
+    }
+    const auto store = context.LoadStore();
+    const auto rows = store->OptimizedRows();
+    const TGanTable table = ComputeGan(rows, date, days);
+    if (!table.Ok) {
+        throw TCliFailure{table.StopMessage};
+    }
+    if (options.Json) {
+        TJsonWriter json;
+        json.BeginObject();
+        json.Key("base").String(DateToNgayText(table.BaseDate));
+        json.Key("loto");
+        WriteRows(json, table.Loto);
+        json.Key("special");
+        WriteRows(json, table.Special);
+        json.EndObject();
+        std::cout << json.Text() << '\n';
+        return;
+    }
+    std::cout << GanTitle(table, rows) << '\n';
+    TTextTable text({"Số", "Lô: Lần", "Gan", "Gan Max", "ĐB: Lần", "Gan", "Gan Max", ""},
+                    {true, true, true, true, true, true, true, false});
+    for (int n = 0; n < 100; ++n) {
+        const TGanRow& loto = table.Loto[static_cast<std::size_t>(n)];
+        const TGanRow& special = table.Special[static_cast<std::size_t>(n)];
+        text.AddRow({TwoDigits(n), std::to_string(loto.Seen), std::to_string(loto.Gan), std::to_string(loto.MaxGan),
+                     std::to_string(special.Seen), std::to_string(special.Gan), std::to_string(special.MaxGan),
+                     loto.Marked ? "* gan" : ""});
+    }
+    std::cout << text.ToString();
+}
+
+} // namespace
+
+void RegisterGanCommands(CLI::App& app, TCliContext& context)
+{
+    auto options = std::make_shared<TGanOptions>();
+    auto* gan = app.add_subcommand("gan", "Gan and frequency of the loto numbers 00-99 and of the special prize");
+    context.AddDirOption(*gan);
+    gan->add_option("--date", options->Date, "The chosen date, YYYY-MM-DD; counts the stored days before it")
+        ->required();
+    gan->add_option("--days", options->Days, "How many stored days are counted")->capture_default_str();
+    gan->add_flag("--json", options->Json, "Print JSON instead of the table");
+    gan->callback([&context, options] { RunGan(context, *options); });
+}
+
+} // namespace morvanel::cli

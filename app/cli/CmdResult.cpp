@@ -1,0 +1,68 @@
+// result: a stored day's full result, the table the main window's result panel shows.
+#include "CliCommon.h"
+#include "FullResult.h"
+
+#include <iostream>
+
+namespace morvanel::cli {
+
+namespace {
+
+struct TResultOptions
+{
+    std::string Date;
+    bool Json = false;
+};
+
+void RunResult(const TCliContext& context, const TResultOptions& options)
+{
+    TDateValue date = 0;
+    if (!TryParseNgayText(options.Date, date)) {
+        throw TCliFailure{"--date: \"" + options.Date + "\" is not a date YYYY-MM-DD"};
+    }
+    const auto store = context.LoadStore();
+    const auto rows = store->OptimizedRows();
+    const int index = FindDayIndex(rows, date);
+    if (index < 0) {
+        throw TCliFailure{"Không có kết quả ngày " + FormatDateDMY(date) + " trong RODA"};
+    }
+    const TFullResult result = FullResultOf(rows[static_cast<std::size_t>(index)]);
+    if (options.Json) {
+        TJsonWriter json;
+        json.BeginObject();
+        json.Key("Ngay").String(DateToNgayText(result.Ngay));
+        json.Key("title").String(result.Title);
+        json.Key("prizes").BeginObject();
+        for (const TPrizeLine& line : result.Lines) {
+            json.Key(line.Label).BeginArray();
+            for (const std::string& number : line.Numbers) {
+                json.String(number);
+            }
+            json.EndArray();
+        }
+        json.EndObject();
+        json.Key("loto").BeginArray();
+        for (const int n : result.Loto) {
+            json.Int(n);
+        }
+        json.EndArray();
+        json.EndObject();
+        std::cout << json.Text() << '\n';
+        return;
+    }
+    std::cout << FormatFullResult(result);
+}
+
+} // namespace
+
+void RegisterResultCommands(CLI::App& app, TCliContext& context)
+{
+    auto options = std::make_shared<TResultOptions>();
+    auto* result = app.add_subcommand("result", "A stored day's full result: the 27 prizes and the day's loto");
+    context.AddDirOption(*result);
+    result->add_option("--date", options->Date, "The day, YYYY-MM-DD")->required();
+    result->add_flag("--json", options->Json, "Print JSON instead of the table");
+    result->callback([&context, options] { RunResult(context, *options); });
+}
+
+} // namespace morvanel::cli

@@ -1,0 +1,72 @@
+#include "Equity.h"
+
+#include "TextFormat.h"
+
+namespace morvanel {
+
+TEquity ComputeEquity(std::span<const TBackTestRow> rows)
+{
+    TEquity equity;
+    const int n = static_cast<int>(rows.size());
+    equity.Days.reserve(rows.size());
+    equity.Total.reserve(rows.size());
+
+    long long total = 0;
+    long long peak = 0; // the line starts at 0 before the first day
+    int peakIndex = -1;
+    int run = 0;
+    for (int i = 0; i < n; ++i) {
+        const TBackTestRow& row = rows[static_cast<std::size_t>(n - 1 - i)]; // oldest first
+        total += row.ThangThua;
+        equity.Days.push_back(row.Ngay);
+        equity.Total.push_back(total);
+        if (row.ThangThua > 0) {
+            ++equity.Wins;
+        }
+
+        if (total > peak) {
+            peak = total;
+            peakIndex = i;
+        } else if (peak - total > equity.Drawdown) {
+            equity.Drawdown = peak - total;
+            equity.DrawdownPeak = peakIndex;
+            equity.DrawdownTrough = i;
+        }
+
+        run = row.ThangThua < 0 ? run + 1 : 0;
+        if (run > 0 && run >= equity.LongestLosingRun) {
+            equity.LongestLosingRun = run;
+            equity.LosingRunFirst = i - run + 1;
+            equity.LosingRunLast = i;
+        }
+    }
+    if (n > 0) {
+        equity.WinRate = equity.Wins * 100.0 / n;
+    }
+    return equity;
+}
+
+std::string FormatEquityLine(const TEquity& equity)
+{
+    if (equity.Days.empty()) {
+        return "Chưa có kết quả Test Ngược";
+    }
+    const auto span = [&](int first, int last) {
+        return " (" + FormatDateDMY(equity.Days[static_cast<std::size_t>(first)]) + " - " +
+               FormatDateDMY(equity.Days[static_cast<std::size_t>(last)]) + ")";
+    };
+
+    std::string line = "Tỷ lệ thắng: " + FormatFixed(equity.WinRate, 2) + "% (" + std::to_string(equity.Wins) + "/" +
+                       std::to_string(equity.DayCount()) + ")";
+    line += " - Sụt giảm lớn nhất: " + FormatGrouped(equity.Drawdown);
+    if (equity.Drawdown > 0) {
+        line += span(equity.DrawdownPeak + 1, equity.DrawdownTrough);
+    }
+    line += " - Chuỗi thua dài nhất: " + std::to_string(equity.LongestLosingRun) + " ngày";
+    if (equity.LongestLosingRun > 0) {
+        line += span(equity.LosingRunFirst, equity.LosingRunLast);
+    }
+    return line;
+}
+
+} // namespace morvanel

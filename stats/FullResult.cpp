@@ -1,0 +1,77 @@
+#include "FullResult.h"
+
+#include "Gan.h"
+#include "KQXSRecord.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvanel {
+
+namespace {
+
+// "GDB" is the special prize, "ĐB" on a results sheet; "G3_2" belongs to rank "G3".
+std::string RankOf(std::string_view column)
+{
+    return column == "GDB" ? std::string("ĐB") : std::string(column.substr(0, column.find('_')));
+}
+
+std::string TwoDigits(int n)
+{
+    return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
+
+} // namespace
+
+int FindDayIndex(std::span<const TKQXSOptimized> rows, TDateValue day)
+{
+    const TDateValue wanted = std::floor(day);
+    const auto it = std::lower_bound(rows.begin(), rows.end(), wanted,
+                                     [](const TKQXSOptimized& row, TDateValue d) { return std::floor(row.Ngay) < d; });
+    return it != rows.end() && std::floor(it->Ngay) == wanted ? static_cast<int>(it - rows.begin()) : -1;
+}
+
+TFullResult FullResultOf(const TKQXSOptimized& row)
+{
+    TFullResult result;
+    result.Ngay = row.Ngay;
+    result.Title = "Kết quả ngày " + FormatDateDMY(row.Ngay) + " (" + std::string(row.ThuText()) + ")";
+    for (const TPrizeInfo& prize : kPrizes) {
+        std::string rank = RankOf(prize.Column);
+        if (result.Lines.empty() || result.Lines.back().Label != rank) {
+            result.Lines.push_back({std::move(rank), {}});
+        }
+        std::string number;
+        for (int k = 0; k < prize.DigitCount; ++k) {
+            const uint8_t digit = row.Digits[static_cast<std::size_t>(prize.FirstPosition - 1 + k)];
+            number += digit <= 9 ? static_cast<char>('0' + digit) : '?';
+        }
+        result.Lines.back().Numbers.push_back(std::move(number));
+    }
+    for (const int n : LotoNumbersOf(row.Digits)) {
+        if (n >= 0) {
+            result.Loto.push_back(n);
+        }
+    }
+    std::sort(result.Loto.begin(), result.Loto.end());
+    result.LotoLine = "Lô:";
+    for (std::size_t i = 0; i < result.Loto.size(); ++i) {
+        result.LotoLine += (i == 0 ? " " : ", ") + TwoDigits(result.Loto[i]);
+    }
+    return result;
+}
+
+std::string FormatFullResult(const TFullResult& result)
+{
+    std::string text = result.Title + "\n";
+    for (const TPrizeLine& line : result.Lines) {
+        text += line.Label + "  ";
+        for (std::size_t i = 0; i < line.Numbers.size(); ++i) {
+            text += (i == 0 ? "" : "  ") + line.Numbers[i];
+        }
+        text += "\n";
+    }
+    return text + result.LotoLine + "\n";
+}
+
+} // namespace morvanel

@@ -1,0 +1,38 @@
+#pragma once
+// A day's full result as results sites lay it out: the 27 prizes in rows ĐB, G1 .. G7, the day written out
+// ("Kết quả ngày 22/08/2026 (T7)") and the loto endings of the day (the last two digits of each prize) in a line
+// below. Plain functions of the store's digit rows.
+
+#include "KQXSMemoryManager_u.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace morvanel {
+
+struct TPrizeLine
+{
+    std::string Label;                // "ĐB", "G1" .. "G7"
+    std::vector<std::string> Numbers; // the prizes of that rank in draw order; a missing digit shows as '?'
+};
+
+struct TFullResult
+{
+    TDateValue Ngay = 0;
+    std::string Title;             // "Kết quả ngày 22/08/2026 (T7)"
+    std::vector<TPrizeLine> Lines; // eight lines, ĐB first
+    std::vector<int> Loto;         // the 27 endings sorted, repeats kept; endings with a missing digit left out
+    std::string LotoLine;          // "Lô: 01, 05, 05, 12, ..." (the numbers of Loto as two digits)
+};
+
+// The index of the stored day whose date is the whole day of `day`; -1 when none is stored.
+int FindDayIndex(std::span<const TKQXSOptimized> rows, TDateValue day);
+
+TFullResult FullResultOf(const TKQXSOptimized& row);
+
+// The result as plain text lines, e.g. "ĐB  12345" .. "G7  01  23  45  67", the title first and the loto line
+// last; the command-line tool prints it.
+std::string FormatFullResult(const TFullResult& result);
+
+} // namespace morvanel

@@ -1,0 +1,136 @@
+#include "Gan.h"
+
+#include "KQXSRecord.h"
+#include "Kinds.h"
+#include "Statistics.h"
+
+#include <algorithm>
+
+namespace morvanel {
+
+namespace {
+
+// The array indices of the tens and units digit of each prize.
+constexpr std::array<std::pair<int, int>, kPrizeCount> LotoDigitIndices()
+{
+    std::array<std::pair<int, int>, kPrizeCount> indices{};
+    for (std::size_t p = 0; p < kPrizeCount; ++p) {
+        const int last = kPrizes[p].FirstPosition + kPrizes[p].DigitCount - 2; // 0-based index of the last digit
+        indices[p] = {last - 1, last};
+    }
+    return indices;
+}
+constexpr auto kLotoDigits = LotoDigitIndices();
+
+struct TGanCounter
+{
+    int LastSeen = -1; // before the first stored day
+    int MaxGap = 0;
+
+    void SeenAt(int index)
+    {
+        // The gan the day before it was seen again.
+        MaxGap = std::max(MaxGap, index - 1 - LastSeen);
+        LastSeen = index;
+    }
+};
+
+void Finish(TGanRows& out, const std::array<TGanCounter, 100>& counters, int base)
+{
+    for (int n = 0; n < 100; ++n) {
+        TGanRow& row = out[static_cast<std::size_t>(n)];
+        const TGanCounter& c = counters[static_cast<std::size_t>(n)];
+        row.Number = n;
+        row.Gan = base - c.LastSeen;
+        row.MaxGan = std::max(c.MaxGap, row.Gan);
+    }
+    std::array<int, 100> gans{};
+    for (int n = 0; n < 100; ++n) {
+        gans[static_cast<std::size_t>(n)] = out[static_cast<std::size_t>(n)].Gan;
+    }
+    std::nth_element(gans.begin(), gans.begin() + (kMarkedGanCount - 1), gans.end(), std::greater<>());
+    const int threshold = gans[kMarkedGanCount - 1];
+    for (TGanRow& row : out) {
+        row.Marked = row.Gan >= threshold && row.Gan > 0;
+    }
+}
+
+} // namespace
+
+std::array<int, 27> LotoNumbersOf(const TKQXSDigits& digits)
+{
+    std::array<int, 27> numbers{};
+    for (std::size_t p = 0; p < kPrizeCount; ++p) {
+        const uint8_t tens = digits[static_cast<std::size_t>(kLotoDigits[p].first)];
+        const uint8_t units = digits[static_cast<std::size_t>(kLotoDigits[p].second)];
+        numbers[p] = tens <= 9 && units <= 9 ? tens * 10 + units : -1;
+    }
+    return numbers;
+}
+
+TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate, int days)
+{
+    TGanTable table;
+    table.RequestedDays = days;
+    if (rows.empty()) {
+        table.StopMessage = std::string(kMsgNoStatisticsData);
+        return table;
+    }
+    if (days <= 0) {
+        table.StopMessage = std::string(kMsgLookBackNotPositive);
+        return table;
+    }
+    const int base = FindBaseIndex(rows, chosenDate);
+    if (base < 0) {
+        table.StopMessage = std::string(kMsgNoBaseDay);
+        return table;
+    }
+    table.Ok = true;
+    table.BaseIndex = base;
+    table.BaseDate = rows[static_cast<std::size_t>(base)].Ngay;
+    table.Days = std::min(days, base + 1);
+    const int firstCounted = base + 1 - table.Days;
+
+    std::array<TGanCounter, 100> loto{};
+    std::array<TGanCounter, 100> special{};
+    for (int i = 0; i <= base; ++i) {
+        const std::array<int, 27> numbers = LotoNumbersOf(rows[static_cast<std::size_t>(i)].Digits);
+        const bool counted = i >= firstCounted;
+        for (const int n : numbers) {
+            if (n < 0) {
+                continue;
+            }
+            auto& c = loto[static_cast<std::size_t>(n)];
+            if (c.LastSeen != i) { // a second prize of the same day opens no gap
+                c.SeenAt(i);
+            }
+            if (counted) {
+                ++table.Loto[static_cast<std::size_t>(n)].Seen;
+            }
+        }
+        if (const int n = numbers[0]; n >= 0) {
+            special[static_cast<std::size_t>(n)].SeenAt(i);
+            if (counted) {
+                ++table.Special[static_cast<std::size_t>(n)].Seen;
+            }
+        }
+    }
+    Finish(table.Loto, loto, base);
+    Finish(table.Special, special, base);
+    return table;
+}
+
+std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> rows)
+{
+    if (!table.Ok) {
+        return table.StopMessage;
+    }
+    std::string title = "Lô gan " + std::to_string(table.RequestedDays) + " ngày";
+    if (table.Days < table.RequestedDays) {
+        title += " (có " + std::to_string(table.Days) + ")";
+    }
+    const TKQXSOptimized& base = rows[static_cast<std::size_t>(table.BaseIndex)];
+    return title + " đến " + FormatDateDMY(base.Ngay) + " (" + std::string(base.ThuText()) + ")";
+}
+
+} // namespace morvanel

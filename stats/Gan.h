@@ -1,0 +1,60 @@
+#pragma once
+// "Lô gan" and frequencies: for every loto number 00..99 (the last two digits of each of a day's 27 prizes) over
+// the last N stored days up to the base day (the latest stored day before the chosen date): how many times it
+// was seen (each prize counts, so a number can be seen more than once a day), its gan (the stored days since it
+// was last seen, 0 when seen on the base day) and the longest gan of the whole history up to the base day. The
+// same for the special prize's last two digits alone. A plain function of the store's digit rows; it only reads
+// them and may run on any thread.
+
+#include "KQXSMemoryManager_u.h"
+
+#include <array>
+#include <span>
+#include <string>
+
+namespace morvanel {
+
+// How many of the longest current gans are marked.
+inline constexpr int kMarkedGanCount = 10;
+
+struct TGanRow
+{
+    int Number = 0; // 0..99
+    int Seen = 0;   // times seen in the last N stored days
+    // Stored days since last seen, up to the base day: 0 when seen on the base day. A number never seen counts
+    // from before the first stored day, so its gan is the number of stored days up to the base day.
+    int Gan = 0;
+    // The longest gan the number ever had, up to the base day (the current one included), counted the same way.
+    int MaxGan = 0;
+    // One of the kMarkedGanCount longest current gans of its table (ties with the last one marked too).
+    bool Marked = false;
+};
+
+using TGanRows = std::array<TGanRow, 100>; // indexed by number
+
+struct TGanTable
+{
+    bool Ok = false;         // false on a stop; then nothing below but the message is filled
+    std::string StopMessage; // Vietnamese, as the statistics' stops read
+    int BaseIndex = -1;
+    TDateValue BaseDate = 0;
+    int RequestedDays = 0; // N as asked
+    int Days = 0;          // the stored days counted: N, or fewer when the history up to the base day is shorter
+    TGanRows Loto{};       // every prize's last two digits
+    TGanRows Special{};    // the special prize's last two digits
+};
+
+// Checks, in order: no rows -> "Chưa có dữ liệu RODA để thống kê!"; days <= 0 -> "Số ngày thống kê phải > 0!";
+// no stored day before the chosen date -> "Không tìm thấy ngày dữ liệu phù hợp!". A prize whose last two digits
+// are not both digits is not seen. Costs one pass over the history up to the base day.
+TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate, int days);
+
+// The loto numbers of one day: the last two digits of each of its 27 prizes, in prize order; -1 for a prize
+// whose last two digits are not both digits.
+std::array<int, 27> LotoNumbersOf(const TKQXSDigits& digits);
+
+// "Lô gan 30 ngày đến 22/08/2026 (T7)", or with the days actually counted when the history was shorter:
+// "Lô gan 120 ngày (có 87) đến ...".
+std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> rows);
+
+} // namespace morvanel

@@ -1,0 +1,100 @@
+// The money line of a back-test and its figures: win rate, largest drawdown and longest losing run.
+#include "Equity.h"
+#include "TextFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+namespace morvanel::test {
+namespace {
+
+// Rows newest first from gains given oldest first, with the running total accumulated from the newest day as a
+// run does.
+std::vector<TBackTestRow> RowsFromGains(const std::vector<int>& gainsOldestFirst)
+{
+    const int n = static_cast<int>(gainsOldestFirst.size());
+    std::vector<TBackTestRow> rows;
+    int total = 0;
+    for (int k = 0; k < n; ++k) {
+        TBackTestRow r;
+        r.STT = k + 1;
+        r.Ngay = EncodeDate(2024, 1, 1) + (n - 1 - k);
+        r.ThangThua = gainsOldestFirst[static_cast<std::size_t>(n - 1 - k)];
+        total += r.ThangThua;
+        r.TongCong = total;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST(EquityTest, LineAccumulatesFromTheOldestDayAndEndsAtTheRunTotal)
+{
+    // A losing stretch: the grid's TongCong, accumulated from the newest day, climbs from left to right over it;
+    // the money line must fall and end at the run's total.
+    const std::vector<TBackTestRow> rows = RowsFromGains({10, -90, -90, 10, 10});
+    const TEquity e = ComputeEquity(rows);
+    EXPECT_EQ(e.Total, (std::vector<long long>{10, -80, -170, -160, -150}));
+    ASSERT_EQ(e.Days.size(), 5U);
+    EXPECT_EQ(e.Days.front(), EncodeDate(2024, 1, 1));
+    EXPECT_EQ(e.Days.back(), EncodeDate(2024, 1, 5));
+    EXPECT_EQ(e.Total.back(), rows.back().TongCong); // the oldest row's TongCong is the whole run's total
+    EXPECT_EQ(e.Drawdown, 180);
+    EXPECT_EQ(e.DrawdownPeak, 0);
+    EXPECT_EQ(e.DrawdownTrough, 2);
+}
+
+TEST(EquityTest, FindsWinRateDrawdownAndLosingRun)
+{
+    struct Case
+    {
+        const char* Name;
+        std::vector<int> Gains; // oldest first
+        int Wins;
+        long long Drawdown;
+        int Peak;   // index of the peak, -1 for the start at 0
+        int Trough; // index of the trough
+        int LosingRun;
+        int RunFirst; // oldest day of the (newest) longest losing run
+    };
+    const Case cases[] = {
+        {"no rows", {}, 0, 0, -1, -1, 0, -1},
+        {"all zero", {0, 0, 0}, 0, 0, -1, -1, 0, -1},
+        {"only wins", {10, 10, 81}, 3, 0, -1, -1, 0, -1},
+        // The largest fall runs through the wins inside it: peak 0 (-90), then +10 +10 -90 -90 +10 -90.
+        {"loss stretch with wins inside", {-90, 10, 10, -90, -90, 10, -90, 10}, 4, 330, -1, 6, 2, 3},
+        {"zero breaks a run", {-1, -1, 0, -1, -1, -1, 5}, 1, 5, -1, 5, 3, 3},
+        {"fall after a peak", {50, -70}, 1, 70, 0, 1, 1, 1},
+        {"equal runs: the newest is named", {-5, 100, -5}, 1, 5, -1, 0, 1, 2},
+        {"recovery then deeper fall", {100, -60, 80, -150, 20}, 3, 150, 2, 3, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TEquity e = ComputeEquity(RowsFromGains(c.Gains));
+        EXPECT_EQ(e.DayCount(), static_cast<int>(c.Gains.size()));
+        EXPECT_EQ(e.Wins, c.Wins);
+        EXPECT_EQ(e.Drawdown, c.Drawdown);
+        EXPECT_EQ(e.DrawdownPeak, c.Peak);
+        EXPECT_EQ(e.DrawdownTrough, c.Trough);
+        EXPECT_EQ(e.LongestLosingRun, c.LosingRun);
+        EXPECT_EQ(e.LosingRunFirst, c.RunFirst);
+        if (e.LongestLosingRun > 0) {
+            EXPECT_EQ(e.LosingRunLast - e.LosingRunFirst + 1, e.LongestLosingRun);
+        }
+        EXPECT_EQ(e.Total.empty() ? 0 : e.Total.back(), std::accumulate(c.Gains.begin(), c.Gains.end(), 0LL));
+    }
+}
+
+TEST(EquityTest, LineNamesTheDaysOfEachFigure)
+{
+    FormatSettings() = TFormatSettings{};
+    // Oldest first: 01/01 +10, 02/01 -90, 03/01 -90, 04/01 +10, 05/01 +10.
+    EXPECT_EQ(FormatEquityLine(ComputeEquity(RowsFromGains({10, -90, -90, 10, 10}))),
+              "Tỷ lệ thắng: 60.00% (3/5) - Sụt giảm lớn nhất: 180 (02/01/2024 - 03/01/2024)"
+              " - Chuỗi thua dài nhất: 2 ngày (02/01/2024 - 03/01/2024)");
+    EXPECT_EQ(FormatEquityLine(ComputeEquity({})), "Chưa có kết quả Test Ngược");
+}
+
+} // namespace
+} // namespace morvanel::test

@@ -1,0 +1,213 @@
+// The main window's day panels (the base day's full result, the gan table), the base day named under "Kết Quả",
+// the look-back fallback in the status line and the remembered settings, on the worked-example history (days
+// 2024-03-01..06 whose digits are all the day's index, result numbers 27, 58, 03, 99, 40, 61).
+
+#include "DateField.h"
+#include "KetQuaPanel.h"
+#include "ThongKeSupport.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QSortFilterProxyModel>
+#include <QTableWidget>
+
+namespace morvanel::test {
+namespace {
+
+class ThongKePanelsTest : public ThongKeWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ThongKeWindowTest::SetUp();
+        MakeDatabase(Dir.Path(), WorkedExampleDays());
+    }
+
+    void Run(TfrmThongKe& w, QDate date, const QString& lookBack)
+    {
+        w.dtpNgayTK->setDate(date);
+        w.edtSoNgayTK->setText(lookBack);
+        QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+    }
+};
+
+TEST_F(ThongKePanelsTest, ShowsTheBaseDaysFullResultAndItsGanTable)
+{
+    TfrmThongKe& w = Open();
+    Run(w, QDate(2024, 3, 6), "4");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
+    EXPECT_EQ(w.lblKQ->text(), "Kết Quả: 61");
+    EXPECT_EQ(w.lblNgayCoSo->text(), "Cơ sở: 05/03/2024");
+
+    // The base day 2024-03-05: every digit 4, its special prize 44440.
+    TKetQuaPanel* panel = w.pnlKetQua;
+    EXPECT_EQ(panel->lblNgayKQ->text(), "Kết quả ngày 05/03/2024 (T3)");
+    ASSERT_EQ(panel->grKetQua->rowCount(), 10); // ĐB, G1, G2, G3 in two lines, G4, G5 in two lines, G6, G7
+    EXPECT_EQ(panel->grKetQua->verticalHeaderItem(0)->text(), "ĐB");
+    EXPECT_EQ(panel->grKetQua->item(0, 0)->text(), "44440");
+    EXPECT_EQ(panel->grKetQua->verticalHeaderItem(9)->text(), "G7");
+    EXPECT_EQ(panel->grKetQua->item(9, 9)->text(), "44");
+    EXPECT_TRUE(panel->lblLoto->text().startsWith("Lô: 40, 44, 44, ")) << panel->lblLoto->text().toStdString();
+
+    // The gan table over the 4 days before 2024-03-06 (indices 1..4).
+    const TGanTable& gan = panel->GanModel()->Table();
+    ASSERT_TRUE(gan.Ok);
+    EXPECT_EQ(panel->grGan->model()->rowCount(), 100);
+    EXPECT_EQ(gan.Loto[44].Seen, 26);
+    EXPECT_EQ(gan.Loto[44].Gan, 0);
+    EXPECT_EQ(gan.Loto[0].Gan, 4); // every prize of the first day but the special prize ended 00
+    EXPECT_EQ(gan.Special[40].Seen, 1);
+    EXPECT_TRUE(panel->lblGan->text().startsWith("Lô gan 4 ngày đến 05/03/2024"))
+        << panel->lblGan->text().toStdString();
+
+    // Sorted by the current gan, longest first, as integers; the longest are marked.
+    QAbstractItemModel* sorted = panel->grGan->model();
+    panel->grGan->sortByColumn(TGanTableModel::ColGan, Qt::DescendingOrder);
+    int previous = 1 << 30;
+    for (int row = 0; row < 100; ++row) {
+        const int value = sorted->index(row, TGanTableModel::ColGan).data(Qt::UserRole).toInt();
+        EXPECT_LE(value, previous);
+        previous = value;
+    }
+    EXPECT_EQ(sorted->index(0, TGanTableModel::ColGan).data().toString(), "5"); // never seen in the 5 stored days
+    EXPECT_TRUE(sorted->index(0, TGanTableModel::ColGan).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(sorted->index(99, TGanTableModel::ColGan).data(Qt::BackgroundRole).isValid());
+}
+
+TEST_F(ThongKePanelsTest, PanelsSayWhatTheyShowAndWhy)
+{
+    TfrmThongKe& w = Open();
+    // After the newest stored day: no result for the date, and the base day is named.
+    Run(w, QDate(2024, 6, 15), "4");
+    EXPECT_EQ(w.lblKQ->text(), "Kết Quả: --");
+    EXPECT_EQ(w.lblNgayCoSo->text(), "Cơ sở: 06/03/2024");
+    EXPECT_EQ(w.pnlKetQua->lblNgayKQ->text(), "Kết quả ngày 06/03/2024 (T4)");
+
+    // No stored day before the date.
+    Messages.clear();
+    Run(w, QDate(2024, 3, 1), "4");
+    EXPECT_EQ(Messages, QStringList{"Không tìm thấy ngày dữ liệu phù hợp!"});
+    EXPECT_EQ(w.lblNgayCoSo->text(), "Cơ sở: --");
+    EXPECT_EQ(w.pnlKetQua->lblNgayKQ->text(), "Không có ngày RODA nào trước 01/03/2024");
+    EXPECT_EQ(w.pnlKetQua->grGan->model()->rowCount(), 0);
+    EXPECT_EQ(w.pnlKetQua->lblGan->text(), "Không tìm thấy ngày dữ liệu phù hợp!");
+
+    // A look-back of 0, and one beyond the history.
+    Messages.clear();
+    Run(w, QDate(2024, 3, 6), "0");
+    EXPECT_EQ(w.pnlKetQua->lblGan->text(), "Số ngày thống kê phải > 0!");
+    Run(w, QDate(2024, 3, 6), "400");
+    EXPECT_TRUE(w.pnlKetQua->lblGan->text().startsWith("Lô gan 400 ngày (có 5) đến 05/03/2024"))
+        << w.pnlKetQua->lblGan->text().toStdString();
+
+    // A look-back that is not a number is named when it falls back to 30; an empty one is not.
+    Run(w, QDate(2024, 3, 6), "3o");
+    EXPECT_EQ(w.StatusText(), "Số ngày thống kê \"3o\" không phải số: dùng 30 ngày");
+    Statuses.clear();
+    Run(w, QDate(2024, 3, 6), "");
+    EXPECT_FALSE(Statuses.join('|').contains("không phải số"));
+}
+
+TEST_F(ThongKePanelsTest, KeysPickRowsMarkedInTheirTablesAndCopyButtonsCopyTheNumbers)
+{
+    TfrmThongKe& w = Open();
+    Run(w, QDate(2024, 3, 6), "4");
+    ASSERT_GT(w.grDau->model()->rowCount(), 0);
+
+    // Enter on the current head row and Space on the second touch row pick them, as double-clicks do.
+    const QString head = Cell(w.grDau, 0, 0);
+    w.grDau->setFocus();
+    w.grDau->setCurrentIndex(w.grDau->model()->index(0, 0));
+    QTest::keyClick(w.grDau, Qt::Key_Return);
+    const QString touch = Cell(w.grCham, 1, 0);
+    w.grCham->setCurrentIndex(w.grCham->model()->index(1, 0));
+    QTest::keyClick(w.grCham, Qt::Key_Space);
+    EXPECT_EQ(w.Selected()[KindHead], head.toStdString());
+    EXPECT_EQ(w.Selected()[KindTouch], touch.toStdString());
+
+    // The picked rows are marked wherever the current row goes.
+    w.grDau->setCurrentIndex(w.grDau->model()->index(5, 0));
+    for (int row = 0; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(w.MemTableDau()->IsMarked(row), Cell(w.grDau, row, 0) == head);
+        EXPECT_EQ(w.grDau->model()->index(row, 1).data(Qt::BackgroundRole).isValid(), Cell(w.grDau, row, 0) == head);
+        EXPECT_EQ(w.MemTableCham()->IsMarked(row), Cell(w.grCham, row, 0) == touch);
+        EXPECT_FALSE(w.MemTableDuoi()->IsMarked(row));
+    }
+
+    // "Sao chép" copies the numbers alone: "05,15,25", or one per line.
+    const QString lay = w.mmDanLay->toPlainText();
+    QTest::mouseClick(w.btnSaoChepLay, Qt::LeftButton);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied, lay.mid(lay.indexOf(": ") + 2));
+    EXPECT_EQ(w.StatusText(), QStringLiteral("Đã sao chép %1 số của Dàn Lấy").arg(copied.split(',').size()));
+    w.chkMoiSoMotDong->setChecked(true);
+    QTest::mouseClick(w.btnSaoChepLoai, Qt::LeftButton);
+    const QString loai = w.mmDanLoai->toPlainText();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), loai.mid(loai.indexOf(": ") + 2).replace(',', '\n'));
+}
+
+TEST_F(ThongKePanelsTest, AFullDateTypedOverTheFieldIsTakenAsTypedOrRefused)
+{
+    TfrmThongKe& w = Open();
+    w.dtpNgayTK->setDate(QDate(2024, 6, 15));
+    struct Case
+    {
+        const char* Typed;
+        QDate Expected; // the date as it was when the text is refused
+        bool Refused;
+    };
+    const Case cases[] = {
+        {"05/03/2024", QDate(2024, 3, 5), false}, {"22/08/2026", QDate(2026, 8, 22), false},
+        {"01012025", QDate(2025, 1, 1), false},   {"7-4-2024", QDate(2024, 4, 7), false},
+        {"31/02/2026", QDate(2024, 4, 7), true},  {"5/3", QDate(2024, 4, 7), true}, // incomplete, then Enter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Messages.clear();
+        w.dtpNgayTK->setFocus();
+        QTest::keyClick(w.dtpNgayTK, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.dtpNgayTK, c.Typed);
+        static_cast<TDateField*>(w.dtpNgayTK)->FinishTyping();
+        EXPECT_EQ(w.dtpNgayTK->date(), c.Expected);
+        EXPECT_EQ(Messages.size(), c.Refused ? 1 : 0) << Messages.join('|').toStdString();
+    }
+    // Enter runs the statistics on the typed date.
+    QTest::keyClick(w.dtpNgayTK, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.dtpNgayTK, "06/03/2024");
+    QTest::keyClick(w.dtpNgayTK, Qt::Key_Return);
+    EXPECT_EQ(w.dtpNgayTK->date(), QDate(2024, 3, 6));
+    EXPECT_EQ(w.lblKQ->text(), "Kết Quả: 61");
+}
+
+TEST_F(ThongKePanelsTest, LookBackPositionsAndGeometryAreRememberedBetweenRuns)
+{
+    QSettings().clear();
+    TThongKeOptions options;
+    options.ExeDir = Dir.Path();
+    options.Today = [this] { return TodayValue; };
+    options.UpdateCheck = false;
+    options.RememberSettings = true;
+    {
+        TfrmThongKe w(options);
+        w.show();
+        w.edtSoNgayTK->setText("12");
+        w.edtChonViTri->setText("5;7");
+        w.close();
+    }
+    TfrmThongKe again(options);
+    EXPECT_EQ(again.edtSoNgayTK->text(), "12");
+    EXPECT_EQ(again.edtChonViTri->text(), "5;7");
+    EXPECT_FALSE(QSettings().value("ThongKe/geometry").toByteArray().isEmpty());
+
+    // Windows that do not ask to remember read nothing.
+    options.RememberSettings = false;
+    TfrmThongKe plain(options);
+    EXPECT_EQ(plain.edtSoNgayTK->text(), "30");
+    QSettings().clear();
+}
+
+} // namespace
+} // namespace morvanel::test

@@ -1,0 +1,72 @@
+#pragma once
+// The main window's side panel, two tabs: "Kết Quả Ngày", the full result of the day the statistics are based on
+// (the 27 prizes by rank and the day's loto endings), and "Lô Gan / Tần Suất", the gan and frequency table of the
+// loto numbers 00..99 and of the special prize over the look-back, with sortable columns and the longest current
+// gans marked. It shows what the engine computed; when there is nothing to show it says why.
+// Used on the user-interface thread only.
+
+#include "FullResult.h"
+#include "Gan.h"
+
+#include <QAbstractTableModel>
+#include <QTabWidget>
+
+class QLabel;
+class QSortFilterProxyModel;
+class QTableView;
+class QTableWidget;
+
+namespace morvanel {
+
+// The gan table: one row per number 00..99; the number, then times seen, gan and longest gan of the loto numbers
+// ("Lô") and of the special prize ("ĐB").
+// Display text is the number; the sort role (Qt::UserRole) is the number as an integer, so sorting is numeric.
+class TGanTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum TColumn { ColSo, ColSeen, ColGan, ColMaxGan, ColSpecialSeen, ColSpecialGan, ColSpecialMaxGan, ColCount };
+    explicit TGanTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Shows the table; a table that is not Ok empties the grid.
+    void SetTable(const TGanTable& table);
+    const TGanTable& Table() const { return FTable; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    TGanTable FTable;
+};
+
+class TKetQuaPanel : public QTabWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TKetQuaPanel(QWidget* parent = nullptr);
+
+    // The day's full result under its title; a loto line below.
+    void ShowResult(const TFullResult& result);
+    // No day to show: the grid empties and the title says why.
+    void ShowNoResult(const QString& why);
+    // The gan table under its title; a table that is not Ok shows its stop message instead.
+    void ShowGan(const TGanTable& table, const QString& title);
+
+    QLabel* lblNgayKQ = nullptr;      // "Kết quả ngày 22/08/2026 (T7)" or why there is none
+    QTableWidget* grKetQua = nullptr; // ranks down, prizes across
+    QLabel* lblLoto = nullptr;        // the day's loto endings, wrapped between numbers
+    QLabel* lblGan = nullptr;         // the gan table's title or why it is empty
+    QTableView* grGan = nullptr;
+    TGanTableModel* GanModel() const { return FGanModel; }
+    QSortFilterProxyModel* GanSorter() const { return FGanSorter; }
+
+private:
+    TGanTableModel* FGanModel = nullptr;
+    QSortFilterProxyModel* FGanSorter = nullptr;
+};
+
+} // namespace morvanel
