@@ -147,7 +147,10 @@ void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate)
         const TUpdateResult r = ProcessDate(ADate);
         DoProgress(ADate, 1, 1, "Flushing to database...");
         FDao->FlushQueue();
-        if (r.Success) {
+        const int unwritten = FDao->TakeUnwrittenCount();
+        if (r.Success && unwritten > 0) {
+            DoComplete(false, 0, "Single date update failed: the record could not be written to the database");
+        } else if (r.Success) {
             DoComplete(true, 1, "Single date update completed successfully");
         } else {
             DoComplete(false, 0, "Single date update failed: " + r.Message);
@@ -188,6 +191,15 @@ void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToD
         }
         DoProgress(0, processedCount, totalCount, "Flushing to database...");
         FDao->FlushQueue();
+        // A day whose record was not stored is missing still and is sought again by the next update; this one
+        // must not say it completed.
+        if (const int unwritten = FDao->TakeUnwrittenCount(); unwritten > 0) {
+            Log(fmt::sprintf("%d records could not be written to the database", unwritten));
+            DoComplete(false, processedCount,
+                       fmt::sprintf("Date range update error: %d of %d records could not be written to the database",
+                                    unwritten, processedCount.load()));
+            return;
+        }
         if (FCancelRequested) {
             DoComplete(false, processedCount,
                        fmt::sprintf("Update cancelled. Processed %d/%d dates", processedCount.load(), totalCount));
@@ -438,6 +450,10 @@ void TKQXSAutoUpdater::LoadSettings()
         Log("Config file not found, using defaults");
         return;
     }
+    if (IsSettingsFileTooLarge(FConfigFile)) {
+        Log("Config file \"" + FConfigFile.string() + "\" is larger than 1 MB; not read, using defaults");
+        return;
+    }
     CSimpleIniA ini;
     ini.SetUnicode(true);
     // An unreadable file reads like an empty one: every key keeps its default. Something that is not a file (a
@@ -473,6 +489,10 @@ void TKQXSAutoUpdater::SaveSettings()
         if (std::filesystem::exists(FConfigFile, ec)) {
             if (!std::filesystem::is_regular_file(FConfigFile, ec)) {
                 throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": not a file");
+            }
+            if (IsSettingsFileTooLarge(FConfigFile)) {
+                // It was not read either; replacing it would lose whatever the user keeps in it.
+                throw std::runtime_error("\"" + FConfigFile.string() + "\" is larger than 1 MB; left as it is");
             }
             if (ini.LoadFile(FConfigFile.c_str()) < 0) {
                 // Writing now would lose the sections and keys that could not be read.

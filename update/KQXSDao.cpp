@@ -133,9 +133,11 @@ void TKQXSDao::WriteBatch()
                 }
                 upsert.tryReset();
                 db.exec("COMMIT");
+                FUnwritten += static_cast<int>(batch.size()) - stored;
                 Log(fmt::sprintf("Successfully processed %d records in batch", stored));
             } catch (const std::exception& e) {
                 Log(std::string("Transaction error: ") + e.what());
+                FUnwritten += static_cast<int>(batch.size()); // the whole batch is dropped
                 try {
                     // A BEGIN that failed left nothing to undo; that counts as rolled back.
                     if (sqlite3_get_autocommit(db.getHandle()) == 0) {
@@ -153,9 +155,23 @@ void TKQXSDao::WriteBatch()
         }
         // No usable connection: the batch cannot start, and there is nothing to roll back either.
         takeQueue();
+        FUnwritten += static_cast<int>(batch.size());
         Log(std::string("Transaction error: ") + e.what());
         Log(std::string("Rollback error: ") + e.what());
     }
+}
+
+int TKQXSDao::TakeUnwrittenCount()
+{
+    if (FConnection) {
+        try {
+            // The writer holds the connection from taking the queue to its commit or rollback.
+            FConnection->Use([](SQLite::Database&) {});
+        } catch (const std::exception&) {
+            // A closed connection has no batch in progress.
+        }
+    }
+    return FUnwritten.exchange(0);
 }
 
 bool TKQXSDao::QueueRecord(const TKQXSRecord& ARecord)

@@ -8,6 +8,7 @@
 #include "DateValue.h"
 #include "KQXSRecord.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -42,6 +43,11 @@ public:
     // may still be inside its transaction on return, but it holds the connection's lock from before it took
     // the queue until its commit, so any later use of the connection sees its rows.
     void FlushQueue();
+
+    // The number of records the writer took but could not store since the last call (a failed statement, or a
+    // whole batch whose transaction could not start or commit: another program holding RODA.db longer than the
+    // busy wait, for instance), counted once a batch in progress has ended. Resets the count. Any thread.
+    int TakeUnwrittenCount();
 
     // Ends the writer thread and waits for it; a batch in progress ends with its commit or rollback first.
     // Records queued afterwards are never written. Does nothing without a writer thread.
@@ -80,6 +86,7 @@ private:
     bool FWriteEvent = false;    // auto-reset; guarded by FEventMutex
     bool FShutdownEvent = false; // manual-reset; guarded by FEventMutex
 
+    std::atomic<int> FUnwritten{0}; // records taken by the writer and not stored; see TakeUnwrittenCount
     std::jthread FWriterThread; // not joinable after StopWriter
 };
 
