@@ -1,6 +1,7 @@
 #include "CsvImport.h"
 
 #include "RodaTable.h"
+#include "TextFormat.h"
 
 #include <SQLiteCpp/Transaction.h>
 

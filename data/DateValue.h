@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace morvanel {
 
@@ -38,42 +37,14 @@ int DayOfWeek(TDateValue value);
 // Today's date, as a whole day, from the local clock.
 TDateValue Today();
 
-// Reads a decimal integer with an optional sign and no other characters; false on anything else or overflow.
-bool TryParseInt(std::string_view text, int& out);
-
-// Trims characters with codes up to and including the space (blanks, tabs, line breaks) from both ends.
-std::string_view TrimControl(std::string_view text);
-
-// The pieces of the text between separators, empty ones included: "a,,b" gives "a", "", "b"; "" gives one
-// empty piece.
-std::vector<std::string> SplitAt(std::string_view text, char separator);
-
 // Parses 'yyyy-mm-dd' as the stored form is read: blanks stripped, split at every '-', exactly three integer
 // pieces forming a real date. False on anything else.
 bool TryParseNgayText(std::string_view text, TDateValue& out);
-
-// Separators that the user's locale gives. The application sets them once at start-up, before any other
-// thread runs; everything else only reads them. Defaults are ',' '/' '.'.
-struct TFormatSettings
-{
-    std::string ThousandSeparator = ",";
-    std::string DateSeparator = "/";
-    std::string DecimalSeparator = ".";
-};
-
-TFormatSettings& FormatSettings();
-
-// "#,##0": the integer with the thousands separator and no decimals (-2,350 for -2350).
-std::string FormatGrouped(long long value);
 
 // "dd/mm/yyyy" with the locale's date separator: the form shown to the user.
 std::string FormatDateDMY(TDateValue value);
 
 // The user's short date form, used in diagnostics (here the same as the shown form).
 std::string FormatShortDate(TDateValue value);
-
-// A floating value with a fixed number of decimals, halves rounded away from zero, and the locale's decimal
-// separator.
-std::string FormatFixed(double value, int decimals);
 
 } // namespace morvanel

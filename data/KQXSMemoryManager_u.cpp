@@ -1,5 +1,6 @@
 #include "KQXSMemoryManager_u.h"
 #include "RodaTable.h"
+#include "TextFormat.h"
 
 #include <SQLiteCpp/Statement.h>
 

@@ -1,6 +1,7 @@
 #include "BackTest.h"
 
 #include "DateValue.h"
+#include "TextFormat.h"
 #include "Statistics.h"
 
 #include <algorithm>

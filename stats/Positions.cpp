@@ -1,6 +1,6 @@
 #include "Positions.h"
 
-#include "DateValue.h"
+#include "TextFormat.h"
 #include "KQXSRecord.h"
 
 namespace morvanel {

@@ -1,6 +1,6 @@
 #include "Selection.h"
 
-#include "DateValue.h"
+#include "TextFormat.h"
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,7 @@
 #include "Statistics.h"
 
 #include "DateValue.h"
+#include "TextFormat.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
 #include "TanSuatChartStats.h"
 
+#include "TextFormat.h"
+
 namespace morvanel {
 
 TBackTestChartStats ComputeChartStats(std::span<const TBackTestRow> rows)

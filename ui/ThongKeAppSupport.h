@@ -3,6 +3,7 @@
 // separators, the window font, where the executable lies and the start-up splash.
 
 #include "DateValue.h"
+#include "TextFormat.h"
 
 #include <QDate>
 #include <QFont>

@@ -8,6 +8,7 @@
 #include "BackTestCsv.h"
 #include "TanSuatFileDialog.h"
 #include "TanSuatModels.h"
+#include "TextFormat.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,6 +2,7 @@
 
 #include "DebugChannel.h"
 #include "RodaTable.h"
+#include "TextFormat.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <fmt/printf.h>

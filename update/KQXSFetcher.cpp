@@ -1,6 +1,7 @@
 #include "KQXSFetcher.h"
 
 #include "DebugChannel.h"
+#include "TextFormat.h"
 
 #include <curl/curl.h>
 #include <fmt/printf.h>

@@ -1,6 +1,7 @@
 #include "KQXSParser.h"
 
 #include "DebugChannel.h"
+#include "TextFormat.h"
 
 #include <fmt/printf.h>
 

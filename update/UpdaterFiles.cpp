@@ -1,5 +1,7 @@
 #include "UpdaterFiles.h"
 
+#include "TextFormat.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>

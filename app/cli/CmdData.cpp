@@ -1,6 +1,7 @@
 // The data commands: init, import, info.
 #include "CliCommon.h"
 #include "CsvImport.h"
+#include "TextFormat.h"
 
 #include <fstream>
 #include <iostream>

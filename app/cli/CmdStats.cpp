@@ -7,6 +7,7 @@
 #include "Positions.h"
 #include "Selection.h"
 #include "Statistics.h"
+#include "TextFormat.h"
 
 #include <fstream>
 #include <iostream>

@@ -1,6 +1,7 @@
 #include "DateValue.h"
 #include "KQXSRecord.h"
 #include "RodaTable.h"
+#include "TextFormat.h"
 
 #include <gtest/gtest.h>
 

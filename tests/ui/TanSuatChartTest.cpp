@@ -3,6 +3,7 @@
 
 #include "TanSuatChart.h"
 #include "TanSuatChartStats.h"
+#include "TextFormat.h"
 
 namespace morvanel::test {
 namespace {

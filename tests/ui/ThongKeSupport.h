@@ -4,6 +4,7 @@
 
 #include "MessageBox.h"
 #include "TestSupport.h"
+#include "TextFormat.h"
 #include "frmThongKe_u.h"
 
 #include <QDateEdit>
