@@ -1,16 +1,24 @@
-// morvanel: the window application. Starts the main window, which opens RODA.db beside this program and loads
-// the draw history before it is shown; a splash screen carries the start-up status until then.
+// morvanel: the window application. Starts the main window, which opens RODA.db and loads the draw history before
+// it is shown; a splash screen carries the start-up status until then. RODA.db lies beside this program when it is
+// there (the portable layout), otherwise in the user's data folder, where the first start makes it from the
+// bundled history.
 
+#include "DataFolder.h"
 #include "MessageBox.h"
 #include "ThongKeAppSupport.h"
 #include "frmThongKe_u.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 #include <QSplashScreen>
 
 #include <clocale>
 #include <exception>
+#include <filesystem>
+#include <functional>
+
+using namespace morvanel;
 
 namespace {
 
@@ -25,25 +33,48 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            morvanel::ShowMessage(QString::fromUtf8(e.what()));
+            ShowMessage(QString::fromUtf8(e.what()));
         } catch (...) {
-            morvanel::ShowMessage(QStringLiteral("Lỗi không xác định"));
+            ShowMessage(QStringLiteral("Lỗi không xác định"));
         }
         return false;
     }
 };
 
+// The folder of RODA.db, DAVARurezav.ini and DAVARurezav.log; makes RODA.db there at the first start of an
+// installed program, saying so on the splash. A folder or bundled history that fails is shown and the start goes
+// on: the window then reports the missing RODA.db as it always does. Empty when no folder can be chosen.
+std::filesystem::path PrepareDataFolder(const std::function<void(const QString&)>& showOnSplash)
+{
+    const std::filesystem::path exeDir(QCoreApplication::applicationDirPath().toStdU16String());
+    std::filesystem::path folder;
+    try {
+        const TDataFolder chosen = ChooseDataFolder(exeDir);
+        folder = chosen.Folder;
+        if (chosen.Layout == TDataLayout::UserData) {
+            EnsureDatabase(folder, BundledHistoryPath(exeDir), [&] {
+                showOnSplash(QStringLiteral("Lần đầu khởi động: đang tạo RODA.db\ntừ dữ liệu kèm theo, trong\n%1")
+                                 .arg(QDir::toNativeSeparators(QString::fromStdU16String(folder.u16string()))));
+                QApplication::processEvents();
+            });
+        }
+    } catch (const TDataFolderError& e) {
+        ShowMessage(QStringLiteral("Không tạo được RODA.db: ") + QString::fromUtf8(e.what()));
+    }
+    return folder;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    using namespace morvanel;
     TApplication app(argc, argv);
     // Qt switches the C library to the user's locale; numbers the program formats itself take the locale's
     // separators from FormatSettings() instead, so the C functions keep the neutral '.'.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationDisplayName(kApplicationTitle);
+    QGuiApplication::setDesktopFileName(QStringLiteral("morvanel"));
     QApplication::setFont(ApplicationFont());
     ApplyLocaleFormatSettings(QLocale::system());
 
@@ -57,6 +88,7 @@ int main(int argc, char** argv)
 
     TThongKeOptions options;
     options.OnStatus = showOnSplash;
+    options.ExeDir = PrepareDataFolder(showOnSplash);
     TfrmThongKe window(options);
     window.CreateBackTestWindow();
     window.show();

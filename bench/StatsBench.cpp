@@ -2,6 +2,7 @@
 // counts 1,1,1,1).
 #include "BackTest.h"
 #include "BenchSupport.h"
+#include "Search.h"
 #include "Selection.h"
 #include "Statistics.h"
 
@@ -109,6 +110,36 @@ void BM_BackTestLiteralLastMonth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BackTestLiteralLastMonth)->Arg(30)->Arg(7804)->Unit(benchmark::kMillisecond);
+
+// The search over every rule (58,564 per look-back) over the whole history, on every core the pool has.
+void BM_SearchWholeHistory(benchmark::State& state)
+{
+    const auto rows = Store().OptimizedRows();
+    TSearchParams params;
+    params.FromDate = rows.front().Ngay;
+    params.ToDate = rows.back().Ngay;
+    params.LookBacks = {static_cast<int>(state.range(0))};
+    for (auto _ : state) {
+        auto result = RunSearch(rows, params);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["rules"] = static_cast<double>(kSearchRulesPerLookBack);
+}
+BENCHMARK(BM_SearchWholeHistory)->Arg(30)->Arg(7804)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SearchWholeHistoryOneCore(benchmark::State& state)
+{
+    const auto rows = Store().OptimizedRows();
+    TSearchParams params;
+    params.FromDate = rows.front().Ngay;
+    params.ToDate = rows.back().Ngay;
+    tbb::global_control oneCore(tbb::global_control::max_allowed_parallelism, 1);
+    for (auto _ : state) {
+        auto result = RunSearch(rows, params);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_SearchWholeHistoryOneCore)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace morvanel::bench

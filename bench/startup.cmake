@@ -10,3 +10,10 @@ if(MORVANEL_BUILD_UI)
     target_include_directories(morvanel_bench_startup PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(morvanel_bench_startup PRIVATE MORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
+
+# The first start of an installed program: RODA.db made in an empty data folder, then the window shown.
+if(MORVANEL_BUILD_UI)
+    add_executable(morvanel_bench_first_start ${CMAKE_CURRENT_LIST_DIR}/FirstStartBench.cpp)
+    target_link_libraries(morvanel_bench_first_start PRIVATE morvanel_ui Qt6::Test benchmark::benchmark)
+    target_compile_definitions(morvanel_bench_first_start PRIVATE MORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()

@@ -17,6 +17,13 @@ std::string Quoted(const std::filesystem::path& p)
     return "\"" + p.string() + "\"";
 }
 
+// SQLite takes file names in UTF-8, which path::string() is not on Windows (there it is the ANSI code page).
+std::string Utf8(const std::filesystem::path& p)
+{
+    const std::u8string text = p.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 } // namespace
 
 TDBConnection::TDBConnection(std::filesystem::path path, std::unique_ptr<SQLite::Database> db)
@@ -33,7 +40,7 @@ std::shared_ptr<TDBConnection> TDBConnection::OpenExisting(const std::filesystem
         throw TDatabaseError("Database file " + Quoted(file) + " does not exist");
     }
     try {
-        auto db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE);
+        auto db = std::make_unique<SQLite::Database>(Utf8(file), SQLite::OPEN_READWRITE);
         db->setBusyTimeout(kBusyTimeoutMs);
         // SQLite opens any file lazily; reading the schema is what tells a database from other bytes.
         SQLite::Statement probe(*db, "SELECT COUNT(*) FROM sqlite_master");
@@ -51,7 +58,7 @@ std::shared_ptr<TDBConnection> TDBConnection::CreateNew(const std::filesystem::p
         throw TDatabaseError("Database file " + Quoted(file) + " already exists; it is left untouched");
     }
     try {
-        auto db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        auto db = std::make_unique<SQLite::Database>(Utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db->setBusyTimeout(kBusyTimeoutMs);
         db->exec(CreateTableSql());
         return std::shared_ptr<TDBConnection>(new TDBConnection(file, std::move(db)));
@@ -62,13 +69,13 @@ std::shared_ptr<TDBConnection> TDBConnection::CreateNew(const std::filesystem::p
 
 bool TDBConnection::IsOpen() const
 {
-    std::lock_guard<std::recursive_mutex> guard(FMutex);
+    TRecursiveLock guard(FMutex);
     return FDatabase != nullptr;
 }
 
 void TDBConnection::Close()
 {
-    std::lock_guard<std::recursive_mutex> guard(FMutex);
+    TRecursiveLock guard(FMutex);
     FDatabase.reset();
 }
 

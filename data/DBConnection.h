@@ -4,11 +4,12 @@
 // start of its transaction to its commit or rollback, counts as one use), so uses never overlap and a load
 // that starts after a batch has committed sees every row of it.
 
+#include "ThreadAnnotations.h"
+
 #include <SQLiteCpp/Database.h>
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -52,7 +53,7 @@ public:
     // Throws TDatabaseError after Close; lets f's exceptions through.
     template <class F> decltype(auto) Use(F&& f)
     {
-        std::lock_guard<std::recursive_mutex> guard(FMutex);
+        TRecursiveLock guard(FMutex);
         if (!FDatabase) {
             throw TDatabaseError("Database \"" + FPath.string() + "\" is not open");
         }
@@ -62,9 +63,11 @@ public:
 private:
     TDBConnection(std::filesystem::path path, std::unique_ptr<SQLite::Database> db);
 
-    std::filesystem::path FPath;
-    mutable std::recursive_mutex FMutex;
-    std::unique_ptr<SQLite::Database> FDatabase; // guarded by FMutex
+    // Constant after construction.
+    const std::filesystem::path FPath;
+
+    mutable TRecursiveMutex FMutex;
+    std::unique_ptr<SQLite::Database> FDatabase GUARDED_BY(FMutex);
 };
 
 } // namespace morvanel

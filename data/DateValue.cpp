@@ -55,11 +55,20 @@ int DayOfWeek(TDateValue value)
     return static_cast<int>(chr::weekday{ToSysDays(value)}.c_encoding()) + 1;
 }
 
+std::tm LocalTimeOf(std::time_t seconds)
+{
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    return local;
+}
+
 TDateValue Today()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTimeOf(std::time(nullptr));
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 

@@ -2,6 +2,7 @@
 // Date values: a double counting days since 1899-12-30. The whole part is the day, the fraction the
 // time of day; draw dates have no fraction and 0 stands for "no date".
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ int DayOfWeek(TDateValue value);
 
 // Today's date, as a whole day, from the local clock.
 TDateValue Today();
+
+// The local calendar time of a time stamp (localtime_r where it exists, localtime_s on Windows).
+std::tm LocalTimeOf(std::time_t seconds);
 
 // Parses 'yyyy-mm-dd' as the stored form is read: blanks stripped, split at every '-', exactly three integer
 // pieces forming a real date. False on anything else.

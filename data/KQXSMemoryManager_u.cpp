@@ -53,13 +53,23 @@ uint8_t TKQXSMemoryManager::GetDigitAt(int RecordIndex, int DigitPosition) const
 
 TDateValue TKQXSMemoryManager::GetLastUpdateDate() const
 {
-    return FOriginalData.empty() ? 0 : FOriginalData.back().NgayDate;
+    // Rows come in Ngay text order, so a Ngay that is not a date ("abc", "2024/05/01") can sort last; the newest
+    // day is the last row whose Ngay reads as one.
+    for (auto it = FOriginalData.rbegin(); it != FOriginalData.rend(); ++it) {
+        if (it->NgayDate != 0) {
+            return it->NgayDate;
+        }
+    }
+    return 0;
 }
 
 std::string TKQXSMemoryManager::GetStatusText() const
 {
     if (FOriginalData.empty()) {
         return "RODA có: 0 ngày";
+    }
+    if (GetLastUpdateDate() == 0) {
+        return "RODA có: " + FormatGrouped(GetOriginalCount()) + " ngày";
     }
     return "RODA có: " + FormatGrouped(GetOriginalCount()) + " ngày (đến " + FormatDateDMY(GetLastUpdateDate()) +
            ")";

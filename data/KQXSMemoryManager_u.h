@@ -67,11 +67,11 @@ public:
     // of range.
     uint8_t GetDigitAt(int RecordIndex, int DigitPosition) const;
 
-    // NgayDate of the last row read, valid or not; 0 when no row was read.
+    // NgayDate of the last row read whose Ngay is a date, its prizes valid or not; 0 when there is none.
     TDateValue GetLastUpdateDate() const;
 
     // "RODA có: %s ngày (đến %s)" with the number of rows read (grouped) and the last day (dd/mm/yyyy), or
-    // "RODA có: 0 ngày" when nothing was read.
+    // "RODA có: 0 ngày" when nothing was read ("RODA có: %s ngày" when no row's Ngay is a date).
     std::string GetStatusText() const;
 
     const std::vector<TKQXSRecord>& OriginalData() const { return FOriginalData; }

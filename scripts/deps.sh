@@ -3,13 +3,14 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ clang pkg-config
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins
     libsqlitecpp-dev libsqlite3-dev sqlite3
     libcurl4-openssl-dev libsimpleini-dev libtbb-dev libcli11-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
     clang-14 libclang-rt-14-dev
+    desktop-file-utils dpkg-dev file
 )
 
 missing=()

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -16,6 +18,11 @@
 namespace morvanel {
 
 namespace {
+
+using TRankedDigits = std::array<uint8_t, 10>;
+TRankedDigits RankDigits(const TRatioArray& ratios, int count, bool ascending);
+std::string RuleTextOf(std::span<const int> head, std::span<const int> tail, std::span<const int> sum,
+                       std::span<const int> touch);
 
 void CheckPositions(std::span<const int> positions)
 {
@@ -47,19 +54,84 @@ TBackTestResult ToDateStop()
     return result;
 }
 
-// Picks, play set and score of one test day from its ratios; the row's STT and TongCong are left to the caller.
+// The first min(count, 10) ranked digits of each kind, as lists.
+struct TDayPicks
+{
+    std::array<std::array<int, 10>, kKindCount> Digits{};
+    std::array<std::size_t, kKindCount> Size{};
+    std::span<const int> List(int kind) const
+    {
+        return {Digits[static_cast<std::size_t>(kind)].data(), Size[static_cast<std::size_t>(kind)]};
+    }
+};
+
+TDayPicks PicksOf(const TKindRatios& ratios, const TBackTestParams& params)
+{
+    const std::array<int, kKindCount> counts{params.HeadCount, params.TailCount, params.SumCount, params.TouchCount};
+    TDayPicks picks;
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        const int n = std::clamp(counts[kind], 0, 10);
+        if (n > 0) {
+            const TRankedDigits ranked = RankDigits(ratios[kind], n, params.Ascending);
+            std::copy(ranked.begin(), ranked.begin() + n, picks.Digits[kind].begin());
+        }
+        picks.Size[kind] = static_cast<std::size_t>(n);
+    }
+    return picks;
+}
+
+// Picks, play set and score of one test day from its ratios, step by step through BuildPlaySet; the row's STT and
+// TongCong are left to the caller.
 TBackTestRow ScoreTestDay(const TKindRatios& ratios, const TBackTestParams& params, TDateValue day, int tens, int units)
 {
-    const auto head = PickRankedDigits(ratios[KindHead], params.HeadCount, params.Ascending);
-    const auto tail = PickRankedDigits(ratios[KindTail], params.TailCount, params.Ascending);
-    const auto sum = PickRankedDigits(ratios[KindSum], params.SumCount, params.Ascending);
-    const auto touch = PickRankedDigits(ratios[KindTouch], params.TouchCount, params.Ascending);
-    TPlaySet play = BuildPlaySet(head, tail, sum, touch, params.ExcludeMode);
+    const TDayPicks picks = PicksOf(ratios, params);
+    TPlaySet play = BuildPlaySet(picks.List(KindHead), picks.List(KindTail), picks.List(KindSum), picks.List(KindTouch),
+                                 params.ExcludeMode);
     TBackTestRow row;
     row.Ngay = day;
     row.DanLoai = std::move(play.RuleText);
     row.RODA = ResultText(tens, units);
     row.ThangThua = ScoreDay(play, tens * 10 + units);
+    row.Played = play.Size;
+    return row;
+}
+
+// The same row without the 100 flags: the play set's size and whether it holds the result follow from the picks
+// as digit masks. Tens x matches every number when x is a head or touch pick; otherwise its units y match when y
+// is a tail or touch pick or (x + y) mod 10 a sum pick, i.e. y is in the sum picks turned back by x.
+TBackTestRow ScoreTestDayByMasks(const TKindRatios& keys, const TBackTestParams& params, TDateValue day, int tens,
+                                 int units)
+{
+    const TDayPicks picks = PicksOf(keys, params);
+    std::array<unsigned, kKindCount> mask{};
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        for (int d : picks.List(kind)) {
+            mask[static_cast<std::size_t>(kind)] |= 1u << d;
+        }
+    }
+    const unsigned tensMask = mask[KindHead] | mask[KindTouch];
+    const unsigned unitsMask = mask[KindTail] | mask[KindTouch];
+    const unsigned sumMask = mask[KindSum];
+    int matching = 0;
+    for (int x = 0; x < 10; ++x) {
+        if ((tensMask >> x) & 1u) {
+            matching += 10;
+            continue;
+        }
+        // y with (x + y) mod 10 in the sum picks: the sum mask rotated down by x within ten bits.
+        const unsigned turned = ((sumMask >> x) | (sumMask << (10 - x))) & 0x3FFu;
+        matching += std::popcount(unitsMask | turned);
+    }
+    const bool matches =
+        ((tensMask >> tens) & 1u) || ((unitsMask >> units) & 1u) || ((sumMask >> ((tens + units) % 10)) & 1u);
+    const int played = params.ExcludeMode ? 100 - matching : matching;
+    const bool hit = params.ExcludeMode ? !matches : matches;
+    TBackTestRow row;
+    row.Ngay = day;
+    row.DanLoai = RuleTextOf(picks.List(KindHead), picks.List(KindTail), picks.List(KindSum), picks.List(KindTouch));
+    row.RODA = ResultText(tens, units);
+    row.ThangThua = hit ? 100 - played : -played;
+    row.Played = played;
     return row;
 }
 
@@ -68,7 +140,9 @@ void FinishRun(TBackTestResult& result)
 {
     int32_t total = 0;
     int32_t stt = 1;
+    TChanceTally chance;
     for (TBackTestRow& row : result.Rows) {
+        chance.Add(row.Played, row.ThangThua);
         total += row.ThangThua;
         row.STT = stt++;
         row.TongCong = total;
@@ -78,6 +152,42 @@ void FinishRun(TBackTestResult& result)
     }
     result.FTongCong = total;
     result.Summary = FormatBackTestSummary(result.Wins, static_cast<int>(result.Rows.size()), total);
+    result.Chance = chance.Figures();
+    result.ChanceLine = FormatChanceLine(result.Chance);
+}
+
+} // namespace
+
+namespace {
+
+// The exchange ranking as it stands: std::sort would order equal ratios differently. Each place carries its digit
+// and ratio together, and the exchange is written without branches: on real ratios its outcome is unpredictable,
+// and mispredicted branches cost more than the exchange. Place i takes its final digit in the outer pass i and no
+// later pass touches it, so the first `count` places are final after `count` passes: only those are run.
+TRankedDigits RankDigits(const TRatioArray& ratios, int count, bool ascending)
+{
+    TRankedDigits digits{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::array<double, 10> keys = ratios;
+    if (!ascending) {
+        for (double& k : keys) {
+            k = -k; // descending exchanges exactly where the negated ratios exchange ascending
+        }
+    }
+    const auto passes = static_cast<std::size_t>(std::clamp(count, 0, 9));
+    for (std::size_t i = 0; i < passes; ++i) {
+        for (std::size_t j = i + 1; j < 10; ++j) {
+            const bool exchange = keys[i] > keys[j];
+            const double ki = keys[i];
+            const double kj = keys[j];
+            const uint8_t di = digits[i];
+            const uint8_t dj = digits[j];
+            keys[i] = exchange ? kj : ki;
+            keys[j] = exchange ? ki : kj;
+            digits[i] = exchange ? dj : di;
+            digits[j] = exchange ? di : dj;
+        }
+    }
+    return digits;
 }
 
 } // namespace
@@ -142,32 +252,36 @@ std::vector<int> PickRankedDigits(const TRatioArray& ratios, int count, bool asc
     if (count <= 0) {
         return {};
     }
-    // The exchange ranking as it stands: std::sort would order equal ratios differently. Each place carries its
-    // digit and ratio together, and the exchange is written without branches: on real ratios its outcome is
-    // unpredictable, and mispredicted branches cost more than the exchange.
-    std::array<int, 10> digits{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    std::array<double, 10> keys = ratios;
-    if (!ascending) {
-        for (double& k : keys) {
-            k = -k; // descending exchanges exactly where the negated ratios exchange ascending
-        }
-    }
-    for (std::size_t i = 0; i < 9; ++i) {
-        for (std::size_t j = i + 1; j < 10; ++j) {
-            const bool exchange = keys[i] > keys[j];
-            const double ki = keys[i];
-            const double kj = keys[j];
-            const int di = digits[i];
-            const int dj = digits[j];
-            keys[i] = exchange ? kj : ki;
-            keys[j] = exchange ? ki : kj;
-            digits[i] = exchange ? dj : di;
-            digits[j] = exchange ? di : dj;
-        }
-    }
-    const auto n = static_cast<std::size_t>(std::min(count, 10));
-    return {digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(n)};
+    const TRankedDigits ranked = RankDigits(ratios, count, ascending);
+    return {ranked.begin(), ranked.begin() + std::min(count, 10)};
 }
+
+namespace {
+
+std::string RuleTextOf(std::span<const int> head, std::span<const int> tail, std::span<const int> sum,
+                       std::span<const int> touch)
+{
+    const std::array<std::span<const int>, kKindCount> lists{head, tail, sum, touch};
+    std::string text;
+    text.reserve(8 * (head.size() + tail.size() + sum.size() + touch.size()));
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        for (int d : lists[static_cast<std::size_t>(kind)]) {
+            if (!text.empty()) {
+                text += ", ";
+            }
+            text += kKindNames[static_cast<std::size_t>(kind)];
+            text += ' ';
+            if (d >= 0 && d <= 9) {
+                text += static_cast<char>('0' + d);
+            } else {
+                text += std::to_string(d);
+            }
+        }
+    }
+    return text;
+}
+
+} // namespace
 
 TPlaySet BuildPlaySet(std::span<const int> head, std::span<const int> tail, std::span<const int> sum,
                       std::span<const int> touch, bool excludeMode)
@@ -180,14 +294,9 @@ TPlaySet BuildPlaySet(std::span<const int> head, std::span<const int> tail, std:
             if (d >= 0 && d <= 9) {
                 picked[static_cast<std::size_t>(kind)][static_cast<std::size_t>(d)] = true;
             }
-            if (!play.RuleText.empty()) {
-                play.RuleText += ", ";
-            }
-            play.RuleText += kKindNames[static_cast<std::size_t>(kind)];
-            play.RuleText += ' ';
-            play.RuleText += std::to_string(d);
         }
     }
+    play.RuleText = RuleTextOf(head, tail, sum, touch);
     for (int n = 0; n < 100; ++n) {
         const auto tens = static_cast<std::size_t>(n / 10);
         const auto units = static_cast<std::size_t>(n % 10);
@@ -416,16 +525,27 @@ private:
 
     void AddRow(int64_t j, int32_t sign)
     {
-        const TFollowLanes& f = FLanes[static_cast<std::size_t>(j)];
+        // Copied out first: the counters are written through a pointer, and the lanes are bytes, which the compiler
+        // must assume that pointer may change, so it would reload them after every add.
+        const TFollowLanes f = FLanes[static_cast<std::size_t>(j)];
         if (f.Count == 0) {
             return;
         }
-        const TKQXSDigits& digits = FRows[static_cast<std::size_t>(j)].Digits;
-        for (std::size_t q = 0; q < FPositions.Index.size(); ++q) {
-            const int slot = ValueSlot(digits[static_cast<std::size_t>(FPositions.Index[q])]);
-            int32_t* c = &FCounts[(q * kValueCount + static_cast<std::size_t>(slot)) * kLanes];
-            for (uint8_t k = 0; k < f.Count; ++k) {
-                c[f.Lane[k]] += sign;
+        const TKQXSDigits digits = FRows[static_cast<std::size_t>(j)].Digits;
+        const std::size_t l0 = f.Lane[0], l1 = f.Lane[1], l2 = f.Lane[2], l3 = f.Lane[3], l4 = f.Lane[4];
+        const bool five = f.Count == 5;
+        const int* index = FPositions.Index.data();
+        const std::size_t n = FPositions.Index.size();
+        int32_t* counts = FCounts.data();
+        for (std::size_t q = 0; q < n; ++q) {
+            const int slot = ValueSlot(digits[static_cast<std::size_t>(index[q])]);
+            int32_t* c = counts + (q * kValueCount + static_cast<std::size_t>(slot)) * kLanes;
+            c[l0] += sign;
+            c[l1] += sign;
+            c[l2] += sign;
+            c[l3] += sign;
+            if (five) {
+                c[l4] += sign;
             }
         }
     }
@@ -439,23 +559,41 @@ private:
     int64_t FHigh = 0;
 };
 
-TKindRatios RatiosFromLanes(const TLaneSums& lanes)
+// Keys that rank the digits of each kind exactly as their ratios do. A ratio is count * 100 / M rounded to two
+// decimals, and rounding never reverses an order, so the only question is whether it merges two different
+// counts into one ratio. Counts that differ by one differ by 100 / M before rounding; while M < 10000 that is more
+// than 0.01, so different counts keep different ratios and the counts themselves rank the same way, with no
+// division. From M = 10000 on, neighbouring counts can share a ratio, and the rounded ratios are the keys.
+TKindRatios RankKeysFromLanes(const TLaneSums& lanes)
 {
-    TKindRatios ratios{};
+    TKindRatios keys{};
     int64_t matches = 0;
     for (int digit = 0; digit < 10; ++digit) {
         matches += lanes[static_cast<std::size_t>(KindHead * 10 + digit)];
     }
     if (matches == 0) {
-        return ratios;
+        return keys;
     }
+    const bool countsRank = matches < 10000;
+    // From M = 10000 on the key is the ratio in hundredths of a percent, floor((20000 count + M) / 2M): the exact
+    // rounding of count * 10000 / M with halves up. The quotient is a ratio of integers below 2^53, so unless it is
+    // a whole number (an exact half before rounding) it lies at least 1 / 2M from every whole number, far beyond
+    // the error of one multiplication (about 10^-12 here). Quotients within 10^-7 of a whole number, the exact
+    // halves among them, where the ratio's own arithmetic may go either way, take the rounded ratio itself.
+    const double inverse = 1.0 / (2.0 * static_cast<double>(matches));
     for (int kind = 0; kind < kKindCount; ++kind) {
         for (int digit = 0; digit < 10; ++digit) {
-            ratios[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)] =
-                RatioOf(lanes[static_cast<std::size_t>(kind * 10 + digit)], matches);
+            const int64_t count = lanes[static_cast<std::size_t>(kind * 10 + digit)];
+            double key = static_cast<double>(count);
+            if (!countsRank) {
+                const double q = (20000.0 * static_cast<double>(count) + static_cast<double>(matches)) * inverse;
+                const double whole = std::floor(q + 0.5);
+                key = std::fabs(q - whole) < 1e-7 ? std::round(RatioOf(count, matches) * 100.0) : std::floor(q);
+            }
+            keys[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)] = key;
         }
     }
-    return ratios;
+    return keys;
 }
 
 // Index of the first row whose day is not before `day` (rows sorted).
@@ -464,6 +602,94 @@ std::size_t FirstRowOnOrAfter(std::span<const TKQXSOptimized> rows, TDateValue d
     const auto it =
         std::partition_point(rows.begin(), rows.end(), [day](const TKQXSOptimized& r) { return DateOf(r.Ngay) < day; });
     return static_cast<std::size_t>(it - rows.begin());
+}
+
+} // namespace
+
+namespace {
+
+// The test days of [from, to] in a sorted store, newest first: per stored date in the range its first row, when
+// that row has a result. The rows before that first row are exactly the rows earlier than the day, so its base
+// row is the one just before it.
+std::vector<int64_t> TestRowsOf(std::span<const TKQXSOptimized> rows, TDateValue from, TDateValue to)
+{
+    std::vector<int64_t> testRows;
+    const std::size_t pastTo = FirstRowOnOrAfter(rows, to + 1);
+    for (std::size_t i = pastTo; i-- > 0;) {
+        const TDateValue day = DateOf(rows[i].Ngay);
+        if (day < from) {
+            break;
+        }
+        if (i > 0 && DateOf(rows[i - 1].Ngay) == day) {
+            continue; // not the first row of its date
+        }
+        if (HasResultNumber(rows[i].Digits)) {
+            testRows.push_back(static_cast<int64_t>(i));
+        }
+    }
+    return testRows;
+}
+
+// Calls fn(k, keys) for every test day testRows[k] with keys that rank that day's digits as its ratios do
+// (RankKeysFromLanes), from the pool's threads. One chunk
+// per thread the pool may use: each chunk primes its own window once, then slides it. Returns false when
+// `cancelled` turned true (some days were then never visited).
+template <class TFn>
+bool ForEachTestDayRatios(std::span<const TKQXSOptimized> rows, const std::vector<int64_t>& testRows, int lookBackIn,
+                          std::span<const int> positionList, const std::atomic<bool>* cancelled, TFn&& fn)
+{
+    const TPositionWeights positions = WeighPositions(positionList);
+    const std::vector<TFollowLanes> lanes = FollowLanesOfRows(rows);
+    const int64_t lookBack = lookBackIn > 0 ? lookBackIn : 0;
+    const auto threads = static_cast<std::size_t>(
+        std::max<std::size_t>(1, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)));
+    const std::size_t chunks = std::max<std::size_t>(1, std::min(threads, testRows.size()));
+    // The pool's own hand-off orders everything already; this counter only makes the order visible to race
+    // checkers that cannot look inside the pool's library.
+    std::atomic<std::size_t> chunksDone{0};
+    std::atomic<bool> stopped{false};
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
+        const std::size_t first = testRows.size() * chunk / chunks;
+        const std::size_t last = testRows.size() * (chunk + 1) / chunks;
+        TWindowCounts window(rows, positions, lanes);
+        // testRows runs newest first; walk the chunk oldest first so that the window only moves forward.
+        for (std::size_t k = last; k-- > first;) {
+            if (cancelled != nullptr && cancelled->load(std::memory_order_relaxed)) {
+                stopped.store(true, std::memory_order_relaxed);
+                break;
+            }
+            const int64_t base = testRows[k] - 1;
+            TKindRatios ratios{};
+            if (base >= 0) {
+                window.MoveTo(std::max<int64_t>(0, base - lookBack), base);
+                ratios = RankKeysFromLanes(window.Read(base));
+            }
+            fn(k, ratios);
+        }
+        chunksDone.fetch_add(1, std::memory_order_release);
+    });
+    if (chunksDone.load(std::memory_order_acquire) != chunks) {
+        throw std::logic_error("back-test: a chunk of days was not computed");
+    }
+    return !stopped.load(std::memory_order_relaxed);
+}
+
+std::array<uint8_t, 10> RankAll(const TRatioArray& ratios, bool ascending)
+{
+    return RankDigits(ratios, 10, ascending);
+}
+
+TRankedTestDay RankedDay(TDateValue day, uint8_t tens, uint8_t units, const TKindRatios& ratios)
+{
+    TRankedTestDay out;
+    out.Day = day;
+    out.Tens = tens;
+    out.Units = units;
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        out.Ascending[kind] = RankAll(ratios[kind], true);
+        out.Descending[kind] = RankAll(ratios[kind], false);
+    }
+    return out;
 }
 
 } // namespace
@@ -480,62 +706,51 @@ TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTes
     if (toRow == rows.size() || DateOf(rows[toRow].Ngay) != to || !HasResultNumber(rows[toRow].Digits)) {
         return ToDateStop();
     }
-
-    // The test days, newest first: per stored date in the range its first row, when that row has a result. In a
-    // sorted store the rows before that first row are exactly the rows earlier than the day, so its base row is
-    // the one just before it.
-    std::vector<int64_t> testRows;
-    const std::size_t pastTo = FirstRowOnOrAfter(rows, to + 1);
-    for (std::size_t i = pastTo; i-- > 0;) {
-        const TDateValue day = DateOf(rows[i].Ngay);
-        if (day < from) {
-            break;
-        }
-        if (i > 0 && DateOf(rows[i - 1].Ngay) == day) {
-            continue; // not the first row of its date
-        }
-        if (HasResultNumber(rows[i].Digits)) {
-            testRows.push_back(static_cast<int64_t>(i));
-        }
-    }
-
+    const std::vector<int64_t> testRows = TestRowsOf(rows, from, to);
     TBackTestResult result = StartResult(params);
     result.Rows.resize(testRows.size());
-    const TPositionWeights positions = WeighPositions(params.Positions);
-    const std::vector<TFollowLanes> lanes = FollowLanesOfRows(rows);
-    const int64_t lookBack = params.LookBack > 0 ? params.LookBack : 0;
-
-    // One chunk per thread the pool may use: each chunk primes its own window once, then slides it.
-    const auto threads = static_cast<std::size_t>(
-        std::max<std::size_t>(1, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)));
-    const std::size_t chunks = std::max<std::size_t>(1, std::min(threads, testRows.size()));
-    // The pool's own hand-off orders everything already; this counter only makes the order visible to race
-    // checkers that cannot look inside the pool's library.
-    std::atomic<std::size_t> chunksDone{0};
-    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
-        const std::size_t first = testRows.size() * chunk / chunks;
-        const std::size_t last = testRows.size() * (chunk + 1) / chunks;
-        TWindowCounts window(rows, positions, lanes);
-        // testRows runs newest first; walk the chunk oldest first so that the window only moves forward.
-        for (std::size_t k = last; k-- > first;) {
-            const int64_t dayRow = testRows[k];
-            const int64_t base = dayRow - 1;
-            TKindRatios ratios{};
-            if (base >= 0) {
-                window.MoveTo(std::max<int64_t>(0, base - lookBack), base);
-                ratios = RatiosFromLanes(window.Read(base));
-            }
-            const TKQXSDigits& digits = rows[static_cast<std::size_t>(dayRow)].Digits;
-            result.Rows[k] = ScoreTestDay(ratios, params, DateOf(rows[static_cast<std::size_t>(dayRow)].Ngay),
-                                          digits[kTensIndex], digits[kUnitsIndex]);
-        }
-        chunksDone.fetch_add(1, std::memory_order_release);
-    });
-    if (chunksDone.load(std::memory_order_acquire) != chunks) {
-        throw std::logic_error("back-test: a chunk of days was not computed");
-    }
+    ForEachTestDayRatios(
+        rows, testRows, params.LookBack, params.Positions, nullptr, [&](std::size_t k, const TKindRatios& ratios) {
+            const TKQXSOptimized& day = rows[static_cast<std::size_t>(testRows[k])];
+            result.Rows[k] =
+                ScoreTestDayByMasks(ratios, params, DateOf(day.Ngay), day.Digits[kTensIndex], day.Digits[kUnitsIndex]);
+        });
     FinishRun(result);
     return result;
+}
+
+std::vector<TRankedTestDay> RankTestDays(std::span<const TKQXSOptimized> rows, TDateValue fromDate, TDateValue toDate,
+                                         int lookBack, std::span<const int> positions,
+                                         const std::atomic<bool>* cancelled)
+{
+    CheckPositions(positions);
+    const TDateValue from = DateOf(fromDate);
+    const TDateValue to = DateOf(toDate);
+    std::vector<TRankedTestDay> out;
+    if (!SuitsFastRun(rows)) {
+        for (TDateValue day = to; day >= from; day -= 1) {
+            if (cancelled != nullptr && cancelled->load(std::memory_order_relaxed)) {
+                return {};
+            }
+            const TDayResult result = GetDayResult(rows, day);
+            if (result.HasResult) {
+                out.push_back(
+                    RankedDay(day, result.Tens, result.Units, ComputeDayRatios(rows, lookBack, positions, day).Ratios));
+            }
+        }
+        return out;
+    }
+    const std::vector<int64_t> testRows = TestRowsOf(rows, from, to);
+    out.resize(testRows.size());
+    const bool complete = ForEachTestDayRatios(
+        rows, testRows, lookBack, positions, cancelled, [&](std::size_t k, const TKindRatios& ratios) {
+            const TKQXSOptimized& day = rows[static_cast<std::size_t>(testRows[k])];
+            out[k] = RankedDay(DateOf(day.Ngay), day.Digits[kTensIndex], day.Digits[kUnitsIndex], ratios);
+        });
+    if (!complete) {
+        return {};
+    }
+    return out;
 }
 
 } // namespace morvanel

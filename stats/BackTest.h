@@ -5,11 +5,13 @@
 // RunBackTest splits the range across the oneTBB pool and may be called from any thread; the others are
 // single-threaded.
 
+#include "Chance.h"
 #include "KQXSMemoryManager_u.h"
 #include "Kinds.h"
 #include "Positions.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -102,6 +104,7 @@ struct TBackTestRow
     std::string RODA;      // the result number as two digits, tens first ("07")
     int32_t ThangThua = 0; // the day's gain
     int32_t TongCong = 0;  // running total after this day, accumulated from the newest day
+    int32_t Played = 0;    // k: how many numbers the day played (0..100)
 };
 
 enum class TBackTestStop {
@@ -119,6 +122,8 @@ struct TBackTestResult
     int32_t Wins = 0;               // rows whose gain is > 0
     int32_t FTongCong = 0;          // the final running total
     std::string Summary;            // "Win: %d/%d - Tổng Cộng: %s%s"
+    TChanceFigures Chance;          // the run against a fair draw (days with k = 0 or 100 counted apart)
+    std::string ChanceLine;         // FormatChanceLine(Chance): the line under the summary
 };
 
 // "Win: %d/%d - Tổng Cộng: %s%s": wins, rows, "+" when total >= 0 else "-", |total| grouped ("#,##0").
@@ -134,5 +139,27 @@ TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTes
 // The same run done literally, day by day with GetDayResult and ComputeDayRatios (cost grows with the range times
 // LookBack times the positions). The reference the fast run is checked against.
 TBackTestResult RunBackTestLiteral(std::span<const TKQXSOptimized> rows, const TBackTestParams& params);
+
+// ---- What the run sees of each test day, for callers that replay many rules over the same days ----
+
+// One test day: its date, its result digits and, per kind, the digits 0..9 in ranked order (ascending and
+// descending, by the exchange ranking of PickRankedDigits over that day's ratios). The first c digits of a
+// ranking are the picks of a count c.
+struct TRankedTestDay
+{
+    TDateValue Day = 0;
+    uint8_t Tens = 0;
+    uint8_t Units = 0;
+    std::array<std::array<uint8_t, 10>, kKindCount> Ascending{};
+    std::array<std::array<uint8_t, 10>, kKindCount> Descending{};
+};
+
+// The test days of RunBackTest over [fromDate, toDate] for this look-back and position list, newest first, with
+// their rankings; no check of the to-date. Scoring a day's picks from these rankings gives exactly RunBackTest's
+// row of that day. `cancelled`, when given, is polled while the days are computed; once it reads true the call
+// returns an empty list. REQUIRES: positions in 1..107 (throws std::out_of_range otherwise).
+std::vector<TRankedTestDay> RankTestDays(std::span<const TKQXSOptimized> rows, TDateValue fromDate, TDateValue toDate,
+                                         int lookBack, std::span<const int> positions,
+                                         const std::atomic<bool>* cancelled = nullptr);
 
 } // namespace morvanel

@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
@@ -71,9 +72,11 @@ QFont ApplicationFont(int pixelSize)
 
 std::filesystem::path ExecutableDir()
 {
+    if (QCoreApplication::instance()) {
+        return std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String());
+    }
     std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
+    return std::filesystem::current_path(ec);
 }
 
 QDate ToQDate(TDateValue value)

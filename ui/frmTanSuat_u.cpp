@@ -8,6 +8,7 @@
 #include "BackTestCsv.h"
 #include "TanSuatFileDialog.h"
 #include "TanSuatModels.h"
+#include "TanSuatSearchTab.h"
 #include "TextFormat.h"
 
 #include <QApplication>
@@ -209,6 +210,11 @@ void TfrmTanSuat::BuildControls()
     red.setColor(QPalette::Text, Qt::red);
     lblKetQua->setPalette(red);
 
+    lblNgauNhien = new QLabel(this);
+    lblNgauNhien->setObjectName(QStringLiteral("lblNgauNhien"));
+    lblNgauNhien->setWordWrap(true);
+    lblNgauNhien->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -230,12 +236,14 @@ void TfrmTanSuat::BuildControls()
     tabKetQua->setObjectName(QStringLiteral("tabKetQua"));
     tabKetQua->addTab(DBGrid1, QStringLiteral("Bảng Kết Quả"));
     tabKetQua->addTab(FChart, QStringLiteral("Biểu Đồ"));
+    AddSearchTab(*this);
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
     main->setSpacing(4);
     main->addLayout(groups);
     main->addWidget(lblKetQua);
+    main->addWidget(lblNgauNhien);
     main->addWidget(tabKetQua, 1);
 
     connect(btnTestNguoc, &QPushButton::clicked, this, [this] { btnTestNguocClick(); });
@@ -363,6 +371,7 @@ void TfrmTanSuat::btnTestNguocClick()
     params.LookBack = ParseLookBack(Edit2->text().toStdString()); // not an integer: 30
 
     lblKetQua->setText(Q(kBackTestBusyText));
+    lblNgauNhien->clear();
     QCoreApplication::processEvents(); // one pump, so that the busy text shows before the work
 
     params.ExcludeMode = cboCachLay->currentIndex() == 0;
@@ -405,6 +414,7 @@ void TfrmTanSuat::ShowRunResult(TBackTestResult result)
     }
     FChart->SetRows(FMemTableRes->Rows());
     lblKetQua->setText(QString::fromStdString(result.Summary));
+    lblNgauNhien->setText(QString::fromStdString(result.ChanceLine));
 }
 
 void TfrmTanSuat::btnXuatCSVClick()

@@ -95,6 +95,7 @@ public:
     QGroupBox* GroupBox3 = nullptr; // "Chọn Vị Trí"
     QPlainTextEdit* mmChonViTri = nullptr;
     QLabel* lblKetQua = nullptr;
+    QLabel* lblNgauNhien = nullptr; // the run against a fair draw, under the summary
     QTabWidget* tabKetQua = nullptr;
     QTableView* DBGrid1 = nullptr;
 

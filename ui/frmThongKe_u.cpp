@@ -54,43 +54,6 @@ QString Text(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// The newest stored Ngay ("" for an empty table); nothing without a connection or when the query fails.
-std::optional<std::string> NewestStoredDay(TDBConnection* connection)
-{
-    if (connection == nullptr) {
-        return std::nullopt;
-    }
-    try {
-        return connection->Use([](SQLite::Database& db) {
-            const SQLite::Column newest = db.execAndGet(kSqlLastDate);
-            return newest.isNull() ? std::string() : newest.getString();
-        });
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-// The rows after the given Ngay that hold every prize (the rows the store can use); -1 when the count fails.
-int CountCompleteRowsAfter(TDBConnection& connection, const std::string& ngay)
-{
-    static const std::string sql = [] {
-        std::string text = "SELECT COUNT(*) FROM RODA WHERE Ngay > :Ngay";
-        for (const TPrizeInfo& prize : kPrizes) {
-            text += " AND " + std::string(prize.Column) + " <> ''";
-        }
-        return text;
-    }();
-    try {
-        return connection.Use([&](SQLite::Database& db) {
-            SQLite::Statement count(db, sql);
-            count.bind(":Ngay", ngay);
-            return count.executeStep() ? count.getColumn(0).getInt() : -1;
-        });
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
 QString IntText(int32_t value)
 {
     return QString::number(value);
@@ -501,7 +464,6 @@ void TfrmThongKe::RunStartupUpdateCheck()
         FDAVARurezav->SetOnComplete([this](bool ASuccess, int32_t AProcessedCount, const std::string& AMessage) {
             HandleUpdateComplete(ASuccess, AProcessedCount, AMessage);
         });
-        FNewestBeforeUpdate = NewestStoredDay(FConnection.get());
         // Completes on this thread before returning when nothing is missing; otherwise the completion is
         // delivered during one of the pumps below.
         FDAVARurezav->UpdateMissingDates();
@@ -541,21 +503,18 @@ void TfrmThongKe::HandleUpdateComplete(bool ASuccess, int32_t AProcessedCount, c
     FUpdateCompleted = true;
     if (!ASuccess) {
         SetStatus(QStringLiteral("Lỗi cập nhật: ") + ToQString(AMessage));
-    } else if (AProcessedCount <= 0) {
-        SetStatus(QStringLiteral("Dữ liệu RODA đã sẵn sàng"));
     } else {
-        // The orchestrator counts the days it tried, read or not; the user is told how many days RODA gained, so
-        // that a range whose every page failed (or held no result) is not announced as new days.
-        // Only days after the newest stored one are ever asked for, so those are the days gained.
-        const int counted =
-            FConnection && FNewestBeforeUpdate ? CountCompleteRowsAfter(*FConnection, *FNewestBeforeUpdate) : -1;
-        const int gained = counted >= 0 ? counted : AProcessedCount;
-        if (gained > 0) {
-            SetStatus(QStringLiteral("Đã cập nhật %1 ngày RODA mới").arg(gained));
+        // The completion counts the days committed to RODA; the report lists the days that failed.
+        const TUpdateReport report = FDAVARurezav ? FDAVARurezav->LastReport() : TUpdateReport{};
+        const auto failed = static_cast<int>(report.Failed.size());
+        if (AProcessedCount <= 0 && failed == 0) {
+            SetStatus(QStringLiteral("Dữ liệu RODA đã sẵn sàng"));
         } else {
-            SetStatus(QStringLiteral("Lỗi cập nhật: không đọc được kết quả của ngày nào trong %1 ngày còn thiếu "
-                                     "(xem DAVARurezav.log)")
-                          .arg(AProcessedCount));
+            QString text = QStringLiteral("Đã cập nhật %1 ngày RODA mới").arg(AProcessedCount);
+            if (failed > 0) {
+                text += QStringLiteral(" (%1 ngày lỗi, xem DAVARurezav.log)").arg(failed);
+            }
+            SetStatus(text);
         }
     }
     Pump();

@@ -211,8 +211,6 @@ private:
     // still running can no longer reach the window.
     std::shared_ptr<TQtDispatcher> FDispatcher;
     std::unique_ptr<TKQXSAutoUpdater> FDAVARurezav;
-    // The newest stored Ngay when the update started ("" for an empty table); unset when it could not be read.
-    std::optional<std::string> FNewestBeforeUpdate;
     std::unique_ptr<TViTriTableModel> FMemTableViTri;
     std::unique_ptr<TRatioTableModel> FMemTableDau;
     std::unique_ptr<TRatioTableModel> FMemTableDuoi;

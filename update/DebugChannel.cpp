@@ -6,16 +6,16 @@ namespace morvanel {
 
 namespace {
 
-std::mutex& ChannelMutex()
+struct TChannel
 {
-    static std::mutex mutex;
-    return mutex;
-}
+    TMutex Mutex;
+    TDebugSink Sink GUARDED_BY(Mutex);
+};
 
-TDebugSink& Sink()
+TChannel& Channel()
 {
-    static TDebugSink sink; // guarded by ChannelMutex()
-    return sink;
+    static TChannel channel;
+    return channel;
 }
 
 } // namespace
@@ -23,9 +23,10 @@ TDebugSink& Sink()
 void DebugOutput(const std::string& ALine)
 {
     try {
-        std::lock_guard<std::mutex> guard(ChannelMutex());
-        if (Sink()) {
-            Sink()(ALine);
+        TChannel& channel = Channel();
+        TMutexLock guard(channel.Mutex);
+        if (channel.Sink) {
+            channel.Sink(ALine);
         } else {
             // One write per line so that lines of different threads (and processes) stay whole.
             const std::string text = ALine + "\n";
@@ -52,16 +53,17 @@ void DebugLog(std::string_view AClassName, std::string_view AMessage)
 
 TDebugSink SetDebugSink(TDebugSink ASink)
 {
-    std::lock_guard<std::mutex> guard(ChannelMutex());
-    TDebugSink previous = std::move(Sink());
-    Sink() = std::move(ASink);
+    TChannel& channel = Channel();
+    TMutexLock guard(channel.Mutex);
+    TDebugSink previous = std::move(channel.Sink);
+    channel.Sink = std::move(ASink);
     return previous;
 }
 
 TDebugRecorder::TDebugRecorder()
 {
     FPrevious = SetDebugSink([this](const std::string& line) {
-        std::lock_guard<std::mutex> guard(FMutex);
+        TMutexLock guard(FMutex);
         FLines.push_back(line);
     });
 }
@@ -73,13 +75,13 @@ TDebugRecorder::~TDebugRecorder()
 
 std::vector<std::string> TDebugRecorder::Lines() const
 {
-    std::lock_guard<std::mutex> guard(FMutex);
+    TMutexLock guard(FMutex);
     return FLines;
 }
 
 int TDebugRecorder::Count(std::string_view AText) const
 {
-    std::lock_guard<std::mutex> guard(FMutex);
+    TMutexLock guard(FMutex);
     int n = 0;
     for (const std::string& line : FLines) {
         if (line.find(AText) != std::string::npos) {
@@ -91,7 +93,7 @@ int TDebugRecorder::Count(std::string_view AText) const
 
 void TDebugRecorder::Clear()
 {
-    std::lock_guard<std::mutex> guard(FMutex);
+    TMutexLock guard(FMutex);
     FLines.clear();
 }
 

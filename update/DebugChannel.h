@@ -3,8 +3,9 @@
 // front, no time stamp and no line break. Lines go to standard error unless a sink is installed (tests record
 // them; the command-line tool keeps them quiet unless asked). Safe to call from any thread; never throws.
 
+#include "ThreadAnnotations.h"
+
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,8 @@ public:
     void Clear();
 
 private:
-    mutable std::mutex FMutex;
-    std::vector<std::string> FLines; // guarded by FMutex
+    mutable TMutex FMutex;
+    std::vector<std::string> FLines GUARDED_BY(FMutex);
     TDebugSink FPrevious;
 };
 

@@ -20,13 +20,15 @@ void TQueueDispatcher::RunOnUiThreadAndWait(std::function<void()> AWork)
     }
     auto item = std::make_shared<TItem>();
     item->Work = std::move(AWork);
-    std::unique_lock<std::mutex> lock(FMutex);
+    TMutexLock lock(FMutex);
     if (FShutdown) {
         return;
     }
     FQueue.push_back(item);
     FArrived.notify_all();
-    FFinished.wait(lock, [&] { return item->Done; });
+    while (!item->Done) {
+        FFinished.wait(lock);
+    }
     // Taken out under the lock, so that the exception is this thread's alone from here on.
     const std::exception_ptr error = std::move(item->Error);
     item->Error = nullptr;
@@ -42,7 +44,7 @@ int TQueueDispatcher::Drain()
     while (true) {
         std::shared_ptr<TItem> item;
         {
-            std::lock_guard<std::mutex> guard(FMutex);
+            TMutexLock guard(FMutex);
             if (FQueue.empty()) {
                 return ran;
             }
@@ -56,7 +58,7 @@ int TQueueDispatcher::Drain()
             error = std::current_exception();
         }
         ++ran;
-        std::lock_guard<std::mutex> guard(FMutex);
+        TMutexLock guard(FMutex);
         item->Error = std::move(error);
         item->Done = true;
         // The waiting thread may free what the work referred to as soon as it sees Done; drop our copy first.
@@ -73,15 +75,20 @@ void TQueueDispatcher::Pump()
 bool TQueueDispatcher::WaitAndPump(std::chrono::milliseconds ATimeout)
 {
     {
-        std::unique_lock<std::mutex> lock(FMutex);
-        FArrived.wait_for(lock, ATimeout, [&] { return !FQueue.empty() || FShutdown; });
+        TMutexLock lock(FMutex);
+        const auto deadline = std::chrono::steady_clock::now() + ATimeout;
+        while (FQueue.empty() && !FShutdown) {
+            if (FArrived.wait_until(lock, deadline) == std::cv_status::timeout) {
+                break;
+            }
+        }
     }
     return Drain() > 0;
 }
 
 void TQueueDispatcher::Shutdown()
 {
-    std::lock_guard<std::mutex> guard(FMutex);
+    TMutexLock guard(FMutex);
     FShutdown = true;
     for (const auto& item : FQueue) {
         item->Done = true;
@@ -94,7 +101,7 @@ void TQueueDispatcher::Shutdown()
 
 bool TQueueDispatcher::IsShutDown() const
 {
-    std::lock_guard<std::mutex> guard(FMutex);
+    TMutexLock guard(FMutex);
     return FShutdown;
 }
 

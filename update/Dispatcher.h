@@ -3,13 +3,14 @@
 // the user-interface thread has run it; the user-interface thread runs what is waiting when it pumps. The
 // window application implements this over its event loop; tests and the command-line tool use TQueueDispatcher.
 
+#include "ThreadAnnotations.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace morvanel {
@@ -58,14 +59,16 @@ private:
     };
 
     // Runs what is queued; returns the number of deliveries run.
-    int Drain();
+    int Drain() EXCLUDES(FMutex);
 
+    // Constant after construction.
     const std::thread::id FUiThread;
-    mutable std::mutex FMutex;
-    std::condition_variable FArrived;          // a delivery was queued, or shutdown
-    std::condition_variable FFinished;         // a delivery was run or dropped
-    std::deque<std::shared_ptr<TItem>> FQueue; // guarded by FMutex
-    bool FShutdown = false;                    // guarded by FMutex
+
+    mutable TMutex FMutex;
+    std::condition_variable_any FArrived;  // a delivery was queued, or shutdown
+    std::condition_variable_any FFinished; // a delivery was run or dropped
+    std::deque<std::shared_ptr<TItem>> FQueue GUARDED_BY(FMutex);
+    bool FShutdown GUARDED_BY(FMutex) = false;
 };
 
 } // namespace morvanel

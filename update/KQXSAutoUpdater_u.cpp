@@ -4,9 +4,14 @@
 #include "KQXSDao.h"
 #include "KQXSParser.h"
 #include "PoolTasks.h"
+#include "ResultPageReaders.h"
 #include "UpdaterFiles.h"
 
-#define SI_CONVERT_ICU
+#ifdef _WIN32
+#define SI_CONVERT_WIN32
+#else
+#define SI_CONVERT_ICU // Debian's SimpleIni is built with ICU and ships no ConvertUTF.h
+#endif
 #include <SimpleIni.h>
 #include <fmt/printf.h>
 
@@ -37,6 +42,7 @@ struct TKQXSAutoUpdater::TCore : std::enable_shared_from_this<TKQXSAutoUpdater::
     bool FIsRunning = false;               // guarded by FCriticalSection
     std::shared_future<void> FCurrentTask; // guarded by FCriticalSection; empty when none runs
     std::shared_future<void> FLastTask;    // guarded by FCriticalSection; kept after completion
+    TUpdateReport FLastReport;             // guarded by FCriticalSection
     std::atomic<bool> FCancelRequested{false};
 
     // The callbacks are read and written on the user-interface thread only; the flags tell the task threads
@@ -52,7 +58,14 @@ struct TKQXSAutoUpdater::TCore : std::enable_shared_from_this<TKQXSAutoUpdater::
     void DoProgress(TDateValue ACurrentDate, int32_t AProcessed, int32_t ATotal, const std::string& AMessage);
     // ADirect: called on the user-interface thread itself, run the callback here.
     void DoComplete(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage, bool ADirect = false);
-    TUpdateResult ProcessDate(TDateValue ADate);
+    // Fetches and reads the day; queues its record when it is whole and does not make the stored day worse.
+    // AQueued tells whether a record went to the writer (its outcome is known only after the flush).
+    // AStoredMayBeComplete: the day may have a complete stored row (a single-day update); the days of a range
+    // are those without one, so their stored rows need not be read.
+    TUpdateResult ProcessDate(TDateValue ADate, bool AStoredMayBeComplete, bool& AQueued);
+    // Flushes the writer and turns the days' outcomes into the report: a queued day counts as stored only once
+    // its batch committed. Logs every failed day with its reasons.
+    TUpdateReport FinishReport(std::vector<std::pair<TUpdateResult, bool>> AOutcomes);
     void RunSingleDate(TDateValue ADate);
     void RunDateRange(TDateValue AFromDate, TDateValue AToDate, int ABatchSize);
 };
@@ -114,23 +127,81 @@ void TKQXSAutoUpdater::TCore::DoComplete(bool ASuccess, int32_t AProcessedCount,
     }
 }
 
-TUpdateResult TKQXSAutoUpdater::TCore::ProcessDate(TDateValue ADate)
+namespace {
+
+std::string PrizeList(const TKQXSRecord& ARecord)
+{
+    std::string text;
+    for (const TPrizeInfo& prize : kPrizes) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        const std::string& value = ARecord.*prize.Field;
+        text += value.empty() ? "-" : value;
+    }
+    return text;
+}
+
+bool SamePrizes(const TKQXSRecord& A, const TKQXSRecord& B)
+{
+    return std::all_of(kPrizes.begin(), kPrizes.end(),
+                       [&](const TPrizeInfo& prize) { return A.*prize.Field == B.*prize.Field; });
+}
+
+std::string JoinReasons(const std::vector<std::string>& AReasons)
+{
+    std::string text;
+    for (const std::string& reason : AReasons) {
+        text += (text.empty() ? "" : "; ") + reason;
+    }
+    return text;
+}
+
+} // namespace
+
+TUpdateResult TKQXSAutoUpdater::TCore::ProcessDate(TDateValue ADate, bool AStoredMayBeComplete, bool& AQueued)
 {
     TUpdateResult result;
     result.Date = ADate;
+    AQueued = false;
     Log("Processing date: " + FormatShortDate(ADate));
     try {
-        const std::string page = FFetcher->FetchKQXSHTML(ADate);
-        if (page.empty()) {
-            result.Message = "Failed to fetch HTML";
-        } else {
-            const TKQXSRecord record = FParser->ParseHTML(page, ADate);
-            if (FDao->QueueRecord(record)) {
+        const TFetchedRecord fetched = FFetcher->FetchRecord(ADate);
+        if (!fetched.Ok) {
+            throw std::runtime_error(
+                fmt::sprintf("All %d sources failed: %s", TKQXSFetcher::kSourceCount, JoinReasons(fetched.Reasons)));
+        }
+        const std::optional<TKQXSRecord> stored =
+            AStoredMayBeComplete ? FDao->GetStoredRecord(ADate) : std::optional<TKQXSRecord>();
+        if (stored && IsCompleteRecord(*stored)) {
+            if (SamePrizes(*stored, fetched.Record)) {
                 result.Success = true;
-                result.Message = "Successfully processed";
-            } else {
-                result.Message = "Failed to queue record";
+                result.Message = fmt::sprintf("Already stored with the same prizes (source %d)", fetched.Source);
+                Log(fmt::sprintf("%s: %s", FormatShortDate(ADate), result.Message));
+                return result;
             }
+            // A complete day is replaced only when a second source agrees with the new prizes.
+            const TFetchedRecord second = fetched.Source < TKQXSFetcher::kSourceCount
+                                              ? FFetcher->FetchRecord(ADate, fetched.Source + 1)
+                                              : TFetchedRecord{};
+            if (!second.Ok || !SamePrizes(second.Record, fetched.Record)) {
+                Log(fmt::sprintf("Conflict for %s: stored [%s], source %d [%s]%s; the stored day is kept",
+                                 FormatShortDate(ADate), PrizeList(*stored), fetched.Source, PrizeList(fetched.Record),
+                                 second.Ok ? fmt::sprintf(", source %d [%s]", second.Source, PrizeList(second.Record))
+                                           : std::string(", no second source read the day")));
+                throw std::runtime_error(
+                    fmt::sprintf("stored prizes differ from source %d and no second source agrees; stored day kept",
+                                 fetched.Source));
+            }
+            Log(fmt::sprintf("Replacing %s: stored [%s], sources %d and %d agree on [%s]", FormatShortDate(ADate),
+                             PrizeList(*stored), fetched.Source, second.Source, PrizeList(fetched.Record)));
+        }
+        if (FDao->QueueRecord(fetched.Record)) {
+            AQueued = true;
+            result.Success = true;
+            result.Message = fmt::sprintf("Successfully processed (source %d)", fetched.Source);
+        } else {
+            result.Message = "Failed to queue record";
         }
     } catch (const std::exception& e) {
         result.Message = std::string("Error: ") + e.what();
@@ -139,21 +210,59 @@ TUpdateResult TKQXSAutoUpdater::TCore::ProcessDate(TDateValue ADate)
     return result;
 }
 
+TUpdateReport TKQXSAutoUpdater::TCore::FinishReport(std::vector<std::pair<TUpdateResult, bool>> AOutcomes)
+{
+    FDao->FlushQueue();
+    const TWriteReport written = FDao->TakeWriteReport();
+    std::sort(AOutcomes.begin(), AOutcomes.end(),
+              [](const auto& a, const auto& b) { return a.first.Date < b.first.Date; });
+    TUpdateReport report;
+    report.Sought = static_cast<int32_t>(AOutcomes.size());
+    for (const auto& [result, queued] : AOutcomes) {
+        std::string failure;
+        if (!result.Success) {
+            failure = result.Message;
+        } else if (queued) {
+            const std::string ngay = DateToNgayText(result.Date);
+            if (std::find(written.Committed.begin(), written.Committed.end(), ngay) == written.Committed.end()) {
+                failure = "Error: not written (the write did not end within the wait)";
+                for (const auto& [failedNgay, why] : written.Failed) {
+                    if (failedNgay == ngay) {
+                        failure = "Error: " + why;
+                    }
+                }
+                Log(fmt::sprintf("Write failed for %s: %s", FormatShortDate(result.Date), failure));
+            }
+        }
+        if (failure.empty()) {
+            ++report.Stored;
+            report.StoredDays.push_back(result.Date);
+        } else {
+            report.Failed.emplace_back(result.Date, failure);
+        }
+    }
+    Log(fmt::sprintf("Stored %d of %d days", report.Stored, report.Sought));
+    for (const auto& [day, why] : report.Failed) {
+        Log(fmt::sprintf("Failed %s: %s", FormatShortDate(day), why));
+    }
+    std::lock_guard<std::mutex> guard(FCriticalSection);
+    FLastReport = report;
+    return report;
+}
+
 void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate)
 {
     try {
         Log("Starting single date update for: " + FormatShortDate(ADate));
         DoProgress(ADate, 0, 1, "Starting update...");
-        const TUpdateResult r = ProcessDate(ADate);
+        bool queued = false;
+        const TUpdateResult r = ProcessDate(ADate, true, queued);
         DoProgress(ADate, 1, 1, "Flushing to database...");
-        FDao->FlushQueue();
-        const int unwritten = FDao->TakeUnwrittenCount();
-        if (r.Success && unwritten > 0) {
-            DoComplete(false, 0, "Single date update failed: the record could not be written to the database");
-        } else if (r.Success) {
+        const TUpdateReport report = FinishReport({{r, queued}});
+        if (report.Failed.empty()) {
             DoComplete(true, 1, "Single date update completed successfully");
         } else {
-            DoComplete(false, 0, "Single date update failed: " + r.Message);
+            DoComplete(false, 0, "Single date update failed: " + report.Failed.front().second);
         }
     } catch (const std::exception& e) {
         DoComplete(false, 0, std::string("Single date update error: ") + e.what());
@@ -163,16 +272,23 @@ void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate)
 void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToDate, int ABatchSize)
 {
     std::atomic<int32_t> processedCount{0};
+    int32_t storedCount = 0;
     try {
         Log(fmt::sprintf("Starting date range update: %s to %s", FormatShortDate(AFromDate), FormatShortDate(AToDate)));
         const std::vector<TDateValue> missingDates = FDao->GetMissingDates(AFromDate, AToDate);
         const auto totalCount = static_cast<int32_t>(missingDates.size());
         if (totalCount == 0) {
+            {
+                std::lock_guard<std::mutex> guard(FCriticalSection);
+                FLastReport = {};
+            }
             DoComplete(true, 0, "No missing dates found in range");
             return;
         }
         DoProgress(0, 0, totalCount, fmt::sprintf("Found %d missing dates to process", totalCount));
         const std::size_t batchSize = static_cast<std::size_t>(std::max(1, ABatchSize));
+        std::mutex outcomesMutex;
+        std::vector<std::pair<TUpdateResult, bool>> outcomes;
         std::size_t i = 0;
         while (i < missingDates.size() && !FCancelRequested) {
             const std::size_t count = std::min(batchSize, missingDates.size() - i);
@@ -181,7 +297,12 @@ void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToD
                 if (FCancelRequested) {
                     return; // neither processed nor counted
                 }
-                ProcessDate(day);
+                bool queued = false;
+                TUpdateResult r = ProcessDate(day, false, queued);
+                {
+                    std::lock_guard<std::mutex> guard(outcomesMutex);
+                    outcomes.emplace_back(std::move(r), queued);
+                }
                 const int32_t n = ++processedCount;
                 if (n % 5 == 0) {
                     DoProgress(day, n, totalCount, fmt::sprintf("Processed %d/%d dates", n, totalCount));
@@ -190,25 +311,17 @@ void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToD
             i += count;
         }
         DoProgress(0, processedCount, totalCount, "Flushing to database...");
-        FDao->FlushQueue();
-        // A day whose record was not stored is missing still and is sought again by the next update; this one
-        // must not say it completed.
-        if (const int unwritten = FDao->TakeUnwrittenCount(); unwritten > 0) {
-            Log(fmt::sprintf("%d records could not be written to the database", unwritten));
-            DoComplete(false, processedCount,
-                       fmt::sprintf("Date range update error: %d of %d records could not be written to the database",
-                                    unwritten, processedCount.load()));
-            return;
-        }
+        const TUpdateReport report = FinishReport(std::move(outcomes));
+        storedCount = report.Stored;
         if (FCancelRequested) {
-            DoComplete(false, processedCount,
+            DoComplete(false, storedCount,
                        fmt::sprintf("Update cancelled. Processed %d/%d dates", processedCount.load(), totalCount));
         } else {
-            DoComplete(true, processedCount,
-                       fmt::sprintf("Date range update completed. Processed %d dates", processedCount.load()));
+            DoComplete(true, storedCount,
+                       fmt::sprintf("Date range update completed. Stored %d of %d dates", storedCount, totalCount));
         }
     } catch (const std::exception& e) {
-        DoComplete(false, processedCount, std::string("Date range update error: ") + e.what());
+        DoComplete(false, storedCount, std::string("Date range update error: ") + e.what());
     }
 }
 
@@ -370,19 +483,32 @@ void TKQXSAutoUpdater::UpdateMissingDates()
     }
     Log("Starting missing dates update");
     try {
-        const TDateValue last = FCore->FDao->GetLastUpdateDate();
+        // Days that failed before (or rows stored without prizes) lie before the newest complete day; looking
+        // back a fixed span finds them again without asking for the whole history at every start.
+        const TDateValue lastComplete = FCore->FDao->GetLastCompleteDate();
+        const TDateValue from = lastComplete != 0 ? lastComplete - kLookBackDays : TKQXSDao::DefaultStartDate();
         const TDateValue target = GetLatestResultDate();
-        Log(fmt::sprintf("Update range: %s to %s", FormatShortDate(last + 1), FormatShortDate(target)));
-        if (last >= target) {
+        Log(fmt::sprintf("Update range: %s to %s", FormatShortDate(from), FormatShortDate(target)));
+        if (from > target || FCore->FDao->GetMissingDates(from, target).empty()) {
+            {
+                std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+                FCore->FLastReport = {};
+            }
             FCore->DoComplete(true, 0, "No missing dates found", true);
             return;
         }
-        UpdateDateRange(last + 1, target);
+        UpdateDateRange(from, target);
     } catch (const std::exception& e) {
         const std::string message = std::string("Missing dates update error: ") + e.what();
         Log(message);
         FCore->DoComplete(false, 0, message, true);
     }
+}
+
+TUpdateReport TKQXSAutoUpdater::LastReport() const
+{
+    std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+    return FCore->FLastReport;
 }
 
 TDateValue TKQXSAutoUpdater::GetLatestResultDate() const
@@ -485,6 +611,7 @@ void TKQXSAutoUpdater::SaveSettings()
     try {
         CSimpleIniA ini;
         ini.SetUnicode(true);
+        ini.SetSpaces(false); // "Hour=18": one key=value line per key
         std::error_code ec;
         if (std::filesystem::exists(FConfigFile, ec)) {
             if (!std::filesystem::is_regular_file(FConfigFile, ec)) {
@@ -513,10 +640,21 @@ void TKQXSAutoUpdater::SaveSettings()
         setInt("HTTP", "TimeoutMs", fetcher.TimeoutMs());
         setInt("HTTP", "RetryCount", fetcher.RetryCount());
         setInt("HTTP", "RetryDelayMs", fetcher.RetryDelayMs());
+        // Written whole to a temporary file beside it and renamed over it: a crash while writing leaves the old
+        // file as it was, never an empty one.
+        std::filesystem::path temporary = FConfigFile;
+        temporary += ".tmp";
         errno = 0;
-        if (ini.SaveFile(FConfigFile.c_str(), false) < 0) {
-            throw std::runtime_error("cannot write \"" + FConfigFile.string() +
-                                     "\": " + (errno != 0 ? std::strerror(errno) : "write failed"));
+        if (ini.SaveFile(temporary.c_str(), false) < 0) {
+            const std::string why = errno != 0 ? std::strerror(errno) : "write failed";
+            std::filesystem::remove(temporary, ec);
+            throw std::runtime_error("cannot write \"" + temporary.string() + "\": " + why);
+        }
+        std::filesystem::rename(temporary, FConfigFile, ec);
+        if (ec) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            throw std::runtime_error("cannot replace \"" + FConfigFile.string() + "\": " + ec.message());
         }
         Log("Settings saved to config file");
     } catch (const std::exception& e) {

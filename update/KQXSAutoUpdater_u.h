@@ -25,6 +25,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace morvanel {
 
@@ -34,10 +36,21 @@ class TKQXSParser;
 // The outcome of one day.
 struct TUpdateResult
 {
-    bool Success = false; // the day's record was handed to the writer
+    bool Success = false; // the day's whole record was handed to the writer (or was stored already)
     TDateValue Date = 0;
     std::string Message;
     int32_t RetryCount = 0; // always 0: attempts are not reported upward
+};
+
+// What an update did, for the completion's listeners: the days it sought, the days it committed to RODA (a
+// day whose stored row already held the same prizes counts as stored; nothing is written for it), and every day
+// that failed with its reasons. Ready when the completion is delivered.
+struct TUpdateReport
+{
+    int32_t Sought = 0;
+    int32_t Stored = 0;
+    std::vector<TDateValue> StoredDays;                     // ascending
+    std::vector<std::pair<TDateValue, std::string>> Failed; // ascending by day
 };
 
 // ACurrentDate 0 means no particular day.
@@ -60,6 +73,9 @@ struct TUpdaterEnvironment
 class TKQXSAutoUpdater
 {
 public:
+    // How far before the newest complete day the missing-days update looks for days without a result.
+    static constexpr int kLookBackDays = 60;
+
     // Creates the fetcher, the parser and the writer (on AConnection, which may be null: every read then gives
     // its default and every batch fails, traced), sets the defaults and reads the settings file.
     // REQUIRES: ADispatcher is not null (throws std::invalid_argument otherwise).
@@ -81,9 +97,10 @@ public:
     void UpdateSingleDate(TDateValue ADate);
     void UpdateDateRange(TDateValue AFromDate, TDateValue AToDate);
 
-    // The days after the last stored one up to GetLatestResultDate. When nothing is missing (or the range cannot
-    // be worked out), the completion is delivered on this thread before the call returns. While an update runs
-    // the request is ignored like the two above: logged, no callback, the running update untouched.
+    // Every day without a complete stored result from 60 days before the newest complete day (or from the first
+    // day of the history when none is complete) up to GetLatestResultDate. When nothing is missing (or the
+    // range cannot be worked out), the completion is delivered on this thread before the call returns. While an update
+    // runs the request is ignored like the two above: logged, no callback, the running update untouched.
     void UpdateMissingDates();
 
     // Asks a running update to stop (between batches and before each day) and waits for it up to CancelWait;
@@ -122,6 +139,9 @@ public:
     TKQXSFetcher& Fetcher();
     const std::filesystem::path& ConfigFile() const { return FConfigFile; }
     const std::filesystem::path& LogFilePath() const;
+
+    // What the last finished update did; empty before the first. Read it in (or after) the completion callback.
+    TUpdateReport LastReport() const;
 
     // The handle of the last accepted task (ready once it has ended, completion delivered); invalid before the
     // first. Lets a caller wait for a task that outlived the cancel wait.

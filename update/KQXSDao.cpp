@@ -1,6 +1,7 @@
 #include "KQXSDao.h"
 
 #include "DebugChannel.h"
+#include "ResultPageReaders.h"
 #include "RodaTable.h"
 #include "TextFormat.h"
 
@@ -18,6 +19,30 @@ namespace {
 
 constexpr auto kWriterWait = std::chrono::milliseconds(1000);
 constexpr auto kFlushWait = std::chrono::seconds(10);
+
+constexpr const char* kSqlRowsInRange = "SELECT * FROM RODA WHERE Ngay BETWEEN :FromDate AND :ToDate";
+constexpr const char* kSqlRowsNewestFirst = "SELECT * FROM RODA WHERE Ngay GLOB "
+                                            "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' ORDER BY Ngay DESC";
+
+std::string TextOf(SQLite::Statement& query, const char* column)
+{
+    const SQLite::Column c = query.getColumn(column);
+    return c.isNull() ? std::string() : c.getString();
+}
+
+// The row the statement is on; a missing column throws (the table is not the one the program writes).
+TKQXSRecord ReadRow(SQLite::Statement& query)
+{
+    TKQXSRecord record;
+    record.Ngay = TextOf(query, "Ngay");
+    record.Thu = TextOf(query, "Thu");
+    for (const TPrizeInfo& prize : kPrizes) {
+        record.*prize.Field = TextOf(query, std::string(prize.Column).c_str());
+    }
+    TDateValue date = 0;
+    record.NgayDate = TryParseNgayText(record.Ngay, date) ? date : 0;
+    return record;
+}
 
 } // namespace
 
@@ -108,7 +133,28 @@ void TKQXSDao::WriteBatch()
         std::lock_guard<std::mutex> guard(FCriticalSection);
         batch.assign(std::make_move_iterator(FWriteQueue.begin()), std::make_move_iterator(FWriteQueue.end()));
         FWriteQueue.clear();
+        FWriting = true;
         FQueueTaken.notify_all();
+    };
+    // What became of each record of the batch, handed over once the batch has ended.
+    TWriteReport outcome;
+    auto endBatch = [&] {
+        std::lock_guard<std::mutex> guard(FCriticalSection);
+        for (std::string& ngay : outcome.Committed) {
+            FReport.Committed.push_back(std::move(ngay));
+        }
+        for (auto& failed : outcome.Failed) {
+            FReport.Failed.push_back(std::move(failed));
+        }
+        FWriting = false;
+        FQueueTaken.notify_all();
+    };
+    auto failAll = [&](const std::string& reason) {
+        outcome.Committed.clear();
+        outcome.Failed.clear();
+        for (const TKQXSRecord& record : batch) {
+            outcome.Failed.emplace_back(record.Ngay, reason);
+        }
     };
 
     bool usedConnection = false;
@@ -128,17 +174,18 @@ void TKQXSDao::WriteBatch()
                         BindUpsert(upsert, record);
                         upsert.exec();
                         ++stored;
+                        outcome.Committed.push_back(record.Ngay);
                     } catch (const std::exception& e) {
                         Log(fmt::sprintf("Error inserting record for %s: %s", record.Ngay, e.what()));
+                        outcome.Failed.emplace_back(record.Ngay, std::string("not written: ") + e.what());
                     }
                 }
                 upsert.tryReset();
                 db.exec("COMMIT");
-                FUnwritten += static_cast<int>(batch.size()) - stored;
                 Log(fmt::sprintf("Successfully processed %d records in batch", stored));
             } catch (const std::exception& e) {
                 Log(std::string("Transaction error: ") + e.what());
-                FUnwritten += static_cast<int>(batch.size()); // the whole batch is dropped
+                failAll(std::string("not written: ") + e.what());
                 try {
                     // A BEGIN that failed left nothing to undo; that counts as rolled back.
                     if (sqlite3_get_autocommit(db.getHandle()) == 0) {
@@ -152,27 +199,17 @@ void TKQXSDao::WriteBatch()
         });
     } catch (const std::exception& e) {
         if (usedConnection) {
+            failAll(std::string("not written: ") + e.what());
+            endBatch();
             throw; // a failure outside the transaction's own handling: the loop ends with it
         }
         // No usable connection: the batch cannot start, and there is nothing to roll back either.
         takeQueue();
-        FUnwritten += static_cast<int>(batch.size());
+        failAll(std::string("not written: ") + e.what());
         Log(std::string("Transaction error: ") + e.what());
         Log(std::string("Rollback error: ") + e.what());
     }
-}
-
-int TKQXSDao::TakeUnwrittenCount()
-{
-    if (FConnection) {
-        try {
-            // The writer holds the connection from taking the queue to its commit or rollback.
-            FConnection->Use([](SQLite::Database&) {});
-        } catch (const std::exception&) {
-            // A closed connection has no batch in progress.
-        }
-    }
-    return FUnwritten.exchange(0);
+    endBatch();
 }
 
 bool TKQXSDao::QueueRecord(const TKQXSRecord& ARecord)
@@ -204,14 +241,22 @@ void TKQXSDao::FlushQueue()
     std::size_t left = 0;
     {
         std::unique_lock<std::mutex> lock(FCriticalSection);
-        FQueueTaken.wait_for(lock, kFlushWait, [this] { return FWriteQueue.empty(); });
-        left = FWriteQueue.size();
+        FQueueTaken.wait_for(lock, kFlushWait, [this] { return FWriteQueue.empty() && !FWriting; });
+        left = FWriteQueue.size() + (FWriting ? 1 : 0);
     }
     if (left == 0) {
         Log("Queue flushed successfully");
     } else {
         Log(fmt::sprintf("Warning: %d items remain in queue after flush", left));
     }
+}
+
+TWriteReport TKQXSDao::TakeWriteReport()
+{
+    std::lock_guard<std::mutex> guard(FCriticalSection);
+    TWriteReport report = std::move(FReport);
+    FReport = {};
+    return report;
 }
 
 void TKQXSDao::StopWriter()
@@ -234,42 +279,48 @@ TDateValue TKQXSDao::GetLastUpdateDate()
 {
     TDateValue result = DefaultStartDate();
     try {
-        bool hasValue = false;
-        std::string text;
+        // Newest text first; a Ngay that is not a date (it may sort after every date) is traced and passed over,
+        // so that it never stands for the newest day.
+        std::vector<std::string> texts;
         UseConnection([&](SQLite::Database& db) {
-            SQLite::Statement query(db, kSqlLastDate);
-            if (query.executeStep() && !query.getColumn("LastDate").isNull()) {
-                hasValue = true;
-                text = query.getColumn("LastDate").getString();
+            SQLite::Statement query(db, "SELECT DISTINCT Ngay FROM RODA WHERE Ngay IS NOT NULL ORDER BY Ngay DESC");
+            while (query.executeStep()) {
+                texts.push_back(query.getColumn("Ngay").getString());
             }
         });
-        if (!hasValue) {
+        if (texts.empty()) {
             Log("No previous data found, using default start date");
             return result;
         }
-        if (text.empty()) {
-            return result;
-        }
-        const std::vector<std::string> pieces = SplitAt(TrimControl(text), '-');
-        if (pieces.size() != 3) {
-            Log("Invalid date format in database: " + text);
-            return result;
-        }
-        int parts[3] = {0, 0, 0};
-        for (int i = 0; i < 3; ++i) {
-            if (!TryParseInt(pieces[static_cast<std::size_t>(i)], parts[i])) {
-                Log(fmt::sprintf("Error parsing last date \"%s\": '%s' is not a valid integer value", text,
-                                 pieces[static_cast<std::size_t>(i)]));
-                return result;
+        for (const std::string& text : texts) {
+            if (text.empty()) {
+                continue;
             }
+            const std::vector<std::string> pieces = SplitAt(TrimControl(text), '-');
+            if (pieces.size() != 3) {
+                Log("Invalid date format in database: " + text);
+                continue;
+            }
+            int parts[3] = {0, 0, 0};
+            bool numbers = true;
+            for (int i = 0; i < 3 && numbers; ++i) {
+                if (!TryParseInt(pieces[static_cast<std::size_t>(i)], parts[i])) {
+                    Log(fmt::sprintf("Error parsing last date \"%s\": '%s' is not a valid integer value", text,
+                                     pieces[static_cast<std::size_t>(i)]));
+                    numbers = false;
+                }
+            }
+            TDateValue parsed = 0;
+            if (!numbers) {
+                continue;
+            }
+            if (!TryEncodeDate(parts[0], parts[1], parts[2], parsed)) {
+                Log(fmt::sprintf("Error parsing last date \"%s\": Invalid argument to date encode", text));
+                continue;
+            }
+            Log("Last update date found: " + FormatShortDate(parsed));
+            return parsed;
         }
-        TDateValue parsed = 0;
-        if (!TryEncodeDate(parts[0], parts[1], parts[2], parsed)) {
-            Log(fmt::sprintf("Error parsing last date \"%s\": Invalid argument to date encode", text));
-            return result;
-        }
-        result = parsed;
-        Log("Last update date found: " + FormatShortDate(result));
     } catch (const std::exception& e) {
         Log(std::string("Error querying last update date: ") + e.what());
         result = DefaultStartDate();
@@ -277,35 +328,81 @@ TDateValue TKQXSDao::GetLastUpdateDate()
     return result;
 }
 
-std::vector<TDateValue> TKQXSDao::GetMissingDates(TDateValue AFromDate, TDateValue AToDate)
+TDateValue TKQXSDao::GetLastCompleteDate()
 {
-    std::vector<TDateValue> result;
-    std::set<std::string> existing;
     try {
+        TDateValue result = 0;
         UseConnection([&](SQLite::Database& db) {
-            SQLite::Statement query(db, kSqlDatesInRange);
-            query.bind(":FromDate", DateToNgayText(AFromDate));
-            query.bind(":ToDate", DateToNgayText(AToDate));
+            SQLite::Statement query(db, kSqlRowsNewestFirst);
             while (query.executeStep()) {
-                const SQLite::Column column = query.getColumn("Ngay");
-                std::string ngay = column.isNull() ? std::string() : column.getString();
-                if (!ngay.empty()) {
-                    existing.insert(std::move(ngay));
+                const TKQXSRecord record = ReadRow(query);
+                if (record.NgayDate != 0 && IsCompleteRecord(record)) {
+                    result = record.NgayDate;
+                    return;
                 }
             }
         });
-        Log(fmt::sprintf("Found %d existing dates in range", existing.size()));
+        if (result == 0) {
+            Log("No complete day stored");
+        } else {
+            Log("Last complete day: " + FormatShortDate(result));
+        }
+        return result;
+    } catch (const std::exception& e) {
+        Log(std::string("Error querying last complete day: ") + e.what());
+        return 0;
+    }
+}
+
+std::vector<TDateValue> TKQXSDao::GetMissingDates(TDateValue AFromDate, TDateValue AToDate)
+{
+    std::vector<TDateValue> result;
+    std::set<std::string> complete;
+    try {
+        UseConnection([&](SQLite::Database& db) {
+            SQLite::Statement query(db, kSqlRowsInRange);
+            query.bind(":FromDate", DateToNgayText(AFromDate));
+            query.bind(":ToDate", DateToNgayText(AToDate));
+            while (query.executeStep()) {
+                TKQXSRecord record = ReadRow(query);
+                // A row without all its prizes (stored by earlier versions from a page that could not be read)
+                // is sought again like a day without a row.
+                if (!record.Ngay.empty() && IsCompleteRecord(record)) {
+                    complete.insert(std::move(record.Ngay));
+                }
+            }
+        });
+        Log(fmt::sprintf("Found %d existing dates in range", complete.size()));
     } catch (const std::exception& e) {
         Log(std::string("Error querying existing dates: ") + e.what());
         return {};
     }
     for (TDateValue day = AFromDate; day <= AToDate; day += 1) {
-        if (existing.count(DateToNgayText(day)) == 0) {
+        if (complete.count(DateToNgayText(day)) == 0) {
             result.push_back(day);
         }
     }
     Log(fmt::sprintf("Found %d missing dates", result.size()));
     return result;
+}
+
+std::optional<TKQXSRecord> TKQXSDao::GetStoredRecord(TDateValue ADate)
+{
+    try {
+        std::optional<TKQXSRecord> result;
+        UseConnection([&](SQLite::Database& db) {
+            SQLite::Statement query(db, kSqlRowsInRange);
+            query.bind(":FromDate", DateToNgayText(ADate));
+            query.bind(":ToDate", DateToNgayText(ADate));
+            if (query.executeStep()) {
+                result = ReadRow(query);
+            }
+        });
+        return result;
+    } catch (const std::exception& e) {
+        Log(std::string("Error reading stored day: ") + e.what());
+        return std::nullopt;
+    }
 }
 
 } // namespace morvanel

@@ -8,16 +8,23 @@
 #include "DateValue.h"
 #include "KQXSRecord.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace morvanel {
+
+// What the writer did with the records queued since the last TakeWriteReport.
+struct TWriteReport
+{
+    std::vector<std::string> Committed;                      // Ngay texts whose rows were committed
+    std::vector<std::pair<std::string, std::string>> Failed; // Ngay text and why its row was not written
+};
 
 class TKQXSDao
 {
@@ -39,27 +46,32 @@ public:
     // Appends a copy of the record and wakes the writer. False (and traced) when appending failed. Any thread.
     bool QueueRecord(const TKQXSRecord& ARecord);
 
-    // Wakes the writer and waits, at most 10 seconds, until it has taken every queued record. The last batch
-    // may still be inside its transaction on return, but it holds the connection's lock from before it took
-    // the queue until its commit, so any later use of the connection sees its rows.
+    // Wakes the writer and waits, at most 10 seconds, until it has taken every queued record and ended the batch
+    // with its commit or rollback, so that TakeWriteReport then tells what became of each record.
     void FlushQueue();
 
-    // The number of records the writer took but could not store since the last call (a failed statement, or a
-    // whole batch whose transaction could not start or commit: another program holding RODA.db longer than the
-    // busy wait, for instance), counted once a batch in progress has ended. Resets the count. Any thread.
-    int TakeUnwrittenCount();
+    // The records committed and those that failed since the last call, and clears both lists. Records still
+    // queued or in a batch are in neither. Any thread.
+    TWriteReport TakeWriteReport();
 
     // Ends the writer thread and waits for it; a batch in progress ends with its commit or rollback first.
     // Records queued afterwards are never written. Does nothing without a writer thread.
     void StopWriter();
 
-    // The newest stored day (MAX(Ngay)), or DefaultStartDate when the table is empty, the text is not a date,
-    // or the query fails (each traced). Never throws.
+    // The newest stored day whose Ngay reads as a date (a row whose Ngay is not 'yyyy-mm-dd' is never the newest
+    // day), or DefaultStartDate when there is none or the query fails (each traced). Never throws.
     TDateValue GetLastUpdateDate();
 
-    // The days of [AFromDate, AToDate] without a row, ascending; empty when AFromDate > AToDate or the query
-    // fails (traced). Never throws.
+    // The newest day whose row holds all 27 prizes in their groups' counts and widths, or 0 when there is none
+    // or the query fails (traced). Never throws.
+    TDateValue GetLastCompleteDate();
+
+    // The days of [AFromDate, AToDate] without a complete row (no row, or one without all 27 prizes of the
+    // right widths), ascending; empty when AFromDate > AToDate or the query fails (traced). Never throws.
     std::vector<TDateValue> GetMissingDates(TDateValue AFromDate, TDateValue AToDate);
+
+    // The stored row of the day, or nothing when there is none or the query fails (traced). Never throws.
+    std::optional<TKQXSRecord> GetStoredRecord(TDateValue ADate);
 
 private:
     void InitializeWriterThread();
@@ -78,7 +90,10 @@ private:
 
     std::mutex FCriticalSection;
     std::deque<TKQXSRecord> FWriteQueue; // guarded by FCriticalSection
-    std::condition_variable FQueueTaken; // signalled (under FCriticalSection) when the writer took the queue
+    bool FWriting = false;               // a batch is between taking the queue and its end; guarded likewise
+    TWriteReport FReport;                // guarded by FCriticalSection
+    // Signalled (under FCriticalSection) when the writer took the queue and when it ended a batch.
+    std::condition_variable FQueueTaken;
 
     // The two events share one lock so that the writer can wait for either.
     std::mutex FEventMutex;
@@ -86,7 +101,6 @@ private:
     bool FWriteEvent = false;    // auto-reset; guarded by FEventMutex
     bool FShutdownEvent = false; // manual-reset; guarded by FEventMutex
 
-    std::atomic<int> FUnwritten{0}; // records taken by the writer and not stored; see TakeUnwrittenCount
     std::jthread FWriterThread; // not joinable after StopWriter
 };
 

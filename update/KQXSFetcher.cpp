@@ -1,6 +1,7 @@
 #include "KQXSFetcher.h"
 
 #include "DebugChannel.h"
+#include "ResultPageReaders.h"
 #include "TextFormat.h"
 
 #include <curl/curl.h>
@@ -17,8 +18,8 @@ namespace {
 
 constexpr std::array<const char*, TKQXSFetcher::kSourceCount> kPaths = {
     "/tra-cuu-ket-qua-xo-so.html?mien=2&thu=0&ngay=%d&thang=%d&nam=%d",
-    "/xsmb-%04d-%02d-%02d.html",
-    "/xsmb/%04d-%02d-%02d.html",
+    "/xsmb-%02d-%02d-%04d.html",
+    "/xsmb/ngay-%d-%d-%d",
 };
 
 constexpr const char* kUserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -29,6 +30,9 @@ constexpr const char* kAcceptLanguageHeader = "Accept-Language: vi-VN,vi;q=0.9,e
 
 // A page must be longer than this (in characters) to count as a result page.
 constexpr std::size_t kMinPageLength = 1000;
+
+// No result page comes near this; a larger answer is refused while it arrives instead of being held whole.
+constexpr std::size_t kMaxPageBytes = 5 * 1024 * 1024;
 
 void EnsureCurlGlobalInit()
 {
@@ -95,7 +99,8 @@ struct TCurlClient
     curl_slist* Headers = nullptr;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     std::string Body;
-    std::string Reason; // the reason phrase of the last status line received
+    std::string Reason;    // the reason phrase of the last status line received
+    bool TooLarge = false; // the body passed kMaxPageBytes and the transfer was stopped
 
     ~TCurlClient()
     {
@@ -110,7 +115,12 @@ struct TCurlClient
 
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user)
 {
-    static_cast<TCurlClient*>(user)->Body.append(data, size * count);
+    auto* client = static_cast<TCurlClient*>(user);
+    if (client->Body.size() + size * count > kMaxPageBytes) {
+        client->TooLarge = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    client->Body.append(data, size * count);
     return size * count;
 }
 
@@ -195,8 +205,7 @@ std::string TKQXSFetcher::BuildURL(int AIndex, TDateValue ADate) const
     const TYmd d = DecodeDate(ADate);
     const char* path = kPaths.at(static_cast<std::size_t>(AIndex));
     // Only the fixed path is a format; the base comes from the settings and is appended as it is.
-    const std::string formatted =
-        AIndex == 0 ? fmt::sprintf(path, d.Day, d.Month, d.Year) : fmt::sprintf(path, d.Year, d.Month, d.Day);
+    const std::string formatted = fmt::sprintf(path, d.Day, d.Month, d.Year);
     return SourceBase(AIndex) + formatted;
 }
 
@@ -241,9 +250,15 @@ std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL)
         Log(fmt::sprintf("Attempt %d/%d: Downloading %s", attempt, retryCount, AURL));
         client->Body.clear();
         client->Reason.clear();
+        client->TooLarge = false;
         client->ErrorBuffer[0] = '\0';
         const CURLcode rc = curl_easy_perform(client->Handle);
-        if (rc != CURLE_OK) {
+        if (client->TooLarge) {
+            client->Body.clear();
+            client->Body.shrink_to_fit();
+            lastError = fmt::sprintf("Page larger than %d bytes", kMaxPageBytes);
+            Log(fmt::sprintf("Network error (attempt %d): %s", attempt, lastError));
+        } else if (rc != CURLE_OK) {
             lastError = client->ErrorBuffer[0] != '\0' ? std::string(client->ErrorBuffer) : curl_easy_strerror(rc);
             Log(fmt::sprintf("Network error (attempt %d): %s", attempt, lastError));
         } else {
@@ -292,6 +307,39 @@ std::string TKQXSFetcher::FetchKQXSHTML(TDateValue ADate)
         }
     }
     throw TFetchError(fmt::sprintf("All %d sources failed. Last error: %s", kSourceCount, lastError));
+}
+
+} // namespace morvanel
+
+namespace morvanel {
+
+TFetchedRecord TKQXSFetcher::FetchRecord(TDateValue ADate, int AFirstSource)
+{
+    std::lock_guard<std::mutex> guard(FCriticalSection);
+    Log("Fetching RODA for date: " + FormatShortDate(ADate));
+    TFetchedRecord result;
+    for (int index = std::max(0, AFirstSource - 1); index < kSourceCount; ++index) {
+        const std::string url = BuildURL(index, ADate);
+        Log(fmt::sprintf("Trying source %d: %s", index + 1, SourceTemplate(index)));
+        std::string reason;
+        try {
+            const std::string page = DownloadWithRetry(url);
+            TPageReadResult read = ParseResultPage(index + 1, page, ADate);
+            if (read.Ok) {
+                Log(fmt::sprintf("Source %d gave the whole day %s", index + 1, FormatShortDate(ADate)));
+                result.Ok = true;
+                result.Record = std::move(read.Record);
+                result.Source = index + 1;
+                return result;
+            }
+            reason = read.Reason;
+        } catch (const std::exception& e) {
+            reason = e.what();
+        }
+        Log(fmt::sprintf("Source %d failed: %s", index + 1, reason));
+        result.Reasons.push_back(fmt::sprintf("source %d: %s", index + 1, reason));
+    }
+    return result;
 }
 
 } // namespace morvanel

@@ -4,14 +4,25 @@
 // inside it. Messages go to the debug channel with "[TKQXSFetcher] ".
 
 #include "DateValue.h"
+#include "KQXSRecord.h"
 
 #include <array>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace morvanel {
+
+// The day's record from the first source whose page reads as a whole, valid day, or why none did.
+struct TFetchedRecord
+{
+    bool Ok = false;
+    TKQXSRecord Record;               // when Ok
+    int Source = 0;                   // 1..3: the source that gave the record; 0 when none did
+    std::vector<std::string> Reasons; // one per source that failed, "source N: reason", in the order tried
+};
 
 // The failure of a download; the message is the one the caller shows or logs (the messages nest, see
 // FetchKQXSHTML).
@@ -34,10 +45,15 @@ public:
     TKQXSFetcher(const TKQXSFetcher&) = delete;
     TKQXSFetcher& operator=(const TKQXSFetcher&) = delete;
 
-    // The page of the draw on ADate from the first source that delivers more than 1000 characters with status
-    // 200. Throws TFetchError "All 3 sources failed. Last error: " + the last source's error when none does.
-    // Calls from several threads run one at a time (a waiting caller also waits out the other's pauses).
+    // The page of the draw on ADate from the first source that delivers more than 1000 characters (and at most
+    // 5 MB) with status 200. Throws TFetchError "All 3 sources failed. Last error: " + the last source's error when
+    // none does. Calls from several threads run one at a time (a waiting caller also waits out the other's pauses).
     std::string FetchKQXSHTML(TDateValue ADate);
+
+    // Tries the sources from AFirstSource (1..3) on, each one's page read by its own reader: a download that
+    // fails, or a page that does not give the whole day ADate, is a failure of that source, and the next is
+    // tried. Never throws for a download or a page. Calls from several threads run one at a time.
+    TFetchedRecord FetchRecord(TDateValue ADate, int AFirstSource = 1);
 
     // Connection timeout, and the further time allowed for the response, of every request, in milliseconds.
     // Passed to libcurl as they are: 0 means no limit, a negative value makes every request fail.
@@ -58,7 +74,8 @@ public:
     // The base followed by the source's path template, with its conversions still in it.
     std::string SourceTemplate(int AIndex) const;
 
-    // The source's address for the day: day, month and year unpadded for source 1, yyyy-mm-dd for 2 and 3.
+    // The source's address for the day: ngay=D&thang=M&nam=YYYY for source 1, /xsmb-DD-MM-YYYY.html for 2 and
+    // /xsmb/ngay-D-M-YYYY for 3.
     std::string BuildURL(int AIndex, TDateValue ADate) const;
 
 private:

@@ -130,7 +130,10 @@ bool TKQXSParser::ValidateRecord(const TKQXSRecord& ARecord)
             {"GDB", &TKQXSRecord::GDB},   {"G1_1", &TKQXSRecord::G1_1}, {"G4_1", &TKQXSRecord::G4_1},
             {"G6_1", &TKQXSRecord::G6_1}, {"G7_1", &TKQXSRecord::G7_1},
         };
-        for (const auto& [name, field] : kChecked) {
+        for (const auto& checked : kChecked) {
+            // Plain names, not a structured binding: lambdas may capture those only from clang 16 on.
+            const char* name = checked.first;
+            std::string TKQXSRecord::*field = checked.second;
             const auto prize =
                 std::find_if(kPrizes.begin(), kPrizes.end(), [f = field](const TPrizeInfo& p) { return p.Field == f; });
             const std::string& value = ARecord.*field;

@@ -1,5 +1,7 @@
 #include "PoolTasks.h"
 
+#include "ThreadAnnotations.h"
+
 #include <algorithm>
 #include <deque>
 
@@ -19,16 +21,16 @@ tbb::task_arena& PoolArena()
     return arena;
 }
 
-std::mutex& JobMutex()
+struct TJobQueue
 {
-    static std::mutex mutex;
-    return mutex;
-}
+    TMutex Mutex;
+    std::deque<std::function<void()>> Jobs GUARDED_BY(Mutex);
+};
 
-std::deque<std::function<void()>>& Jobs()
+TJobQueue& JobQueue()
 {
-    static std::deque<std::function<void()>> jobs; // guarded by JobMutex()
-    return jobs;
+    static TJobQueue queue;
+    return queue;
 }
 
 } // namespace
@@ -36,16 +38,18 @@ std::deque<std::function<void()>>& Jobs()
 void RunOnPool(std::function<void()> AJob)
 {
     {
-        std::lock_guard<std::mutex> guard(JobMutex());
-        Jobs().push_back(std::move(AJob));
+        TJobQueue& queue = JobQueue();
+        TMutexLock guard(queue.Mutex);
+        queue.Jobs.push_back(std::move(AJob));
     }
     // Each enqueued task takes one job from the queue; which one does not matter.
     PoolArena().enqueue([] {
         std::function<void()> job;
         {
-            std::lock_guard<std::mutex> guard(JobMutex());
-            job = std::move(Jobs().front());
-            Jobs().pop_front();
+            TJobQueue& queue = JobQueue();
+            TMutexLock guard(queue.Mutex);
+            job = std::move(queue.Jobs.front());
+            queue.Jobs.pop_front();
         }
         try {
             job();

@@ -10,7 +10,13 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace morvanel {
 
@@ -18,8 +24,7 @@ TDateValue LocalNow()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = LocalTimeOf(seconds);
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     const double dayFraction =
         (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(millis) / 1000.0) / 86400.0;
@@ -46,6 +51,17 @@ bool AppendLogLine(const std::filesystem::path& AFile, const std::string& ALine)
     try {
         std::lock_guard<std::mutex> guard(mutex);
         RotateLogIfLarge(AFile);
+#ifdef _WIN32
+        int fd = -1;
+        _wsopen_s(&fd, AFile.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                  _S_IREAD | _S_IWRITE);
+        if (fd < 0) {
+            return false;
+        }
+        const long long written = ::_write(fd, ALine.data(), static_cast<unsigned>(ALine.size()));
+        ::_close(fd);
+        return written == static_cast<long long>(ALine.size());
+#else
         const int fd = ::open(AFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0) {
             return false;
@@ -56,6 +72,7 @@ bool AppendLogLine(const std::filesystem::path& AFile, const std::string& ALine)
         } while (written < 0 && errno == EINTR);
         ::close(fd);
         return written == static_cast<ssize_t>(ALine.size());
+#endif
     } catch (...) {
         return false;
     }

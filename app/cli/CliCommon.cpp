@@ -6,24 +6,97 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace morvanel::cli {
+
+namespace {
+
+bool StandardErrorIsTerminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+} // namespace
+
+std::filesystem::path ExecutableDir(const char* argv0)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+#ifdef _WIN32
+    std::wstring buffer(260, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) {
+            break;
+        }
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return fs::path(buffer).parent_path();
+        }
+        buffer.resize(buffer.size() * 2); // the path was cut off
+    }
+#else
+    const auto exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        return exe.parent_path();
+    }
+#endif
+    if (argv0 && *argv0) {
+        const auto given = fs::absolute(fs::path(argv0), ec);
+        if (!ec && fs::is_regular_file(given, ec)) {
+            return given.parent_path();
+        }
+    }
+    return fs::current_path(ec);
+}
 
 void TCliContext::AddDirOption(CLI::App& command)
 {
     command.add_option("--dir", FDirOption,
-                       "Use RODA.db, DAVARurezav.ini and DAVARurezav.log in DIR instead of beside the program");
+                       "Use RODA.db, DAVARurezav.ini and DAVARurezav.log in DIR instead of the program's folder or "
+                       "the user's data folder");
 }
 
-std::filesystem::path TCliContext::Dir() const
+TDataFolder TCliContext::Folder() const
 {
-    return FDirOption.empty() ? FExeDir : std::filesystem::path(FDirOption);
+    if (!FDirOption.empty()) {
+        return {std::filesystem::path(FDirOption), TDataLayout::Given};
+    }
+    try {
+        return ChooseDataFolder(FExeDir);
+    } catch (const TDataFolderError& e) {
+        throw TCliFailure{e.what()};
+    }
 }
 
 std::shared_ptr<TDBConnection> TCliContext::OpenDatabase() const
 {
-    const auto path = DatabasePath();
+    const TDataFolder folder = Folder();
+    const auto path = folder.Folder / "RODA.db";
+    if (folder.Layout == TDataLayout::UserData) {
+        const auto bundled = BundledHistoryPath(FExeDir);
+        try {
+            EnsureDatabase(folder.Folder, bundled, [&] {
+                std::cerr << "First start: making " << path.string() << " from the bundled history " << bundled.string()
+                          << '\n';
+            });
+        } catch (const TDataFolderError& e) {
+            throw TCliFailure{e.what()};
+        }
+    }
     std::shared_ptr<TDBConnection> connection;
     try {
         connection = TDBConnection::OpenExisting(path);
@@ -124,11 +197,21 @@ std::string JsonString(const std::string& text)
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -238,7 +321,7 @@ TJsonWriter& TJsonWriter::Null()
 }
 
 TProgressBar::TProgressBar(std::string label, bool linesWhenNotTerminal)
-    : FLabel(std::move(label)), FTerminal(isatty(STDERR_FILENO) != 0), FLines(linesWhenNotTerminal)
+    : FLabel(std::move(label)), FTerminal(StandardErrorIsTerminal()), FLines(linesWhenNotTerminal)
 {
 }
 

@@ -3,6 +3,7 @@
 // aligned tables, a small JSON writer and a progress bar.
 
 #include "DBConnection.h"
+#include "DataFolder.h"
 #include "KQXSMemoryManager_u.h"
 
 #include <CLI/CLI.hpp>
@@ -29,11 +30,15 @@ public:
     // Adds "--dir DIR" to a command: use RODA.db, DAVARurezav.ini and DAVARurezav.log in DIR.
     void AddDirOption(CLI::App& command);
 
-    // The folder of the files: --dir when given, otherwise the program's own folder.
-    std::filesystem::path Dir() const;
+    // The folder of the files and why it is that one: --dir when given, otherwise the program's own folder when it
+    // holds RODA.db, otherwise the user's data folder (DataFolder.h). Throws TCliFailure when there is none.
+    TDataFolder Folder() const;
+    std::filesystem::path Dir() const { return Folder().Folder; }
     std::filesystem::path DatabasePath() const { return Dir() / "RODA.db"; }
 
-    // Opens the existing RODA.db and checks it has table RODA; throws TCliFailure naming the file otherwise.
+    // Opens the existing RODA.db and checks it has table RODA; throws TCliFailure naming the file otherwise. In the
+    // user's data folder a missing RODA.db is first made from the bundled history (saying so on standard error);
+    // elsewhere it is never created.
     std::shared_ptr<TDBConnection> OpenDatabase() const;
 
     // Opens the database and loads the store; throws TCliFailure when the load fails.
@@ -58,6 +63,9 @@ private:
     std::vector<bool> FRight;
     std::vector<std::vector<std::string>> FRows;
 };
+
+// The folder of the running program; argv0 serves only where the system cannot say (then the current folder).
+std::filesystem::path ExecutableDir(const char* argv0);
 
 // Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(const std::string& text);
@@ -108,6 +116,7 @@ private:
 // The command groups; each adds its subcommands to the app.
 void RegisterDataCommands(CLI::App& app, TCliContext& context);
 void RegisterStatsCommands(CLI::App& app, TCliContext& context);
+void RegisterSearchCommands(CLI::App& app, TCliContext& context);
 void RegisterUpdateCommands(CLI::App& app, TCliContext& context);
 
 } // namespace morvanel::cli

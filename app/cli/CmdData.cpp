@@ -12,6 +12,11 @@ namespace {
 
 void RunInit(const TCliContext& context)
 {
+    const TDataFolder folder = context.Folder();
+    if (folder.Layout == TDataLayout::UserData) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder.Folder, ec);
+    }
     try {
         TDBConnection::CreateNew(context.DatabasePath());
     } catch (const TDatabaseError& e) {
@@ -30,7 +35,9 @@ void RunImport(const TCliContext& context, const std::string& csvPath)
     std::shared_ptr<TDBConnection> connection;
     std::error_code ec;
     try {
-        connection = std::filesystem::exists(dbPath, ec) ? context.OpenDatabase() : TDBConnection::CreateNew(dbPath);
+        // In the user's data folder the days are added to the bundled history, made there first when missing.
+        const bool open = std::filesystem::exists(dbPath, ec) || context.Folder().Layout == TDataLayout::UserData;
+        connection = open ? context.OpenDatabase() : TDBConnection::CreateNew(dbPath);
     } catch (const TDatabaseError& e) {
         throw TCliFailure{e.what()};
     }
@@ -55,7 +62,9 @@ void RunImport(const TCliContext& context, const std::string& csvPath)
 
 void RunInfo(const TCliContext& context)
 {
+    const TDataFolder folder = context.Folder();
     const auto store = context.LoadStore();
+    std::cout << "Data folder: " << folder.Folder.string() << " (" << DataLayoutName(folder.Layout) << ")\n";
     std::cout << store->GetStatusText() << '\n';
     std::cout << "Rows read: " << FormatGrouped(store->GetOriginalCount())
               << ", valid rows: " << FormatGrouped(store->GetOptimizedCount()) << '\n';
@@ -104,11 +113,12 @@ void RegisterDataCommands(CLI::App& app, TCliContext& context)
     context.AddDirOption(*import);
     static std::string csvPath;
     import->add_option("CSV", csvPath, "The CSV file to import")->required();
-    import->callback([&context] { RunImport(context, csvPath); });
+    import->callback([&context] { RunImport(context, csvPath);
+});
 
-    auto* info = app.add_subcommand("info", "Load the store and show its status line and the newest day");
-    context.AddDirOption(*info);
-    info->callback([&context] { RunInfo(context); });
-}
+auto* info = app.add_subcommand("info", "Load the store and show its status line and the newest day");
+context.AddDirOption(*info);
+info->callback([&context] { RunInfo(context); });
+} // namespace morvanel::cli
 
 } // namespace morvanel::cli

@@ -287,6 +287,16 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         }
         json.EndArray();
         json.Key("summary").String(result.Summary);
+        json.Key("chance").BeginObject();
+        json.Key("expected_wins").Double(result.Chance.ExpectedWins);
+        json.Key("wins").Int(result.Chance.Wins);
+        json.Key("z").Double(result.Chance.Z);
+        json.Key("p").Double(result.Chance.P);
+        json.Key("risk_days").Int(result.Chance.RiskDays);
+        json.Key("no_play_days").Int(result.Chance.NoPlayDays);
+        json.Key("full_play_days").Int(result.Chance.FullPlayDays);
+        json.EndObject();
+        json.Key("chance_line").String(result.ChanceLine);
         json.EndObject();
         std::cout << json.Text() << '\n';
         return;
@@ -297,7 +307,7 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         table.AddRow({std::to_string(row.STT), FormatDateDMY(row.Ngay), row.DanLoai, row.RODA,
                       FormatGrouped(row.ThangThua), FormatGrouped(row.TongCong)});
     }
-    std::cout << table.ToString() << '\n' << result.Summary << '\n';
+    std::cout << table.ToString() << '\n' << result.Summary << '\n' << result.ChanceLine << '\n';
 }
 
 } // namespace
@@ -324,6 +334,7 @@ void RegisterStatsCommands(CLI::App& app, TCliContext& context)
 
     auto setsOptions = std::make_shared<TSetsOptions>();
     auto* sets = app.add_subcommand("sets", "The take and exclude sets (Dàn Lấy / Dàn Loại) of a pick memo");
+    context.AddDirOption(*sets); // accepted like everywhere; the sets need no file
     auto* memo = sets->add_option("--memo", setsOptions->Memo, "The pick memo's text, lines as typed");
     const char* pickNames[kKindCount] = {"--head", "--tail", "--sum", "--touch"};
     const char* pickHelp[kKindCount] = {"Head digits picked, e.g. 59", "Tail digits picked", "Sum digits picked",

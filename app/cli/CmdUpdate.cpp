@@ -4,7 +4,7 @@
 #include "DebugChannel.h"
 #include "Dispatcher.h"
 #include "KQXSAutoUpdater_u.h"
-#include "KQXSParser.h"
+#include "ResultPageReaders.h"
 
 #include <fstream>
 #include <iostream>
@@ -98,6 +98,7 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
     bool completed = false;
     bool success = false;
     std::string message;
+    TUpdateReport report;
     {
         TProgressBar bar("Updating", true);
         TKQXSAutoUpdater updater(connection, dispatcher, environment);
@@ -108,6 +109,7 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
             completed = true;
             success = ok;
             message = text;
+            report = updater.LastReport();
         });
         if (single) {
             updater.UpdateSingleDate(*single);
@@ -122,16 +124,28 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
         bar.Finish();
     } // the updater writes DAVARurezav.ini as it goes
     dispatcher->Shutdown();
+    if (report.Sought == 0 && !success) {
+        throw TCliFailure{message, 1}; // the update could not run at all
+    }
+    std::cout << message << '\n';
+    std::cout << "Stored " << report.Stored << " of " << report.Sought << " days\n";
+    if (!report.Failed.empty()) {
+        std::cout << "Failed " << report.Failed.size() << " days (reasons in DAVARurezav.log):\n";
+        for (const auto& [day, why] : report.Failed) {
+            std::cout << "  " << FormatDateDMY(day) << "  " << why << '\n';
+        }
+        throw TCliFailure{"Not every day was stored", 2};
+    }
     if (!success) {
         throw TCliFailure{message, 1};
     }
-    std::cout << message << '\n';
 }
 
 struct TParseOptions
 {
     std::string File;
     std::string Date;
+    int Source = 0; // 0: try the three readers in order
     bool Json = false;
 };
 
@@ -144,38 +158,57 @@ void RunParse(const TParseOptions& options)
     }
     std::ostringstream content;
     content << in.rdbuf();
+    const std::string page = content.str();
 
-    TDebugRecorder recorder; // the parser's own lines say why a page or a record fell short
-    TKQXSParser parser;
-    const TKQXSRecord record = parser.ParseHTML(content.str(), date);
-    recorder.Clear();
-    const bool valid = parser.ValidateRecord(record);
-    const auto verdictLines = recorder.Lines();
-    const std::string prefix = "[TKQXSParser] ";
-    std::string verdict = verdictLines.empty() ? std::string() : verdictLines.back();
-    if (verdict.rfind(prefix, 0) == 0) {
-        verdict.erase(0, prefix.size());
+    std::vector<int> sources;
+    if (options.Source != 0) {
+        sources.push_back(options.Source);
+    } else {
+        sources = {1, 2, 3};
+    }
+    TPageReadResult read;
+    int reader = 0;
+    std::vector<std::string> reasons;
+    for (int source : sources) {
+        read = ParseResultPage(source, page, date);
+        if (read.Ok) {
+            reader = source;
+            break;
+        }
+        reasons.push_back("source " + std::to_string(source) + ": " + read.Reason);
+    }
+    std::string why;
+    for (const std::string& reason : reasons) {
+        why += (why.empty() ? "" : "; ") + reason;
     }
 
     if (options.Json) {
         TJsonWriter json;
-        json.BeginObject().Key("Ngay").String(record.Ngay).Key("Thu").String(record.Thu).Key("Prizes").BeginObject();
-        for (const TPrizeInfo& prize : kPrizes) {
-            json.Key(std::string(prize.Column)).String(record.*prize.Field);
+        json.BeginObject().Key("Ngay").String(DateToNgayText(date)).Key("Thu").String(DateToThuCode(date));
+        json.Key("Valid").Bool(read.Ok).Key("Source").Int(reader);
+        if (read.Ok) {
+            json.Key("Prizes").BeginObject();
+            for (const TPrizeInfo& prize : kPrizes) {
+                json.Key(std::string(prize.Column)).String(read.Record.*prize.Field);
+            }
+            json.EndObject();
         }
-        json.EndObject().Key("Valid").Bool(valid).Key("Validation").String(verdict).EndObject();
+        json.Key("Reasons").BeginArray();
+        for (const std::string& reason : reasons) {
+            json.String(reason);
+        }
+        json.EndArray().EndObject();
         std::cout << json.Text() << '\n';
-    } else {
-        std::cout << "Ngay: " << record.Ngay << " (" << record.Thu << ")\n";
+    } else if (read.Ok) {
+        std::cout << "Ngay: " << read.Record.Ngay << " (" << read.Record.Thu << "), read by source " << reader << '\n';
         TTextTable table({"Giải", "Số"});
         for (const TPrizeInfo& prize : kPrizes) {
-            table.AddRow({std::string(prize.Column), record.*prize.Field});
+            table.AddRow({std::string(prize.Column), read.Record.*prize.Field});
         }
         std::cout << table.ToString();
-        std::cout << "Validation: " << (valid ? "passed" : "failed") << " (" << verdict << ")\n";
     }
-    if (!valid) {
-        throw TCliFailure{"\"" + options.File + "\", " + record.Ngay + ": " + verdict, 1};
+    if (!read.Ok) {
+        throw TCliFailure{"\"" + options.File + "\", " + DateToNgayText(date) + ": no whole day read (" + why + ")", 1};
     }
 }
 
@@ -191,13 +224,18 @@ void RegisterUpdateCommands(CLI::App& app, TCliContext& context)
     update->add_option("--from", updateOptions.From, "First day of a range whose missing days are updated");
     update->add_option("--to", updateOptions.To, "Last day of that range (included)");
     update->add_flag("--verbose,-v", updateOptions.Verbose, "Show the diagnostic lines on standard error");
+    update->footer("Prints \"Stored N of M days\" and the days that failed; exit code 0 when every day sought was "
+                   "stored (or none was missing), 2 when some failed, 1 when the update could not run.");
     update->callback([&context] { RunUpdate(context, updateOptions); });
 
     static TParseOptions parseOptions;
     auto* parse = app.add_subcommand("parse", "Show the draw record that a saved result page gives for a day");
     parse->add_option("FILE", parseOptions.File, "The saved result page")->required();
     parse->add_option("--date", parseOptions.Date, "The day of the page (yyyy-mm-dd or dd/mm/yyyy)")->required();
+    parse->add_option("--source", parseOptions.Source, "Read with this source's reader only (1, 2 or 3)")
+        ->check(CLI::Range(1, 3));
     parse->add_flag("--json", parseOptions.Json, "Print the record as JSON");
+    context.AddDirOption(*parse); // accepted like everywhere; the page is the file given
     parse->callback([] { RunParse(parseOptions); });
 }
 

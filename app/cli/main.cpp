@@ -5,17 +5,6 @@
 #include <clocale>
 #include <iostream>
 
-namespace {
-
-std::filesystem::path ExecutableDir()
-{
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     using namespace morvanel::cli;
@@ -23,9 +12,10 @@ int main(int argc, char** argv)
     CLI::App app{"Morvanel: northern daily draw history, memory-pattern statistics and back-tests"};
     app.name("morvanel-cli");
     app.require_subcommand(1);
-    TCliContext context(ExecutableDir());
+    TCliContext context(ExecutableDir(argc > 0 ? argv[0] : nullptr));
     RegisterDataCommands(app, context);
     RegisterStatsCommands(app, context);
+    RegisterSearchCommands(app, context);
     RegisterUpdateCommands(app, context);
     try {
         app.parse(argc, argv);

@@ -92,9 +92,9 @@ TEST_F(MemoryManagerTest, InvalidRowsAreCountedButHaveNoDigitRow)
     EXPECT_EQ(store->InvalidDates(10),
               (std::vector<std::string>{"05/01/2024", "2024-01-06", "2024-01-10", "2024-01-11", "2024-13-01"}));
     EXPECT_EQ(store->InvalidDates(2), (std::vector<std::string>{"05/01/2024", "2024-01-06"}));
-    // The last row read is the unreadable 2024-13-01 row, whose date value is 0.
+    // The last row read is the unreadable 2024-13-01 row, whose date value is 0; it is not the newest day.
     EXPECT_EQ(store->GetOriginalRecord(7).Ngay, "2024-13-01");
-    EXPECT_EQ(store->GetLastUpdateDate(), 0.0);
+    EXPECT_EQ(store->GetLastUpdateDate(), EncodeDate(2024, 1, 12));
     EXPECT_EQ(store->GetOptimizedRecord(1).Ngay, EncodeDate(2024, 1, 9));
 }
 
@@ -149,6 +149,24 @@ TEST_F(MemoryManagerTest, StatusLineGroupsTheCountOfAllRows)
     auto store = MakeStore(MakeDatabase(Dir.Path(), rows));
     store->LoadFromDatabase();
     EXPECT_EQ(store->GetStatusText(), "RODA có: 7,563 ngày (đến 31/12/2024)");
+}
+
+TEST_F(MemoryManagerTest, UnreadableNgayIsNeverTheNewestDay)
+{
+    auto db = MakeDatabase(Dir.Path(), {MakeRecord(EncodeDate(2024, 12, 31))});
+    TKQXSRecord odd = MakeRecord(EncodeDate(2024, 12, 30));
+    auto store = MakeStore(db);
+    for (const char* ngay : {"abc", "2024/12/30"}) { // both sort after every 'yyyy-mm-dd'
+        SCOPED_TRACE(ngay);
+        odd.Ngay = ngay;
+        InsertRecords(*db, {odd});
+        store->LoadFromDatabase();
+        EXPECT_EQ(store->GetLastUpdateDate(), EncodeDate(2024, 12, 31));
+    }
+    EXPECT_EQ(store->GetStatusText(), "RODA có: 3 ngày (đến 31/12/2024)");
+    db->Use([](SQLite::Database& d) { d.exec("DELETE FROM RODA WHERE Ngay = '2024-12-31'"); });
+    store->LoadFromDatabase();
+    EXPECT_EQ(store->GetStatusText(), "RODA có: 2 ngày"); // no "30/12/1899"
 }
 
 TEST_F(MemoryManagerTest, LoadWithoutUsableConnectionOrWhileLoadingIsTurnedAway)

@@ -2,7 +2,7 @@
 // rest, so that a reader per website plugs in here without touching the corpus.
 
 #include "DebugChannel.h"
-#include "KQXSParser.h"
+#include "ResultPageReaders.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +13,9 @@ using namespace morvanel;
 
 namespace {
 
-constexpr int kSources = 3;
-
-// Today one reader serves every source.
-TKQXSRecord ReadPage(int /*source*/, std::string_view page, TDateValue day)
+TPageReadResult ReadPage(int source, std::string_view page, TDateValue day)
 {
-    static TKQXSParser parser;
-    return parser.ParseHTML(page, day);
+    return ParseResultPage(source, page, day);
 }
 
 } // namespace
@@ -31,18 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (size < 1) {
         return 0;
     }
-    const int source = data[0] % kSources;
+    const int source = 1 + data[0] % kResultSourceCount;
     const std::string_view page(reinterpret_cast<const char*>(data + 1), size - 1);
     const TDateValue day = EncodeDate(2024, 1, 5);
-    const TKQXSRecord record = ReadPage(source, page, day);
-    // Whatever the page holds, the day is the one asked for and no prize text is longer than the page.
-    if (record.Ngay != "2024-01-05" || record.NgayDate != day) {
+    const TPageReadResult result = ReadPage(source, page, day);
+    // Whatever the page holds, only the day asked for comes back, and only whole; a refusal says why.
+    if (result.Ok ? (result.Record.Ngay != "2024-01-05" || result.Record.NgayDate != day ||
+                     !IsCompleteRecord(result.Record))
+                  : result.Reason.empty()) {
         std::abort();
-    }
-    for (const TPrizeInfo& prize : kPrizes) {
-        if ((record.*prize.Field).size() > page.size()) {
-            std::abort();
-        }
     }
     return 0;
 }

@@ -416,6 +416,25 @@ TEST(FastBackTestTest, EqualsTheLiteralRunOnTheBundledHistory)
     }
 }
 
+// From 10,000 valid matches on, neighbouring counts can round to one ratio and the fast run ranks by the rounded
+// ratio instead of the count: look-backs around and far beyond that point, over three months of real draws.
+TEST(FastBackTestTest, RanksLikeTheRatiosBeyondTenThousandMatches)
+{
+    const auto rows = test::LoadRowsFromCsv(std::string(MORVANEL_SOURCE_DIR) + "/resources/xsmb.csv");
+    for (int lookBack : {900, 1000, 1100, 2500}) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(std::to_string(lookBack) + (ascending ? " Tăng" : " Giảm"));
+            TBackTestParams params;
+            params.ToDate = rows.back().Ngay;
+            params.FromDate = rows.back().Ngay - 90;
+            params.LookBack = lookBack;
+            params.Ascending = ascending;
+            params.HeadCount = params.TailCount = params.SumCount = params.TouchCount = 5;
+            ExpectSameRun(RunBackTest(rows, params), RunBackTestLiteral(rows, params));
+        }
+    }
+}
+
 } // namespace
 } // namespace morvanel
 

@@ -1,4 +1,4 @@
-# Runs morvanel-cli stats, sets and backtest against a RODA.db made in a scratch dir from the worked-example
+# Runs morvanel-cli stats, sets, backtest and search against a RODA.db made in a scratch dir from the worked-example
 # fixture, and checks their JSON, their stop messages and exit codes, and the CSV's byte-order mark.
 # Inputs: CLI (the program), FIXTURES (tests/fixtures), WORK (a scratch dir, emptied first).
 
@@ -109,6 +109,14 @@ string(REGEX MATCH "[+-][0-9,]+$" signed "${summary}")
 string(REPLACE "," "" signed "${signed}")
 string(REPLACE "+" "" signed "${signed}")
 expect_equal("summary total is the last running total" "${signed}" "${lastTotal}")
+# One touch digit taken is 19 numbers a day: 0.19 expected wins a day under a fair draw.
+string(JSON chanceWins GET "${out}" chance wins)
+string(FIND "${out}" "\"chance\":{\"expected_wins\":1.14," at)
+if(at EQUAL -1)
+    fail("chance expected wins not 1.14: ${out}")
+endif()
+string(REGEX MATCH "^Win: ([0-9])" matched "${summary}")
+expect_equal("chance wins are the summary's" "${chanceWins}" "${CMAKE_MATCH_1}")
 file(READ "${WORK}/rows.csv" bom LIMIT 3 HEX)
 expect_equal("CSV byte-order mark" "${bom}" "efbbbf")
 file(STRINGS "${WORK}/rows.csv" csvLines)
@@ -121,5 +129,32 @@ expect_stop("Vị trí x không hợp lệ (1-107)"
     backtest --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --positions "4,x")
 cli(backtest --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --mode both)
 expect_equal("unknown mode exit code" "${rc}" "1")
+
+# The search: six tested days, the oldest four rank the rules, the newest two score them.
+cli(search --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --days 2 --top 3 --json)
+expect_equal("search exit code" "${rc}" "0")
+string(JSON olderFrom GET "${out}" older from)
+string(JSON olderTo GET "${out}" older to)
+string(JSON newerFrom GET "${out}" newer from)
+string(JSON newerTo GET "${out}" newer to)
+string(JSON ruleCount LENGTH "${out}" rules)
+string(JSON countsLength LENGTH "${out}" rules 0 counts)
+string(JSON newerTested GET "${out}" rules 0 newer tested)
+string(JSON days GET "${out}" rules 0 days)
+string(JSON newerP GET "${out}" rules 0 newer p)
+expect_equal("search parts" "${olderFrom},${olderTo},${newerFrom},${newerTo}"
+    "2024-03-01,2024-03-04,2024-03-05,2024-03-06")
+expect_equal("search rules listed" "${ruleCount},${countsLength},${newerTested},${days}" "3,4,2,2")
+if(newerP STREQUAL "")
+    fail("search: no p for the newer part: ${out}")
+endif()
+expect_stop("Tỷ lệ chia 1.5 không hợp lệ (lớn hơn 0 và nhỏ hơn 1)"
+    search --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --split 1.5)
+expect_stop("Tỷ lệ chia 0.05 để phần cũ không có ngày nào (6 ngày test)"
+    search --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --split 0.05)
+expect_stop("--days: Số ngày TK \"x\" không hợp lệ (số nguyên 1-100000)"
+    search --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --days 7,x)
+expect_stop("Khoảng ngày trống: từ 06/03/2024 đến 01/03/2024"
+    search --dir "${WORK}/db" --from 2024-03-06 --to 2024-03-01)
 
 file(REMOVE_RECURSE "${WORK}")

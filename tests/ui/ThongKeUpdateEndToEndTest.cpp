@@ -74,11 +74,12 @@ protected:
         });
     }
 
-    // RODA.db holding the 30 published days that end ADaysMissing days before today.
+    // RODA.db holding the 61 published days that end ADaysMissing days before today (the update looks back 60
+    // days before the newest one for days without a result).
     std::shared_ptr<TDBConnection> MakeHistory(int ADaysMissing)
     {
         const TDateValue last = TodayValue - ADaysMissing;
-        return MakeDatabase(Dir.Path(), PublishedDays(last - 29, last));
+        return MakeDatabase(Dir.Path(), PublishedDays(last - 60, last));
     }
 
     // Builds the window with the update check on, the updater's clock at ClockHour of today and shortened sleeps.
@@ -177,9 +178,9 @@ TEST_F(ThongKeUpdateTest, ThreeMissingDaysAreDownloadedBeforeTheLoadAndReachTheS
 
     // Then the load, which includes the three days.
     EXPECT_EQ(Statuses.mid(Statuses.indexOf(kLoadStep) + 1, 2),
-              (QStringList{"Connecting to database...", "Đang load: 0/33 (0.0%)"}));
-    EXPECT_EQ(w.StatusText(), "RODA có: 33 ngày (đến 15/06/2024)");
-    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 33);
+              (QStringList{"Connecting to database...", "Đang load: 0/64 (0.0%)"}));
+    EXPECT_EQ(w.StatusText(), "RODA có: 64 ngày (đến 15/06/2024)");
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 64);
     EXPECT_EQ(w.MemoryManager()->GetLastUpdateDate(), TodayValue);
 
     std::vector<TDateValue> asked;
@@ -200,8 +201,8 @@ TEST_F(ThongKeUpdateTest, ThreeMissingDaysAreDownloadedBeforeTheLoadAndReachTheS
     // Shutdown writes the settings back, keeping the sources, and the log tells the story.
     Window.reset();
     const std::string ini = ReadFile(Dir / "DAVARurezav.ini");
-    EXPECT_NE(ini.find("Source1 = " + Server.Base()), std::string::npos) << ini;
-    EXPECT_NE(ini.find("MaxParallelFetches = 4"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Source1=" + Server.Base()), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MaxParallelFetches=4"), std::string::npos) << ini;
     const std::string log = ReadFile(Dir / "DAVARurezav.log");
     EXPECT_NE(log.find("Starting missing dates update"), std::string::npos) << log;
     EXPECT_NE(log.find("TKQXSAutoUpdater destroyed"), std::string::npos) << log;
@@ -246,7 +247,7 @@ TEST_F(ThongKeUpdateTest, NothingMissingIsReadyBeforeAnySleep)
         EXPECT_TRUE(Window->UpdateCompleted());
         EXPECT_EQ(Server.SeenCount(), 0);
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
-        EXPECT_EQ(Window->MemoryManager()->GetOptimizedCount(), 30);
+        EXPECT_EQ(Window->MemoryManager()->GetOptimizedCount(), 61);
     }
 }
 
@@ -280,8 +281,8 @@ TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutAndTheLateCompletionDoes
     EXPECT_TRUE(Trace.Contains("[TKQXSAutoUpdater] Cancelling update operation..."));
     EXPECT_FALSE(w.UpdateCompleted());
     // The load reads what is stored.
-    EXPECT_EQ(w.StatusText(), "RODA có: 30 ngày (đến 12/06/2024)");
-    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30);
+    EXPECT_EQ(w.StatusText(), "RODA có: 61 ngày (đến 12/06/2024)");
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61);
 
     // The server answers at last: the cancelled update completes during a later pump, which sets the flag and
     // the status but leaves the store as loaded.
@@ -290,7 +291,7 @@ TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutAndTheLateCompletionDoes
     EXPECT_TRUE(w.StatusText().startsWith("Lỗi cập nhật: Update cancelled. Processed "))
         << w.StatusText().toStdString();
     EXPECT_TRUE(w.StatusText().endsWith("/3 dates")) << w.StatusText().toStdString();
-    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30);
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61);
     EXPECT_EQ(std::count(Statuses.begin(), Statuses.end(), kLoadStep), 1);
 }
 
@@ -314,7 +315,7 @@ TEST_F(ThongKeUpdateTest, CompletionDuringThePumpAfterTheLastCounterEndsTheWaitW
     expected << "Đã cập nhật 3 ngày RODA mới";
     EXPECT_EQ(UpdateStatuses(), expected);
     EXPECT_FALSE(Trace.Contains("Cancelling update operation"));
-    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 33);
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 64);
 }
 
 // The pages arrive while the user-interface thread waits in the cancel: the task's completion waits for a pump
@@ -347,15 +348,14 @@ TEST_F(ThongKeUpdateTest, CompletionWaitingWhileTheCancelWaitsIsDeliveredAfterIt
     EXPECT_TRUE(w.UpdateCompleted());
     const int processed = update[7].section(' ', 6, 6).section('/', 0, 0).toInt();
     EXPECT_GE(processed, 1);
-    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30 + processed);
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61 + processed);
 }
 
-// Answers that carry no result: the user is told how many days RODA really gained (none is not "new days"),
-// nothing is stored that no page gave, and the load follows.
+// Answers that carry no result: the user is told how many days were written and how many failed, nothing is
+// stored that no page gave whole, and the load follows.
 TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
 {
-    const QString noneRead =
-        "Lỗi cập nhật: không đọc được kết quả của ngày nào trong 3 ngày còn thiếu (xem DAVARurezav.log)";
+    const QString noneRead = "Đã cập nhật 0 ngày RODA mới (3 ngày lỗi, xem DAVARurezav.log)";
     struct TCase
     {
         const char* Name;
@@ -363,7 +363,7 @@ TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
         std::function<void(TDateValue, httplib::Response&)> Answer;
         QString UpdateStatus;
         int NewDays;   // whole days stored
-        int EmptyRows; // rows without prizes stored (the acquisition layer keeps what an unreadable page gave)
+        int EmptyRows; // rows without prizes stored: never, whatever a page held
     };
     const TDateValue today = TodayValue;
     const TCase cases[] = {
@@ -374,7 +374,7 @@ TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
          [](TDateValue, httplib::Response& res) {
              res.set_content(std::string(5000, '~') + "<div>12</div>", "text/html");
          },
-         noneRead, 0, 3},
+         noneRead, 0, 0},
         {"nobody listening", {}, noneRead, 0, 0},
         {"today's page not there yet",
          [today](TDateValue day, httplib::Response& res) {
@@ -384,7 +384,7 @@ TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
                  res.set_content(MakeResultPage(PublishedDraw(day)), "text/html");
              }
          },
-         "Đã cập nhật 2 ngày RODA mới", 2, 0},
+         "Đã cập nhật 2 ngày RODA mới (1 ngày lỗi, xem DAVARurezav.log)", 2, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -411,11 +411,11 @@ TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
 
         EXPECT_EQ(UpdateStatuses().last(), c.UpdateStatus);
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
-        EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 30 + c.NewDays);
+        EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61 + c.NewDays);
         const int emptyRows = connection->Use(
             [](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA WHERE GDB = ''").getInt(); });
         EXPECT_EQ(emptyRows, c.EmptyRows);
-        EXPECT_EQ(CountRows(*connection), 30 + c.NewDays + c.EmptyRows);
+        EXPECT_EQ(CountRows(*connection), 61 + c.NewDays + c.EmptyRows);
     }
 }
 
@@ -440,7 +440,7 @@ TEST_F(ThongKeUpdateTest, ClosingWhileTheUpdateRunsLeavesASoundDatabase)
         Server.CloseGate();
         CancelWait = 1s;
         TfrmThongKe& w = Open();
-        ASSERT_TRUE(w.StatusText().startsWith("RODA có: 30 ngày")) << w.StatusText().toStdString();
+        ASSERT_TRUE(w.StatusText().startsWith("RODA có: 61 ngày")) << w.StatusText().toStdString();
         ASSERT_TRUE(w.DAVARurezav()->IsUpdateRunning());
         const std::shared_future<void> task = w.DAVARurezav()->LastTask();
 
@@ -460,8 +460,8 @@ TEST_F(ThongKeUpdateTest, ClosingWhileTheUpdateRunsLeavesASoundDatabase)
         EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
         // Only the first batch (4 days) ever started; every stored day is whole and as published.
         const int rows = db.execAndGet("SELECT COUNT(*) FROM RODA").getInt();
-        EXPECT_GE(rows, 30);
-        EXPECT_LE(rows, 34);
+        EXPECT_GE(rows, 61);
+        EXPECT_LE(rows, 65);
         SQLite::Statement query(db, "SELECT Ngay, GDB, G7_4 FROM RODA");
         while (query.executeStep()) {
             TDateValue day = 0;

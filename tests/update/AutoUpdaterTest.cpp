@@ -21,9 +21,9 @@ namespace {
 using test::MakeDatabase;
 using test::MakeRandomDays;
 using test::MakeResultPage;
+using test::ReadFile;
 using test::TScriptedServer;
 using test::TSeenRequest;
-using test::ReadFile;
 using test::TTempDir;
 using test::WaitUntil;
 
@@ -156,7 +156,8 @@ TEST_F(AutoUpdaterTest, NothingMissingCompletesBeforeTheCallReturns)
     };
     for (const auto& [lastStored, now] : cases) {
         TTempDir dbDir;
-        auto updater = MakeUpdater(MakeDatabase(dbDir.Path(), {test::MakeRecord(lastStored)}), now);
+        // Every day of the look-back before the newest one is stored too.
+        auto updater = MakeUpdater(MakeDatabase(dbDir.Path(), MakeRandomDays(lastStored - 60, 61)), now);
         FCompletions.clear();
         updater->UpdateMissingDates();
         // No pump: the completion ran on this thread inside the call.
@@ -185,7 +186,7 @@ TEST_F(AutoUpdaterTest, MissingDaysAreFetchedInBatchesAndStored)
                      (c.Served ? "" : ", nothing served"));
         TTempDir dbDir;
         const TDateValue lastStored = FToday - c.Missing;
-        auto connection = MakeDatabase(dbDir.Path(), {PublishedDraw(lastStored - 1), PublishedDraw(lastStored)});
+        auto connection = MakeDatabase(dbDir.Path(), MakeRandomDays(lastStored - 60, 61));
         if (c.Served) {
             ServePages();
         } else {
@@ -199,8 +200,10 @@ TEST_F(AutoUpdaterTest, MissingDaysAreFetchedInBatchesAndStored)
         ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
 
         const std::string total = std::to_string(c.Missing);
-        EXPECT_EQ(FCompletions, (std::vector<TCompletion>{
-                                    {true, c.Missing, "Date range update completed. Processed " + total + " dates"}}));
+        const int stored = c.Served ? c.Missing : 0;
+        EXPECT_EQ(FCompletions, (std::vector<TCompletion>{{true, stored,
+                                                           "Date range update completed. Stored " +
+                                                               std::to_string(stored) + " of " + total + " dates"}}));
         ASSERT_GE(FProgress.size(), 2u);
         EXPECT_EQ(FProgress.front(), (TProgress{0, 0, c.Missing, "Found " + total + " missing dates to process"}));
         EXPECT_EQ(FProgress.back(), (TProgress{0, c.Missing, c.Missing, "Flushing to database..."}));
@@ -217,7 +220,7 @@ TEST_F(AutoUpdaterTest, MissingDaysAreFetchedInBatchesAndStored)
 
         const int rows =
             connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); });
-        EXPECT_EQ(rows, 2 + (c.Served ? c.Missing : 0));
+        EXPECT_EQ(rows, 61 + stored);
         if (c.Served) {
             for (int i = 1; i <= c.Missing; ++i) {
                 const TKQXSRecord expected = PublishedDraw(lastStored + i);
@@ -325,9 +328,11 @@ TEST_F(AutoUpdaterTest, SingleDayFailingEverywhereCompletesWithTheNestedError)
     ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
     EXPECT_EQ(FCompletions[0],
               (TCompletion{false, 0,
-                           "Single date update failed: Error: All 3 sources failed. Last error: Download failed after "
-                           "1 attempts. Last error: HTTP 404: Not Found"}));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Error processing date 05/01/2024: All 3 sources failed."));
+                           "Single date update failed: Error: All 3 sources failed: source 1: Download failed after "
+                           "1 attempts. Last error: HTTP 404: Not Found; source 2: Download failed after 1 attempts. "
+                           "Last error: HTTP 404: Not Found; source 3: Download failed after 1 attempts. Last error: "
+                           "HTTP 404: Not Found"}));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Error processing date 05/01/2024: All 3 sources failed: "));
     EXPECT_EQ(FServer.SeenCount(), 3);
 }
 
@@ -340,9 +345,9 @@ TEST_F(AutoUpdaterTest, WithoutADatabaseTheUpdateFindsNothingToDo)
     EXPECT_FALSE(updater->IsUpdateRunning());
     updater->UpdateMissingDates();
     ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
-    EXPECT_EQ(FCompletions[0], (TCompletion{true, 0, "No missing dates found in range"}));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Error querying last update date: Database not connected"));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Update range: 02/01/2005 to 05/01/2024"));
+    EXPECT_EQ(FCompletions[0], (TCompletion{true, 0, "No missing dates found"}));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Error querying last complete day: Database not connected"));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Update range: 01/01/2005 to 05/01/2024"));
     EXPECT_EQ(FServer.SeenCount(), 0);
 }
 
@@ -380,7 +385,8 @@ TEST_F(AutoUpdaterTest, OneHundredMissingDaysAreStoredInFewBatches)
 {
     WriteSettings();
     TTempDir dbDir;
-    auto connection = MakeDatabase(dbDir.Path(), {PublishedDraw(FToday - 100)});
+    // The 61 days up to FToday - 100 are stored: the look-back before the newest day holds no gap.
+    auto connection = MakeDatabase(dbDir.Path(), MakeRandomDays(FToday - 160, 61));
     auto updater = MakeUpdater(connection, At(FToday, 20, 0));
     const auto started = std::chrono::steady_clock::now();
     updater->UpdateMissingDates();
@@ -404,9 +410,9 @@ TEST_F(AutoUpdaterTest, OneHundredMissingDaysAreStoredInFewBatches)
     ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    EXPECT_EQ(FCompletions[0], (TCompletion{true, 100, "Date range update completed. Processed 100 dates"}));
+    EXPECT_EQ(FCompletions[0], (TCompletion{true, 100, "Date range update completed. Stored 100 of 100 dates"}));
     EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
-              101);
+              161);
     const int batches = FTrace.Count("[TKQXSDao] Successfully processed");
     EXPECT_LT(batches, 100);
     // Reported for the record; speed is not asserted here.
@@ -475,7 +481,8 @@ TEST_F(AutoUpdaterTest, FirstRunLogsAndWritesAllEightKeysKeepingOthers)
     // A file that sets one key and carries other sections: all eight keys afterwards, the others kept.
     {
         std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::binary | std::ios::trunc);
-        ini << "[AutoUpdate]\nHour=20\n[Sources]\nSource2=http://127.0.0.1:1\n[Custom]\nNote=giữ nguyên\n";
+        ini << "[AutoUpdate]\n; the draw is out late here\nHour=20\n[Sources]\nSource2=http://127.0.0.1:1\n[Custom]\n"
+               "Note=giữ nguyên\n";
     }
     {
         TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
@@ -483,11 +490,15 @@ TEST_F(AutoUpdaterTest, FirstRunLogsAndWritesAllEightKeysKeepingOthers)
         updater.Fetcher().SetRetryDelayMs(-5);
     }
     const std::string text = ReadFile(FDir / "DAVARurezav.ini");
-    for (const char* expected : {"Enabled = 0", "Hour = 20", "Minute = 45", "MaxParallelFetches = 4", "Enabled = 1",
-                                 "TimeoutMs = 30000", "RetryCount = 3", "RetryDelayMs = -5",
-                                 "Source2 = http://127.0.0.1:1", "Note = giữ nguyên", "[Logging]", "[Performance]"}) {
+    // One key=value line per key, the user's comment kept above its key, nothing left of the temporary file.
+    for (const char* expected :
+         {"\nEnabled=0", "; the draw is out late here\nHour=20\n", "\nMinute=45", "\nMaxParallelFetches=4",
+          "\nEnabled=1", "\nTimeoutMs=30000", "\nRetryCount=3", "\nRetryDelayMs=-5", "\nSource2=http://127.0.0.1:1",
+          "\nNote=giữ nguyên", "[Logging]", "[Performance]"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
+    EXPECT_EQ(text.find(" = "), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(FDir / "DAVARurezav.ini.tmp"));
 }
 
 TEST_F(AutoUpdaterTest, LoggingSwitchedOffKeepsLinesOffTheFile)

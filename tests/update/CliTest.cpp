@@ -17,9 +17,9 @@ namespace {
 using test::MakeDatabase;
 using test::MakeRandomDays;
 using test::MakeResultPage;
+using test::ReadFile;
 using test::TScriptedServer;
 using test::TSeenRequest;
-using test::ReadFile;
 using test::TTempDir;
 
 struct TRun
@@ -85,14 +85,17 @@ TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
     if (latest() != before) {
         GTEST_SKIP() << "ran across 18:45";
     }
-    const int missing = static_cast<int>(before - (today - 4));
+    // Every day from 60 days before the newest complete one is sought, the stored day aside.
+    const int missing = static_cast<int>(before - (today - 4 - 60));
 
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Out, "Date range update completed. Processed " + std::to_string(missing) + " dates\n");
+    const std::string count = std::to_string(missing);
+    EXPECT_EQ(run.Out, "Date range update completed. Stored " + count + " of " + count + " dates\nStored " + count +
+                           " of " + count + " days\n");
     EXPECT_NE(run.Err.find("Flushing to database..."), std::string::npos) << run.Err;
     connection->Use([&](SQLite::Database& db) {
         EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(), 1 + missing);
-        for (int i = 1; i <= missing; ++i) {
+        for (int i = 1; i <= static_cast<int>(before - (today - 4)); ++i) {
             const TKQXSRecord expected = PublishedDraw(today - 4 + i);
             SQLite::Statement q(db, "SELECT GDB, G7_4 FROM RODA WHERE Ngay = :Ngay");
             q.bind(":Ngay", expected.Ngay);
@@ -105,8 +108,8 @@ TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
     EXPECT_NE(log.find("] Starting missing dates update\r\n"), std::string::npos);
     EXPECT_NE(log.find("] Settings saved to config file\r\n"), std::string::npos);
     const std::string ini = ReadFile(dir / "DAVARurezav.ini");
-    EXPECT_NE(ini.find("MaxParallelFetches = 4"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("Source3 = " + server.Base()), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MaxParallelFetches=4"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Source3=" + server.Base()), std::string::npos) << ini;
 }
 
 TEST_F(CliTest, UpdateNeverCreatesADatabase)
@@ -118,20 +121,42 @@ TEST_F(CliTest, UpdateNeverCreatesADatabase)
     EXPECT_FALSE(std::filesystem::exists(dir / "RODA.db"));
 }
 
-TEST_F(CliTest, ParseShowsTheRecordAndItsVerdict)
+TEST_F(CliTest, EveryCommandAcceptsDir)
+{
+    TTempDir dir;
+    const TRun run = RunCli(dir, "sets --head 5 --dir '" + dir.Path().string() + "'");
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+}
+
+TEST_F(CliTest, ParseShowsTheRecordAndTheReaderThatReadIt)
 {
     TTempDir dir;
     const std::string fixtures = MORVANEL_FIXTURES_DIR;
     TRun run = RunCli(dir, "parse '" + fixtures + "/page-complete.html' --date 2026-08-22 --json");
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_NE(run.Out.find("\"Ngay\":\"2026-08-22\",\"Thu\":\"T7\""), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("\"GDB\":\"60213\""), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("\"Valid\":true"), std::string::npos) << run.Out;
-
-    run = RunCli(dir, "parse '" + fixtures + "/page-no-start-marker.html' --date 22/08/2026");
-    EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_NE(run.Out.find("Validation: failed (Validation failed: GDB format incorrect: )"), std::string::npos)
+    EXPECT_NE(run.Out.find("\"Ngay\":\"2026-08-22\",\"Thu\":\"T7\",\"Valid\":true,\"Source\":1"), std::string::npos)
         << run.Out;
+    EXPECT_NE(run.Out.find("\"GDB\":\"60213\""), std::string::npos) << run.Out;
+
+    // Without --source the three readers are tried in order and the one that read the page is named.
+    run = RunCli(dir, "parse '" + fixtures + "/site3-three-days-newest-first.html' --date 21/08/2026");
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find("Ngay: 2026-08-21 (T6), read by source 3"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("94533"), std::string::npos) << run.Out;
+
+    // A day not on the page is a failure with every reader's reason, never a neighbouring day.
+    run = RunCli(dir, "parse '" + fixtures + "/site2-three-days-newest-first.html' --date 2026-08-19 --source 2");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("source 2: dates on page 22/08/2026, 21/08/2026, 20/08/2026, asked 19/08/2026"),
+              std::string::npos)
+        << run.Err;
+    run = RunCli(dir, "parse '" + fixtures + "/page-20-closing-divs.html' --date 22/08/2026");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("source 1: G6 has 0 numbers, expected 3; source 2: no northern result table on the "
+                           "page; source 3: no result table on the page"),
+              std::string::npos)
+        << run.Err;
 }
 
 } // namespace

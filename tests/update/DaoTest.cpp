@@ -135,6 +135,23 @@ TEST_F(DaoTest, LastUpdateDateFallsBackToDefaultOnEveryKindOfBadText)
     }
 }
 
+TEST_F(DaoTest, UnreadableOrIncompleteRowsAreNeitherNewestNorComplete)
+{
+    const TDateValue day = EncodeDate(2024, 3, 2);
+    TKQXSRecord empty = MakeRecord(day + 3);
+    for (const TPrizeInfo& p : kPrizes) {
+        empty.*p.Field = "";
+    }
+    TKQXSRecord shortPrize = MakeRecord(day + 1);
+    shortPrize.G7_4 = "1";
+    auto connection = MakeDatabase(FDir.Path(), {MakeRecord(day), shortPrize, empty});
+    connection->Use([](SQLite::Database& db) { db.exec("INSERT INTO RODA (Ngay) VALUES ('abc')"); });
+    TKQXSDao dao(connection);
+    EXPECT_EQ(dao.GetLastUpdateDate(), day + 3);
+    EXPECT_EQ(dao.GetLastCompleteDate(), day);
+    EXPECT_EQ(dao.GetMissingDates(day - 1, day + 3), (std::vector<TDateValue>{day - 1, day + 1, day + 2, day + 3}));
+}
+
 TEST_F(DaoTest, MissingDatesAreTheDaysWithoutARowInOrder)
 {
     auto connection = MakeDatabase(FDir.Path(), {MakeRecord(EncodeDate(2024, 3, 2))});

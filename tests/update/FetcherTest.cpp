@@ -234,8 +234,8 @@ TEST_F(FetcherTest, NotFoundEverywhereNestsTheMessagesAndNamesEachSourcesDay)
     EXPECT_EQ(seen[0].Params.find("ngay")->second, "5");
     EXPECT_EQ(seen[0].Params.find("thang")->second, "1");
     EXPECT_EQ(seen[0].Params.find("nam")->second, "2024");
-    EXPECT_EQ(seen[3].Path, "/xsmb-2024-01-05.html");
-    EXPECT_EQ(seen[6].Path, "/xsmb/2024-01-05.html");
+    EXPECT_EQ(seen[3].Path, "/xsmb-05-01-2024.html");
+    EXPECT_EQ(seen[6].Path, "/xsmb/ngay-5-1-2024");
     EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] HTTP Error: HTTP 404: Not Found"));
 }
 

@@ -61,7 +61,7 @@ inline int WaitForExit(pid_t APid, std::chrono::milliseconds ATimeout)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-// A loopback server publishing the given draws on all three sources' addresses, each answer held back a little
+// A loopback server publishing the given draws on all three sources' addresses, each in its website's layout, each answer held back a little
 // so that an update of many days takes long enough to be interrupted anywhere. Days it does not publish get 404.
 class TPublishedDraws
 {
@@ -78,7 +78,7 @@ public:
                 response.status = 404;
                 return;
             }
-            response.set_content(Page(it->second), "text/html; charset=utf-8");
+            response.set_content(MakeSourcePage(request.Source, it->second), "text/html; charset=utf-8");
         });
     }
 
@@ -93,15 +93,6 @@ public:
             ini += "Source" + std::to_string(i) + "=" + FServer.Base() + "\n";
         }
         return ini;
-    }
-
-    // The page of a day: its date in a heading and the 27 prizes at their widths, in the layout the reader takes.
-    static std::string Page(const TKQXSRecord& ARecord)
-    {
-        std::string page = MakeResultPage(ARecord);
-        const std::string heading = "<h1>Kết quả xổ số miền Bắc ngày " + FormatDateDMY(ARecord.NgayDate) + "</h1>\n";
-        page.insert(page.find("<table"), heading);
-        return page;
     }
 
 private:

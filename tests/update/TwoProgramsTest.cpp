@@ -55,11 +55,10 @@ TEST_F(TwoProgramsTest, WriterThatCannotGetTheFileInTimeFailsItsBatchAndTheNextR
         other.exec("BEGIN IMMEDIATE");
         const pid_t blocked = StartUpdate("2024-03-03", "blocked");
         ASSERT_GT(blocked, 0);
-        EXPECT_EQ(WaitForExit(blocked, std::chrono::seconds(60)), 1);
-        const std::string err = ReadFile(Dir / "blocked.err");
-        EXPECT_NE(err.find("Date range update error: 3 of 3 records could not be written to the database"),
-                  std::string::npos)
-            << err;
+        EXPECT_NE(WaitForExit(blocked, std::chrono::seconds(60)), 0);
+        const std::string out = ReadFile(Dir / "blocked.out");
+        EXPECT_NE(out.find("Stored 0 of 3 days"), std::string::npos) << out;
+        EXPECT_NE(out.find("database is locked"), std::string::npos) << out;
         other.exec("ROLLBACK");
     }
     EXPECT_EQ(ExpectStoredDaysAsServed(Dir / "RODA.db", published.Draws(), Before), 0);

@@ -42,21 +42,84 @@ struct TSeenRequest
     httplib::Headers Headers;
 };
 
-// A result page in the layout the parser reads: the 27 prizes of the record in draw order, one div each, between
-// the two markers, with enough around them to make the page longer than 1000 characters.
+// "dd/mm/yyyy" and "dd-mm-yyyy" of a record's Ngay ('yyyy-mm-dd').
+inline std::string ShownDay(const TKQXSRecord& ARecord, char ASeparator = '/')
+{
+    const std::string& n = ARecord.Ngay;
+    return n.substr(8, 2) + ASeparator + n.substr(5, 2) + ASeparator + n.substr(0, 4);
+}
+
+// A result page of the first website: the day's table with its date cell, then the 27 prizes in draw order, one
+// div each, from the special prize's cell on, with enough around them to make the page longer than 1000
+// characters.
 inline std::string MakeResultPage(const TKQXSRecord& ARecord)
 {
     std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Kết quả xổ số miền Bắc " +
                        ARecord.Ngay + "</title></head><body>\n<!-- " + std::string(600, '-') + " -->\n";
-    page += "<table class=\"bkqmienbac\"><tr>";
+    page += "<table class=\"bkqmienbac\"><tr><td><table class=\"bkqtinhmienbac\"><tr><td class=\"ngay\">"
+            "<a href=\"/ket-qua-xo-so/" +
+            ShownDay(ARecord, '-') + ".html\">" + ShownDay(ARecord) + "</a></td></tr>\n<tr>";
     bool first = true;
     for (const TPrizeInfo& prize : kPrizes) {
         page += first ? "<td class=\"giaidb\">" : "<td>";
         page += "<div>" + ARecord.*prize.Field + "</div></td>\n";
         first = false;
     }
-    page += "</tr></table></tr></table>\n<p>Xem thêm kết quả các ngày trước.</p></body></html>\n";
+    page += "</tr></table></td></tr></tbody></table>\n<p>Xem thêm kết quả các ngày trước.</p></body></html>\n";
     return page;
+}
+
+// A per-day page of the second website: the northern block headed by its day link, prizes by element id.
+inline std::string MakeSite2Page(const TKQXSRecord& ARecord)
+{
+    static const char* kIds[] = {"DB", "1", "2", "3", "4", "5", "6", "7"};
+    static const int kCounts[] = {1, 1, 2, 6, 4, 6, 3, 4};
+    const std::string dmy = ShownDay(ARecord);
+    std::string page = "<!DOCTYPE html><html lang=vi><head><meta charset=utf-8><title>XSMB " + dmy +
+                       "</title></head><body>\n<!-- " + std::string(600, '-') +
+                       " -->\n<h3 class=site-link>"
+                       "<a title=\"XSMB " +
+                       dmy + "\" href=/xsmb-" + ShownDay(ARecord, '-') + ".html>XSMB " + dmy +
+                       "</a></h3>\n<table class=table-result><tbody>\n";
+    std::size_t k = 0;
+    for (int g = 0; g < 8; ++g) {
+        page += std::string("<tr><td>") + kIds[g] + "<td>";
+        for (int i = 0; i < kCounts[g]; ++i, ++k) {
+            page += std::string("<span id=mb_prize_") + kIds[g] + "_item" + std::to_string(i) + ">" +
+                    ARecord.*kPrizes[k].Field + "</span> ";
+        }
+        page += "\n";
+    }
+    return page + "</table>\n</body></html>\n";
+}
+
+// A per-day page of the third website: one table.result headed by its day link, rows named by their first cell.
+inline std::string MakeSite3Page(const TKQXSRecord& ARecord)
+{
+    static const char* kNames[] = {"ĐB", "G1", "G2", "G3", "G4", "G5", "G6", "G7"};
+    static const int kCounts[] = {1, 1, 2, 6, 4, 6, 3, 4};
+    const std::string& n = ARecord.Ngay;
+    const std::string link = "/xsmb/ngay-" + std::to_string(std::stoi(n.substr(8, 2))) + "-" +
+                             std::to_string(std::stoi(n.substr(5, 2))) + "-" + n.substr(0, 4);
+    std::string page = "<!DOCTYPE html><html lang=\"vi\"><head><meta charset=\"utf-8\"><title>XSMB</title></head>"
+                       "<body>\n<!-- " +
+                       std::string(600, '-') + " -->\n<h2><a href=\"/xsmb\">XSMB</a> <a href=\"" + link + "\"> ngày " +
+                       n.substr(8, 2) + "/" + n.substr(5, 2) + "</a></h2>\n<table class=\"result\" id=\"MB0\">\n";
+    std::size_t k = 0;
+    for (int g = 0; g < 8; ++g) {
+        page += std::string("<tr><td>") + kNames[g] + "</td><td>" + (g == 0 ? "<em>" : "<p>");
+        for (int i = 0; i < kCounts[g]; ++i, ++k) {
+            page += (i > 0 ? " " : "") + ARecord.*kPrizes[k].Field;
+        }
+        page += std::string(g == 0 ? "</em>" : "</p>") + "</td></tr>\n";
+    }
+    return page + "</table>\n</body></html>\n";
+}
+
+// The page of the record in the structure of source ASource (1..3).
+inline std::string MakeSourcePage(int ASource, const TKQXSRecord& ARecord)
+{
+    return ASource == 1 ? MakeResultPage(ARecord) : ASource == 2 ? MakeSite2Page(ARecord) : MakeSite3Page(ARecord);
 }
 
 // An HTTP server on 127.0.0.1 at a free port, answering every GET with the installed handler (404 without one).
@@ -165,9 +228,9 @@ private:
             d = get("ngay");
             m = get("thang");
             y = get("nam");
-        } else if (std::sscanf(request.path.c_str(), "/xsmb-%4d-%2d-%2d.html", &y, &m, &d) == 3) {
+        } else if (std::sscanf(request.path.c_str(), "/xsmb-%2d-%2d-%4d.html", &d, &m, &y) == 3) {
             seen.Source = 2;
-        } else if (std::sscanf(request.path.c_str(), "/xsmb/%4d-%2d-%2d.html", &y, &m, &d) == 3) {
+        } else if (std::sscanf(request.path.c_str(), "/xsmb/ngay-%d-%d-%d", &d, &m, &y) == 3) {
             seen.Source = 3;
         }
         TDateValue date = 0;

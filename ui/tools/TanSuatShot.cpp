@@ -5,6 +5,7 @@
 //                                                              ending on the last stored day
 //   morvanel-shot-tansuat [--db PATH] --time [--repeat K]      every stored day, look-back 30, all positions
 //   ... --csv FILE                                             also saves the rows through "Xuất CSV"
+//   (the pictures end with the "Tối Ưu" tab after a search of the whole history, look-back 30)
 //
 // --db defaults to RODA.db beside the program. Any Qt platform works (offscreen, xcb under Xvfb).
 #include "DBConnection.h"
@@ -12,6 +13,7 @@
 #include "MessageBox.h"
 #include "TanSuatFileDialog.h"
 #include "TanSuatModels.h"
+#include "TanSuatSearchTab.h"
 #include "frmTanSuat_u.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -190,5 +193,25 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", qPrintable(path));
     }
+
+    // The "Tối Ưu" tab after a search over the whole history with one look-back.
+    TTanSuatSearchTab* search = window->findChild<TTanSuatSearchTab*>();
+    if (search == nullptr) {
+        return 0;
+    }
+    window->Edit1->setText(QStringLiteral("1000000"));
+    window->tabKetQua->setCurrentWidget(search);
+    search->btnTim->click();
+    while (search->IsRunning()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    QApplication::processEvents();
+    const QString path = out.filePath(QStringLiteral("screenshot-backtest-search.png"));
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(path));
     return 0;
 }

@@ -1,0 +1,451 @@
+#include "Search.h"
+
+#include "DateValue.h"
+#include "TextFormat.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+
+namespace morvanel {
+
+namespace {
+
+constexpr int kSide = kSearchMaxCount + 1; // counts 0..10
+constexpr int kOrders = 2;                 // 0: ascending, 1: descending
+constexpr int kCells = kOrders * kSide * kSide * kSide * kSide;
+constexpr uint16_t kAllDigits = 0x3FF;
+
+// Cell of (order, touch, head, tail, sum): the sum count runs fastest, as the inner loop walks it.
+constexpr int CellOf(int order, int touch, int head, int tail, int sum)
+{
+    return (((order * kSide + touch) * kSide + head) * kSide + tail) * kSide + sum;
+}
+
+// For a set of units digits B and a sum digit σ: the tens digits x with (σ - x) mod 10 in B. The numbers with
+// tens in a mask X and units in B whose sum is σ then number popcount(X & SumPartners[B][σ]).
+struct TSumPartners
+{
+    std::array<std::array<uint16_t, 10>, 1024> Mask{};
+    TSumPartners()
+    {
+        for (int b = 0; b < 1024; ++b) {
+            for (int sigma = 0; sigma < 10; ++sigma) {
+                uint16_t m = 0;
+                for (int x = 0; x < 10; ++x) {
+                    if ((b >> ((sigma - x + 10) % 10)) & 1) {
+                        m = static_cast<uint16_t>(m | (1u << x));
+                    }
+                }
+                Mask[static_cast<std::size_t>(b)][static_cast<std::size_t>(sigma)] = m;
+            }
+        }
+    }
+};
+
+const TSumPartners& SumPartners()
+{
+    static const TSumPartners table;
+    return table;
+}
+
+// One test day in one order, reduced to what scoring any rule needs.
+struct TDayOrder
+{
+    std::array<std::array<uint16_t, kSide>, kKindCount> Prefix{}; // digits of the first c of each ranking
+    std::array<uint8_t, 10> SumOrder{};                           // the sum ranking itself
+    // The count from which the day's result matches each kind: head and tail by its tens and units, sum by its
+    // sum, touch by the better placed of its two digits. A count above it picks the result's digit.
+    int HeadAt = 0, TailAt = 0, SumAt = 0, TouchAt = 0;
+};
+
+TDayOrder DayOrderOf(const TRankedTestDay& day, bool ascending)
+{
+    const auto& ranks = ascending ? day.Ascending : day.Descending;
+    TDayOrder out;
+    std::array<std::array<int, 10>, kKindCount> place{};
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        uint16_t mask = 0;
+        out.Prefix[kind][0] = 0;
+        for (std::size_t i = 0; i < 10; ++i) {
+            mask = static_cast<uint16_t>(mask | (1u << ranks[kind][i]));
+            out.Prefix[kind][i + 1] = mask;
+            place[kind][ranks[kind][i]] = static_cast<int>(i);
+        }
+    }
+    out.SumOrder = ranks[KindSum];
+    const int tens = day.Tens;
+    const int units = day.Units;
+    out.HeadAt = place[KindHead][static_cast<std::size_t>(tens)];
+    out.TailAt = place[KindTail][static_cast<std::size_t>(units)];
+    out.SumAt = place[KindSum][static_cast<std::size_t>((tens + units) % 10)];
+    out.TouchAt =
+        std::min(place[KindTouch][static_cast<std::size_t>(tens)], place[KindTouch][static_cast<std::size_t>(units)]);
+    return out;
+}
+
+// The numbers matching the picks of counts (head, tail, sum, touch) and whether the result is among them. A
+// number fails to match when its tens is outside A = head ∪ touch, its units outside B = tail ∪ touch and its sum
+// outside the sum picks; so the matching numbers are 100 - |~A||~B| plus those outside A and B whose sum is picked.
+struct TMatch
+{
+    int Size = 0;
+    bool Hit = false;
+};
+
+TMatch MatchOf(const TDayOrder& d, const std::array<int, kKindCount>& counts)
+{
+    const auto& partners = SumPartners().Mask;
+    const uint16_t touch = d.Prefix[KindTouch][static_cast<std::size_t>(counts[KindTouch])];
+    const auto notA =
+        static_cast<uint16_t>(~(d.Prefix[KindHead][static_cast<std::size_t>(counts[KindHead])] | touch) & kAllDigits);
+    const auto notB =
+        static_cast<uint16_t>(~(d.Prefix[KindTail][static_cast<std::size_t>(counts[KindTail])] | touch) & kAllDigits);
+    int size = 100 - std::popcount(notA) * std::popcount(notB);
+    for (int i = 0; i < counts[KindSum]; ++i) {
+        size += std::popcount(static_cast<unsigned>(notA & partners[notB][d.SumOrder[static_cast<std::size_t>(i)]]));
+    }
+    const bool hit = counts[KindHead] > d.HeadAt || counts[KindTail] > d.TailAt || counts[KindSum] > d.SumAt ||
+                     counts[KindTouch] > d.TouchAt;
+    return {size, hit};
+}
+
+// Per cell: the matching numbers summed over the days, and the days whose result matched. In take mode a day
+// gains 100 * hit - size; in exclude mode it plays the other 100 - size numbers and gains size - 100 * hit.
+struct TCellSums
+{
+    std::vector<int32_t> Size = std::vector<int32_t>(kCells, 0);
+    std::vector<int32_t> Hits = std::vector<int32_t>(kCells, 0);
+};
+
+void AddDay(const TDayOrder& d, int order, TCellSums& sums)
+{
+    const auto& partners = SumPartners().Mask;
+    int32_t* sizeSums = sums.Size.data();
+    int32_t* hitSums = sums.Hits.data();
+    for (int touch = 0; touch < kSide; ++touch) {
+        const uint16_t touchMask = d.Prefix[KindTouch][static_cast<std::size_t>(touch)];
+        const bool hitTouch = touch > d.TouchAt;
+        for (int head = 0; head < kSide; ++head) {
+            const auto notA =
+                static_cast<uint16_t>(~(d.Prefix[KindHead][static_cast<std::size_t>(head)] | touchMask) & kAllDigits);
+            const int outsideA = std::popcount(notA);
+            const bool hitHead = hitTouch || head > d.HeadAt;
+            for (int tail = 0; tail < kSide; ++tail) {
+                const auto notB = static_cast<uint16_t>(
+                    ~(d.Prefix[KindTail][static_cast<std::size_t>(tail)] | touchMask) & kAllDigits);
+                const int hitBase = (hitHead || tail > d.TailAt) ? 1 : 0;
+                const auto& sumPartners = partners[notB];
+                const int cell = CellOf(order, touch, head, tail, 0);
+                int32_t* sizeCell = sizeSums + cell;
+                int32_t* hitCell = hitSums + cell;
+                int size = 100 - outsideA * std::popcount(notB);
+                sizeCell[0] += size;
+                hitCell[0] += hitBase;
+                for (int sum = 1; sum < kSide; ++sum) {
+                    size += std::popcount(
+                        static_cast<unsigned>(notA & sumPartners[d.SumOrder[static_cast<std::size_t>(sum - 1)]]));
+                    sizeCell[sum] += size;
+                    hitCell[sum] += hitBase | (sum > d.SumAt ? 1 : 0);
+                }
+            }
+        }
+    }
+}
+
+struct TCandidate
+{
+    int64_t OlderTotal = 0;
+    int64_t Order = 0; // the order rules are tried in, for equal totals
+    TSearchRule Rule;
+};
+
+std::string DateText(TDateValue day)
+{
+    return FormatDateDMY(day);
+}
+
+std::string SplitText(double split)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", split);
+    return buf;
+}
+
+// The tested days of the range: stored dates in it whose first row has a result number (as RunBackTest scores).
+int32_t CountTestedDays(std::span<const TKQXSOptimized> rows, TDateValue from, TDateValue to)
+{
+    std::map<TDateValue, bool> firstRowHasResult;
+    for (const TKQXSOptimized& row : rows) {
+        const TDateValue day = DateOf(row.Ngay);
+        if (day >= from && day <= to) {
+            firstRowHasResult.emplace(day, HasResultNumber(row.Digits));
+        }
+    }
+    return static_cast<int32_t>(
+        std::count_if(firstRowHasResult.begin(), firstRowHasResult.end(), [](const auto& e) { return e.second; }));
+}
+
+TSearchResult Refuse(std::string message)
+{
+    TSearchResult result;
+    result.Error = std::move(message);
+    return result;
+}
+
+TSearchResult Stopped()
+{
+    TSearchResult result;
+    result.Cancelled = true;
+    return result;
+}
+
+// The rule's run on days [first, last) of the oldest-first list, as RunBackTest scores it.
+TSearchPartFigures ScorePart(const std::vector<TRankedTestDay>& days, std::size_t first, std::size_t last,
+                             const TSearchRule& rule)
+{
+    TSearchPartFigures part;
+    TChanceTally chance;
+    int64_t total = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        const TMatch match = MatchOf(DayOrderOf(days[i], rule.Ascending), rule.Counts);
+        const int played = rule.ExcludeMode ? 100 - match.Size : match.Size;
+        const bool hit = rule.ExcludeMode ? !match.Hit : match.Hit;
+        const int gain = hit ? 100 - played : -played;
+        chance.Add(played, gain);
+        total += gain;
+        part.Wins += gain > 0 ? 1 : 0;
+    }
+    part.Total = static_cast<int32_t>(total);
+    part.Tested = static_cast<int32_t>(last - first);
+    part.Chance = chance.Figures();
+    return part;
+}
+
+} // namespace
+
+std::string_view ModeText(bool excludeMode)
+{
+    return excludeMode ? "Loại" : "Lấy";
+}
+
+std::string_view OrderText(bool ascending)
+{
+    return ascending ? "Tăng" : "Giảm";
+}
+
+std::vector<int> ParseLookBackList(std::string_view text)
+{
+    std::vector<int> out;
+    std::string piece;
+    auto flush = [&] {
+        if (piece.empty()) {
+            return;
+        }
+        int value = 0;
+        if (!TryParseInt(piece, value) || value < 1 || value > kSearchMaxLookBack) {
+            throw std::invalid_argument("Số ngày TK \"" + piece + "\" không hợp lệ (số nguyên 1-" +
+                                        std::to_string(kSearchMaxLookBack) + ")");
+        }
+        if (std::find(out.begin(), out.end(), value) == out.end()) {
+            out.push_back(value);
+        }
+        piece.clear();
+    };
+    for (char c : text) {
+        if (c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            flush();
+        } else {
+            piece += c;
+        }
+    }
+    flush();
+    if (out.empty()) {
+        throw std::invalid_argument("Danh sách số ngày TK trống");
+    }
+    return out;
+}
+
+TBackTestParams BackTestParamsOf(const TSearchRule& rule, TDateValue fromDate, TDateValue toDate,
+                                 std::vector<int> positions)
+{
+    TBackTestParams params;
+    params.FromDate = fromDate;
+    params.ToDate = toDate;
+    params.LookBack = rule.LookBack;
+    params.Positions = std::move(positions);
+    params.ExcludeMode = rule.ExcludeMode;
+    params.Ascending = rule.Ascending;
+    params.HeadCount = rule.Counts[KindHead];
+    params.TailCount = rule.Counts[KindTail];
+    params.SumCount = rule.Counts[KindSum];
+    params.TouchCount = rule.Counts[KindTouch];
+    return params;
+}
+
+TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParams& params,
+                        const TSearchProgress& progress, const std::atomic<bool>* cancelled)
+{
+    const TDateValue from = DateOf(params.FromDate);
+    const TDateValue to = DateOf(params.ToDate);
+    if (from > to) {
+        return Refuse("Khoảng ngày trống: từ " + DateText(from) + " đến " + DateText(to));
+    }
+    if (params.LookBacks.empty()) {
+        return Refuse("Danh sách số ngày TK trống");
+    }
+    for (int n : params.LookBacks) {
+        if (n < 1 || n > kSearchMaxLookBack) {
+            return Refuse("Số ngày TK " + std::to_string(n) + " không hợp lệ (số nguyên 1-" +
+                          std::to_string(kSearchMaxLookBack) + ")");
+        }
+    }
+    for (int p : params.Positions) {
+        if (p < 1 || p > kDigitCount) {
+            return Refuse("Vị trí " + std::to_string(p) + " không hợp lệ (1-107)");
+        }
+    }
+    if (params.Top < 1) {
+        return Refuse("Số quy tắc liệt kê " + std::to_string(params.Top) + " không hợp lệ (ít nhất 1)");
+    }
+    if (!(params.Split > 0 && params.Split < 1)) {
+        return Refuse("Tỷ lệ chia " + SplitText(params.Split) + " không hợp lệ (lớn hơn 0 và nhỏ hơn 1)");
+    }
+    const int32_t tested = CountTestedDays(rows, from, to);
+    if (tested == 0) {
+        return Refuse("Không có ngày nào có kết quả từ " + DateText(from) + " đến " + DateText(to));
+    }
+    const auto olderCount = static_cast<int32_t>(std::lround(tested * params.Split));
+    if (olderCount < 1 || olderCount >= tested) {
+        return Refuse("Tỷ lệ chia " + SplitText(params.Split) + " để phần " + (olderCount < 1 ? "cũ" : "mới") +
+                      " không có ngày nào (" + std::to_string(tested) + " ngày test)");
+    }
+
+    const auto isCancelled = [cancelled] { return cancelled != nullptr && cancelled->load(std::memory_order_relaxed); };
+    const int64_t work = static_cast<int64_t>(params.LookBacks.size()) * tested;
+    std::atomic<int64_t> done{0};
+    std::mutex progressLock;
+    int64_t reportedPercent = -1;
+    const auto report = [&](int64_t add) {
+        const int64_t now = done.fetch_add(add, std::memory_order_relaxed) + add;
+        if (!progress) {
+            return;
+        }
+        const int64_t percent = now * 100 / std::max<int64_t>(1, work);
+        std::lock_guard lock(progressLock);
+        if (percent > reportedPercent) {
+            reportedPercent = percent;
+            progress(now, work);
+        }
+    };
+
+    std::vector<std::vector<TRankedTestDay>> daysOf; // per look-back, oldest first
+    std::vector<TCandidate> candidates;
+    for (std::size_t li = 0; li < params.LookBacks.size(); ++li) {
+        const int lookBack = params.LookBacks[li];
+        std::vector<TRankedTestDay> days = RankTestDays(rows, from, to, lookBack, params.Positions, cancelled);
+        if (isCancelled()) {
+            return Stopped();
+        }
+        std::reverse(days.begin(), days.end());
+        if (static_cast<int32_t>(days.size()) != tested) {
+            throw std::logic_error("search: tested days differ from the count of the range");
+        }
+
+        tbb::enumerable_thread_specific<TCellSums> perThread;
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, static_cast<std::size_t>(olderCount), 16),
+                          [&](const tbb::blocked_range<std::size_t>& range) {
+                              TCellSums& sums = perThread.local();
+                              for (std::size_t i = range.begin(); i < range.end(); ++i) {
+                                  if (isCancelled()) {
+                                      return;
+                                  }
+                                  for (int order = 0; order < kOrders; ++order) {
+                                      AddDay(DayOrderOf(days[i], order == 0), order, sums);
+                                  }
+                              }
+                              report(static_cast<int64_t>(range.size()));
+                          });
+        if (isCancelled()) {
+            return Stopped();
+        }
+        TCellSums sums;
+        for (const TCellSums& part : perThread) {
+            for (int c = 0; c < kCells; ++c) {
+                sums.Size[static_cast<std::size_t>(c)] += part.Size[static_cast<std::size_t>(c)];
+                sums.Hits[static_cast<std::size_t>(c)] += part.Hits[static_cast<std::size_t>(c)];
+            }
+        }
+
+        // Every rule of this look-back with its older total; only the best Top of them can be listed.
+        std::vector<TCandidate> mine;
+        mine.reserve(static_cast<std::size_t>(kSearchRulesPerLookBack));
+        for (int mode = 0; mode < 2; ++mode) {
+            for (int order = 0; order < kOrders; ++order) {
+                for (int head = 0; head < kSide; ++head) {
+                    for (int tail = 0; tail < kSide; ++tail) {
+                        for (int sum = 0; sum < kSide; ++sum) {
+                            for (int touch = 0; touch < kSide; ++touch) {
+                                const auto cell = static_cast<std::size_t>(CellOf(order, touch, head, tail, sum));
+                                const int64_t take = 100LL * sums.Hits[cell] - sums.Size[cell];
+                                TCandidate c;
+                                c.Rule.ExcludeMode = mode == 0;
+                                c.Rule.Ascending = order == 0;
+                                c.Rule.Counts = {head, tail, sum, touch};
+                                c.Rule.LookBack = lookBack;
+                                c.OlderTotal = mode == 0 ? -take : take;
+                                c.Order = static_cast<int64_t>(li) * kSearchRulesPerLookBack +
+                                          static_cast<int64_t>(mine.size());
+                                mine.push_back(c);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        const auto better = [](const TCandidate& a, const TCandidate& b) {
+            return a.OlderTotal != b.OlderTotal ? a.OlderTotal > b.OlderTotal : a.Order < b.Order;
+        };
+        const std::size_t keep = std::min(mine.size(), static_cast<std::size_t>(params.Top));
+        std::partial_sort(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(keep), mine.end(), better);
+        candidates.insert(candidates.end(), mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(keep));
+        std::sort(candidates.begin(), candidates.end(), better);
+        candidates.resize(std::min(candidates.size(), static_cast<std::size_t>(params.Top)));
+        daysOf.push_back(std::move(days));
+        report(tested - olderCount); // the newer days are scored only for the listed rules
+    }
+
+    TSearchResult result;
+    result.Ok = true;
+    result.Caution = std::string(kSearchCaution);
+    const std::vector<TRankedTestDay>& anyDays = daysOf.front();
+    result.OlderFrom = anyDays.front().Day;
+    result.OlderTo = anyDays[static_cast<std::size_t>(olderCount - 1)].Day;
+    result.NewerFrom = anyDays[static_cast<std::size_t>(olderCount)].Day;
+    result.NewerTo = anyDays.back().Day;
+    result.OlderDays = olderCount;
+    result.NewerDays = tested - olderCount;
+    result.RulesTried = kSearchRulesPerLookBack * static_cast<int64_t>(params.LookBacks.size());
+    for (const TCandidate& c : candidates) {
+        const std::size_t li = static_cast<std::size_t>(c.Order / kSearchRulesPerLookBack);
+        const auto& days = daysOf[li];
+        TSearchRow row;
+        row.Rule = c.Rule;
+        row.Older = ScorePart(days, 0, static_cast<std::size_t>(olderCount), c.Rule);
+        row.Newer = ScorePart(days, static_cast<std::size_t>(olderCount), days.size(), c.Rule);
+        if (row.Older.Total != c.OlderTotal) {
+            throw std::logic_error("search: a rule's older total differs between the sweep and its replay");
+        }
+        result.Rows.push_back(row);
+    }
+    return result;
+}
+
+} // namespace morvanel

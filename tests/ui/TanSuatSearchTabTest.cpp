@@ -1,0 +1,164 @@
+// The back-test window's "Tối Ưu" tab offscreen: a search off the window's thread with its progress and result
+// table, a double-click that loads a rule into the settings, a stop that shows nothing, and refused input.
+#include "TanSuatTestSupport.h"
+
+#include "BackTest.h"
+#include "Search.h"
+#include "TanSuatSearchTab.h"
+#include "frmTanSuat_u.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QThread>
+
+namespace morvanel::test {
+namespace {
+
+TDateValue FirstDay()
+{
+    return EncodeDate(2024, 1, 1);
+}
+
+struct TFixture
+{
+    TFixture() : Store((TestApp(), MakeRandomDays(FirstDay(), 160, 5))), Window(nullptr)
+    {
+        Window.SetMemoryManager(Store.Get());
+        Window.DateTimePicker2->setDate(TfrmTanSuat::ToQDate(FirstDay() + 159));
+        Window.DateTimePicker1->setDate(TfrmTanSuat::ToQDate(FirstDay() + 30));
+        Tab = Window.findChild<TTanSuatSearchTab*>();
+    }
+
+    // Pumps events until the search has ended; false after 30 s.
+    bool WaitForEnd()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (Tab->IsRunning()) {
+            if (clock.elapsed() > 30000) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+
+    TTestStore Store;
+    TfrmTanSuat Window;
+    TTanSuatSearchTab* Tab = nullptr;
+};
+
+TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSettings)
+{
+    TFixture f;
+    ASSERT_NE(f.Tab, nullptr);
+    EXPECT_EQ(f.Window.tabKetQua->tabText(f.Window.tabKetQua->indexOf(f.Tab)), QStringLiteral("Tối Ưu"));
+    f.Tab->edtSoNgay->setText(QStringLiteral("5, 12"));
+    f.Tab->edtTop->setText(QStringLiteral("6"));
+
+    f.Tab->btnTim->click();
+    EXPECT_TRUE(f.Tab->IsRunning());
+    EXPECT_FALSE(f.Tab->btnTim->isEnabled());
+    EXPECT_TRUE(f.Tab->btnDung->isEnabled());
+    ASSERT_TRUE(f.WaitForEnd());
+
+    const TSearchResult& result = f.Tab->Result();
+    ASSERT_TRUE(result.Ok) << result.Error;
+    const auto* model = qobject_cast<QStandardItemModel*>(f.Tab->grKetQua->model());
+    ASSERT_EQ(model->rowCount(), 6);
+    EXPECT_EQ(f.Tab->pbTim->value(), 100);
+    EXPECT_TRUE(f.Tab->btnTim->isEnabled());
+    EXPECT_FALSE(f.Tab->btnDung->isEnabled());
+    EXPECT_TRUE(f.Tab->lblThongBao->text().contains(QString::fromUtf8(kSearchCaution.data())));
+    // The search used the window's range: its older part starts at the from-date.
+    EXPECT_EQ(result.OlderFrom, FirstDay() + 30);
+    EXPECT_EQ(result.NewerTo, FirstDay() + 159);
+
+    // A double-click on the third row loads its rule; a run of the window then replays it on the newer part.
+    const TSearchRow& chosen = result.Rows[2];
+    emit f.Tab->grKetQua->doubleClicked(model->index(2, 4));
+    EXPECT_EQ(f.Window.cboCachLay->currentIndex(), chosen.Rule.ExcludeMode ? 0 : 1);
+    EXPECT_EQ(f.Window.cboSapXep->currentIndex(), chosen.Rule.Ascending ? 0 : 1);
+    EXPECT_EQ(f.Window.SLDau->text().toInt(), chosen.Rule.Counts[KindHead]);
+    EXPECT_EQ(f.Window.SLDuoi->text().toInt(), chosen.Rule.Counts[KindTail]);
+    EXPECT_EQ(f.Window.SLTong->text().toInt(), chosen.Rule.Counts[KindSum]);
+    EXPECT_EQ(f.Window.SLCham->text().toInt(), chosen.Rule.Counts[KindTouch]);
+    EXPECT_EQ(f.Window.Edit2->text().toInt(), chosen.Rule.LookBack);
+    f.Window.DateTimePicker1->setDate(TfrmTanSuat::ToQDate(result.NewerFrom));
+    f.Window.btnTestNguocClick();
+    EXPECT_EQ(f.Window.TongCong(), chosen.Newer.Total);
+    // The line under the summary compares that run with a fair draw.
+    EXPECT_EQ(f.Window.lblNgauNhien->text(), QString::fromStdString(FormatChanceLine(chosen.Newer.Chance)));
+}
+
+TEST(TanSuatSearchTabTest, AStoppedSearchShowsNothingAndClosingStopsARunningOne)
+{
+    TFixture f;
+    f.Tab->edtTop->setText(QStringLiteral("3"));
+    f.Tab->btnTim->click();
+    ASSERT_TRUE(f.WaitForEnd());
+    ASSERT_TRUE(f.Tab->Result().Ok);
+
+    // Many look-backs make a search long enough to stop; the rows of the search before it go too.
+    QStringList many;
+    for (int n = 1; n <= 300; ++n) {
+        many << QString::number(n);
+    }
+    f.Tab->edtSoNgay->setText(many.join(QLatin1Char(',')));
+    f.Tab->btnTim->click();
+    f.Tab->btnDung->click();
+    ASSERT_TRUE(f.WaitForEnd());
+    EXPECT_TRUE(f.Tab->Result().Cancelled);
+    EXPECT_FALSE(f.Tab->Result().Ok);
+    EXPECT_EQ(f.Tab->grKetQua->model()->rowCount(), 0);
+    EXPECT_TRUE(f.Tab->lblThongBao->text().startsWith(QStringLiteral("Đã dừng")));
+    EXPECT_EQ(f.Tab->pbTim->value(), 0);
+    EXPECT_TRUE(f.Tab->btnTim->isEnabled());
+
+    // Started again and left running: the window goes with the fixture and takes the search down with it.
+    f.Tab->btnTim->click();
+    EXPECT_TRUE(f.Tab->IsRunning());
+}
+
+TEST(TanSuatSearchTabTest, BadInputIsNamedAndRunsNothing)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString LookBacks, Split, Top, Positions;
+        QString Named;
+    };
+    const TCase cases[] = {
+        {"look-back piece", "7,x", "0.7", "20", "", "\"x\""}, {"split text", "30", "abc", "20", "", "\"abc\""},
+        {"split too large", "30", "1.5", "20", "", "1.5"},    {"top", "30", "0.7", "0", "", "0"},
+        {"position", "30", "0.7", "20", "5 108", "108"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFixture f;
+        TSeamRecorder seams;
+        f.Tab->edtSoNgay->setText(c.LookBacks);
+        f.Tab->edtTyLe->setText(c.Split);
+        f.Tab->edtTop->setText(c.Top);
+        f.Window.mmChonViTri->setPlainText(c.Positions);
+        f.Tab->btnTim->click();
+        ASSERT_TRUE(f.WaitForEnd());
+        ASSERT_EQ(seams.Messages.size(), 1);
+        EXPECT_TRUE(seams.Messages.front().contains(c.Named)) << seams.Messages.front().toStdString();
+        EXPECT_FALSE(f.Tab->Result().Ok);
+        EXPECT_EQ(f.Tab->grKetQua->model()->rowCount(), 0);
+    }
+}
+
+} // namespace
+} // namespace morvanel::test

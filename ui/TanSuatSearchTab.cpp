@@ -1,0 +1,315 @@
+#include "TanSuatSearchTab.h"
+
+#include "DateValue.h"
+#include "MessageBox.h"
+#include "Positions.h"
+#include "TextFormat.h"
+#include "frmTanSuat_u.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace morvanel {
+
+namespace {
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Grouped(long long value)
+{
+    return QString::fromStdString(FormatGrouped(value));
+}
+
+QString Rate(int wins, int tested)
+{
+    return tested > 0 ? QString::fromStdString(FormatFixed(100.0 * wins / tested, 1)) + QStringLiteral("%")
+                      : QStringLiteral("-");
+}
+
+QString SignedZ(double z)
+{
+    const QString text = QString::fromStdString(FormatFixed(std::fabs(z), 2));
+    return z < 0 && text != QString::fromStdString(FormatFixed(0.0, 2)) ? QStringLiteral("−") + text : text;
+}
+
+enum TColumn : int {
+    ColCachLay = 0,
+    ColSapXep,
+    ColCounts,
+    ColSoNgay,
+    ColOlderTotal,
+    ColOlderWin,
+    ColNewerTotal,
+    ColNewerWin,
+    ColNewerZ,
+    ColNewerP,
+    ColumnCount
+};
+
+QStandardItem* Cell(const QString& text, bool number)
+{
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setTextAlignment(number ? (Qt::AlignRight | Qt::AlignVCenter) : Qt::AlignCenter);
+    return item;
+}
+
+} // namespace
+
+TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, QWidget* parent)
+    : QWidget(parent), FInputs(std::move(inputs)), FLoadRule(std::move(loadRule))
+{
+    setObjectName(QStringLiteral("tabToiUu"));
+    edtSoNgay = new QLineEdit(QStringLiteral("30"), this);
+    edtSoNgay->setObjectName(QStringLiteral("edtSoNgay"));
+    edtSoNgay->setToolTip(QStringLiteral("Một hoặc nhiều số ngày TK, ví dụ 7,14,30,60"));
+    edtTyLe = new QLineEdit(QStringLiteral("0.7"), this);
+    edtTyLe->setObjectName(QStringLiteral("edtTyLe"));
+    edtTyLe->setToolTip(QStringLiteral("Phần ngày cũ nhất dùng để chọn quy tắc (0.7 = 70%)"));
+    edtTop = new QLineEdit(QStringLiteral("20"), this);
+    edtTop->setObjectName(QStringLiteral("edtTop"));
+    for (QLineEdit* edit : {edtSoNgay, edtTyLe, edtTop}) {
+        edit->setAlignment(Qt::AlignCenter);
+    }
+    edtTyLe->setMaximumWidth(50);
+    edtTop->setMaximumWidth(40);
+    btnTim = new QPushButton(QStringLiteral("Tìm"), this);
+    btnTim->setObjectName(QStringLiteral("btnTim"));
+    QFont bold = btnTim->font();
+    bold.setBold(true);
+    btnTim->setFont(bold);
+    btnDung = new QPushButton(QStringLiteral("Dừng"), this);
+    btnDung->setObjectName(QStringLiteral("btnDung"));
+    btnDung->setEnabled(false);
+    pbTim = new QProgressBar(this);
+    pbTim->setObjectName(QStringLiteral("pbTim"));
+    pbTim->setRange(0, 100);
+    pbTim->setValue(0);
+    lblThongBao = new QLabel(this);
+    lblThongBao->setObjectName(QStringLiteral("lblThongBao"));
+    lblThongBao->setWordWrap(true);
+    lblThongBao->setText(QStringLiteral("Thử mọi quy tắc (Loại/Lấy, Tăng/Giảm, Đầu, Đuôi, Tổng, Chạm 0-10) trên "
+                                        "khoảng ngày và vị trí đã chọn; xếp hạng theo phần cũ, kiểm trên phần mới."));
+
+    FModel = new QStandardItemModel(0, ColumnCount, this);
+    const QStringList titles = {QStringLiteral("Cách Lấy"),  QStringLiteral("Sắp Xếp"),  QStringLiteral("Đ-Đ-T-C"),
+                                QStringLiteral("TK"),        QStringLiteral("Cũ: Tổng"), QStringLiteral("Cũ: Win"),
+                                QStringLiteral("Mới: Tổng"), QStringLiteral("Mới: Win"), QStringLiteral("Mới: z"),
+                                QStringLiteral("Mới: p")};
+    FModel->setHorizontalHeaderLabels(titles);
+    grKetQua = new QTableView(this);
+    grKetQua->setObjectName(QStringLiteral("grKetQua"));
+    grKetQua->setModel(FModel);
+    grKetQua->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grKetQua->setSelectionMode(QAbstractItemView::SingleSelection);
+    grKetQua->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grKetQua->setAlternatingRowColors(true);
+    grKetQua->verticalHeader()->setDefaultSectionSize(22);
+    grKetQua->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grKetQua->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grKetQua->setToolTip(QStringLiteral("Nhấp đúp một dòng để nạp quy tắc vào phần Cài Đặt"));
+
+    auto* inputsRow = new QHBoxLayout();
+    inputsRow->addWidget(new QLabel(QStringLiteral("Số Ngày TK:"), this));
+    inputsRow->addWidget(edtSoNgay, 2);
+    inputsRow->addWidget(new QLabel(QStringLiteral("Phần cũ:"), this));
+    inputsRow->addWidget(edtTyLe);
+    inputsRow->addWidget(new QLabel(QStringLiteral("Top:"), this));
+    inputsRow->addWidget(edtTop);
+    inputsRow->addWidget(btnTim);
+    inputsRow->addWidget(btnDung);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(inputsRow);
+    layout->addWidget(pbTim);
+    layout->addWidget(lblThongBao);
+    layout->addWidget(grKetQua, 1);
+
+    connect(btnTim, &QPushButton::clicked, this, [this] { btnTimClick(); });
+    connect(btnDung, &QPushButton::clicked, this, [this] { btnDungClick(); });
+    connect(grKetQua, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { LoadRow(index.row()); });
+}
+
+TTanSuatSearchTab::~TTanSuatSearchTab()
+{
+    FCancel = true;
+    if (FWorker.joinable()) {
+        FWorker.join();
+    }
+}
+
+void TTanSuatSearchTab::btnTimClick()
+{
+    if (IsRunning()) {
+        return;
+    }
+    const TInputs inputs = FInputs();
+    TSearchParams params;
+    params.FromDate = inputs.FromDate;
+    params.ToDate = inputs.ToDate;
+    try {
+        params.Positions = ParseTestPositions(inputs.PositionsText.toStdString());
+        params.LookBacks = ParseLookBackList(edtSoNgay->text().toStdString());
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        return;
+    }
+    bool splitOk = false;
+    params.Split = edtTyLe->text().trimmed().toDouble(&splitOk);
+    if (!splitOk) {
+        ShowMessage(QStringLiteral("Tỷ lệ chia \"%1\" không hợp lệ (lớn hơn 0 và nhỏ hơn 1)").arg(edtTyLe->text()));
+        return;
+    }
+    bool topOk = false;
+    params.Top = edtTop->text().trimmed().toInt(&topOk);
+    if (!topOk) {
+        ShowMessage(QStringLiteral("Số quy tắc liệt kê \"%1\" không hợp lệ (ít nhất 1)").arg(edtTop->text()));
+        return;
+    }
+
+    if (FWorker.joinable()) {
+        FWorker.join(); // the last search has finished; its thread only remains to be reaped
+    }
+    FResult = TSearchResult{};
+    FModel->removeRows(0, FModel->rowCount());
+    pbTim->setValue(0);
+    lblThongBao->setText(QStringLiteral("Đang tìm..."));
+    btnTim->setEnabled(false);
+    btnDung->setEnabled(true);
+    FCancel = false;
+    FFinished = false;
+    // The search works on its own copy of the rows (under a megabyte): the window only borrows the store, and the
+    // store may go while a search still runs (the main window frees it before its child windows at the end).
+    FWorker = std::thread([this, rows = std::vector<TKQXSOptimized>(inputs.Rows.begin(), inputs.Rows.end()), params] {
+        TSearchResult result;
+        try {
+            result = RunSearch(
+                rows, params,
+                [this](int64_t done, int64_t total) {
+                    const int percent = static_cast<int>(done * 100 / std::max<int64_t>(1, total));
+                    QMetaObject::invokeMethod(
+                        this, [this, percent] { pbTim->setValue(percent); }, Qt::QueuedConnection);
+                },
+                &FCancel);
+        } catch (const std::exception& e) {
+            result = TSearchResult{};
+            result.Error = std::string("Lỗi tìm quy tắc: ") + e.what();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, result = std::move(result)]() mutable { Finish(std::move(result)); }, Qt::QueuedConnection);
+    });
+}
+
+void TTanSuatSearchTab::btnDungClick()
+{
+    if (IsRunning()) {
+        FCancel = true;
+        lblThongBao->setText(QStringLiteral("Đang dừng..."));
+    }
+}
+
+void TTanSuatSearchTab::Finish(TSearchResult result)
+{
+    FFinished = true;
+    if (FWorker.joinable()) {
+        FWorker.join();
+    }
+    btnTim->setEnabled(true);
+    btnDung->setEnabled(false);
+    FResult = std::move(result);
+    if (FResult.Cancelled) {
+        pbTim->setValue(0);
+        lblThongBao->setText(QStringLiteral("Đã dừng: không có kết quả."));
+    } else if (!FResult.Ok) {
+        pbTim->setValue(0);
+        lblThongBao->setText(QString::fromStdString(FResult.Error));
+        ShowMessage(QString::fromStdString(FResult.Error));
+    } else {
+        pbTim->setValue(100);
+        ShowRows();
+    }
+    emit SearchEnded();
+}
+
+void TTanSuatSearchTab::ShowRows()
+{
+    const TSearchResult& r = FResult;
+    lblThongBao->setText(QStringLiteral("Đã thử %1 quy tắc. Phần cũ (chọn): %2 - %3, %4 ngày; phần mới (kiểm): %5 - "
+                                        "%6, %7 ngày.\n%8")
+                             .arg(Grouped(r.RulesTried), QString::fromStdString(FormatDateDMY(r.OlderFrom)),
+                                  QString::fromStdString(FormatDateDMY(r.OlderTo)), QString::number(r.OlderDays),
+                                  QString::fromStdString(FormatDateDMY(r.NewerFrom)),
+                                  QString::fromStdString(FormatDateDMY(r.NewerTo)), QString::number(r.NewerDays),
+                                  QString::fromStdString(r.Caution)));
+    for (const TSearchRow& row : r.Rows) {
+        const auto& c = row.Rule.Counts;
+        const QList<QStandardItem*> cells = {
+            Cell(Q(ModeText(row.Rule.ExcludeMode)), false),
+            Cell(Q(OrderText(row.Rule.Ascending)), false),
+            Cell(QStringLiteral("%1-%2-%3-%4").arg(c[0]).arg(c[1]).arg(c[2]).arg(c[3]), false),
+            Cell(QString::number(row.Rule.LookBack), true),
+            Cell(Grouped(row.Older.Total), true),
+            Cell(Rate(row.Older.Wins, row.Older.Tested), true),
+            Cell(Grouped(row.Newer.Total), true),
+            Cell(Rate(row.Newer.Wins, row.Newer.Tested), true),
+            Cell(SignedZ(row.Newer.Chance.Z), true),
+            Cell(QString::fromStdString(FormatFixed(row.Newer.Chance.P, 3)), true),
+        };
+        FModel->appendRow(cells);
+    }
+}
+
+void TTanSuatSearchTab::LoadRow(int row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= FResult.Rows.size() || !FLoadRule) {
+        return;
+    }
+    FLoadRule(FResult.Rows[static_cast<std::size_t>(row)].Rule);
+    lblThongBao->setText(
+        QStringLiteral("Đã nạp quy tắc dòng %1 vào Cài Đặt: bấm Test Ngược để xem từng ngày.").arg(row + 1));
+}
+
+TTanSuatSearchTab* AddSearchTab(TfrmTanSuat& window)
+{
+    TfrmTanSuat* w = &window;
+    auto inputs = [w] {
+        TTanSuatSearchTab::TInputs in;
+        if (TKQXSMemoryManager* store = w->MemoryManager()) {
+            in.Rows = store->OptimizedRows();
+        }
+        in.FromDate = TfrmTanSuat::FromQDate(w->DateTimePicker1->date());
+        in.ToDate = TfrmTanSuat::FromQDate(w->DateTimePicker2->date());
+        in.PositionsText = w->mmChonViTri->toPlainText();
+        return in;
+    };
+    auto loadRule = [w](const TSearchRule& rule) {
+        w->cboCachLay->setCurrentIndex(rule.ExcludeMode ? 0 : 1);
+        w->cboSapXep->setCurrentIndex(rule.Ascending ? 0 : 1);
+        w->SLDau->setText(QString::number(rule.Counts[KindHead]));
+        w->SLDuoi->setText(QString::number(rule.Counts[KindTail]));
+        w->SLTong->setText(QString::number(rule.Counts[KindSum]));
+        w->SLCham->setText(QString::number(rule.Counts[KindTouch]));
+        w->Edit2->setText(QString::number(rule.LookBack));
+    };
+    auto* tab = new TTanSuatSearchTab(inputs, loadRule, w->tabKetQua);
+    w->tabKetQua->addTab(tab, QStringLiteral("Tối Ưu"));
+    return tab;
+}
+
+} // namespace morvanel
