@@ -33,6 +33,11 @@ bool ReadRow(const std::vector<std::string>& fields, TKQXSRecord& record, std::s
         reason = "Ngay \"" + ngay + "\" is not a real date in the form yyyy-mm-dd";
         return false;
     }
+    // Date values up to 0 mean "no date" to the store, which would keep such a day out of every statistic.
+    if (date < EncodeDate(1900, 1, 1)) {
+        reason = "Ngay \"" + ngay + "\" lies before 1900";
+        return false;
+    }
     record.Clear();
     record.Ngay = ngay;
     record.NgayDate = date;
@@ -56,7 +61,40 @@ void StripLineEnd(std::string& line)
     }
 }
 
+// The next line without its '\n', keeping at most kMaxCsvLineBytes + 1 of its bytes (enough to tell that it is
+// too long) while consuming all of them; `consumed` grows by every byte taken from the stream. Stops taking bytes
+// once `consumed` passes kMaxCsvFileBytes. False when the stream had nothing left.
+bool ReadBoundedLine(std::istream& in, std::string& line, std::uint64_t& consumed)
+{
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer) {
+        return false;
+    }
+    bool any = false;
+    while (consumed <= kMaxCsvFileBytes) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            break;
+        }
+        any = true;
+        ++consumed;
+        if (c == '\n') {
+            break;
+        }
+        if (line.size() <= kMaxCsvLineBytes) {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    return any;
+}
+
 } // namespace
+
+bool ReadCsvRow(std::string_view line, TKQXSRecord& record, std::string& reason)
+{
+    return ReadRow(SplitAt(line, ','), record, reason);
+}
 
 std::string ExpectedCsvHeader()
 {
@@ -71,7 +109,12 @@ std::string ExpectedCsvHeader()
 TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImportProgress& progress)
 {
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
+    std::uint64_t consumed = 0;
+    for (std::string line; ReadBoundedLine(in, line, consumed);) {
+        if (consumed > kMaxCsvFileBytes) {
+            throw std::runtime_error("line " + std::to_string(lines.size() + 1) + ": the file is larger than " +
+                                     std::to_string(kMaxCsvFileBytes / (1024 * 1024)) + " MB");
+        }
         StripLineEnd(line);
         lines.push_back(std::move(line));
     }
@@ -96,7 +139,10 @@ TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImpo
         ++report.RowsRead;
         TKQXSRecord record;
         std::string reason;
-        if (ReadRow(SplitAt(lines[i], ','), record, reason)) {
+        if (lines[i].size() > kMaxCsvLineBytes) {
+            report.Refused.push_back(
+                {static_cast<int>(i) + 1, "the line is longer than " + std::to_string(kMaxCsvLineBytes) + " bytes"});
+        } else if (ReadCsvRow(lines[i], record, reason)) {
             good.push_back(std::move(record));
         } else {
             report.Refused.push_back({static_cast<int>(i) + 1, reason});

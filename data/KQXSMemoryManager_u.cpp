@@ -118,11 +118,33 @@ bool TKQXSMemoryManager::IsValidRecord(const TKQXSRecord& record)
         return false;
     }
     for (const TPrizeInfo& prize : kPrizes) {
-        if ((record.*prize.Field).empty()) {
+        const std::string& text = record.*prize.Field;
+        if (text.empty()) {
             return false;
+        }
+        // A place without a digit would reach the tables as MissingDigit and drop out of the result tallies
+        // unseen; such a day is reported as invalid instead.
+        for (int k = 1; k <= prize.DigitCount; ++k) {
+            if (ExtractDigit(text, k) == MissingDigit) {
+                return false;
+            }
         }
     }
     return true;
+}
+
+std::vector<std::string> TKQXSMemoryManager::InvalidDates(std::size_t limit) const
+{
+    std::vector<std::string> dates;
+    for (const TKQXSRecord& record : FOriginalData) {
+        if (dates.size() >= limit) {
+            break;
+        }
+        if (!IsValidRecord(record)) {
+            dates.push_back(record.Ngay);
+        }
+    }
+    return dates;
 }
 
 void TKQXSMemoryManager::DoLoadProgress(int32_t current, int32_t total, const std::string& message)

@@ -95,8 +95,12 @@ public:
     static TKQXSOptimized ConvertToOptimized(const TKQXSRecord& record);
     // The date value of a stored Ngay text, or 0 when it is not a real 'yyyy-mm-dd' date.
     static TDateValue ParseNgayText(std::string_view text);
-    // NgayDate above 0 and no prize text empty.
+    // NgayDate above 0 and every prize with a digit at each of its group's places (blanks around it stripped,
+    // characters beyond the group's width ignored): no digit row of the store holds MissingDigit.
     static bool IsValidRecord(const TKQXSRecord& record);
+
+    // The stored Ngay texts of the first `limit` rows read that are not valid, in date order.
+    std::vector<std::string> InvalidDates(std::size_t limit) const;
 
 private:
     void DoLoadProgress(int32_t current, int32_t total, const std::string& message);

@@ -576,6 +576,10 @@ void TKQXSAutoUpdater::LoadSettings()
         Log("Config file not found, using defaults");
         return;
     }
+    if (IsSettingsFileTooLarge(FConfigFile)) {
+        Log("Config file \"" + FConfigFile.string() + "\" is larger than 1 MB; not read, using defaults");
+        return;
+    }
     CSimpleIniA ini;
     ini.SetUnicode(true);
     // An unreadable file reads like an empty one: every key keeps its default. Something that is not a file (a
@@ -612,6 +616,10 @@ void TKQXSAutoUpdater::SaveSettings()
         if (std::filesystem::exists(FConfigFile, ec)) {
             if (!std::filesystem::is_regular_file(FConfigFile, ec)) {
                 throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": not a file");
+            }
+            if (IsSettingsFileTooLarge(FConfigFile)) {
+                // It was not read either; replacing it would lose whatever the user keeps in it.
+                throw std::runtime_error("\"" + FConfigFile.string() + "\" is larger than 1 MB; left as it is");
             }
             if (ini.LoadFile(FConfigFile.c_str()) < 0) {
                 // Writing now would lose the sections and keys that could not be read.

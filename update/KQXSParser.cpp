@@ -135,7 +135,7 @@ bool TKQXSParser::ValidateRecord(const TKQXSRecord& ARecord)
             const char* name = checked.first;
             std::string TKQXSRecord::*field = checked.second;
             const auto prize =
-                std::find_if(kPrizes.begin(), kPrizes.end(), [&](const TPrizeInfo& p) { return p.Field == field; });
+                std::find_if(kPrizes.begin(), kPrizes.end(), [f = field](const TPrizeInfo& p) { return p.Field == f; });
             const std::string& value = ARecord.*field;
             if (!IsValidPrize(value, static_cast<std::size_t>(prize->DigitCount))) {
                 Log(std::string("Validation failed: ") + name + " format incorrect: " + value);

@@ -50,6 +50,7 @@ bool AppendLogLine(const std::filesystem::path& AFile, const std::string& ALine)
     static std::mutex mutex;
     try {
         std::lock_guard<std::mutex> guard(mutex);
+        RotateLogIfLarge(AFile);
 #ifdef _WIN32
         int fd = -1;
         _wsopen_s(&fd, AFile.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
@@ -75,6 +76,29 @@ bool AppendLogLine(const std::filesystem::path& AFile, const std::string& ALine)
     } catch (...) {
         return false;
     }
+}
+
+void RotateLogIfLarge(const std::filesystem::path& AFile)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(AFile, ec);
+    if (ec || size <= kMaxLogFileBytes) {
+        return;
+    }
+    // rename() replaces the old file in one step; a failure leaves the log growing, which beats losing lines.
+    std::filesystem::path old = AFile;
+    old += ".1";
+    std::filesystem::rename(AFile, old, ec);
+}
+
+bool IsSettingsFileTooLarge(const std::filesystem::path& AFile)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(AFile, ec)) {
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(AFile, ec);
+    return !ec && size > kMaxSettingsFileBytes;
 }
 
 bool TryParseIniInteger(std::string_view AText, int& AValue)

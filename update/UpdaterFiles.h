@@ -4,6 +4,7 @@
 
 #include "DateValue.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,10 +17,23 @@ TDateValue LocalNow();
 // "yyyy-mm-dd hh:nn:ss" (24-hour clock) of a date value, to the second.
 std::string FormatLogTimestamp(TDateValue AValue);
 
-// Appends the bytes to the file (created when missing) with one write, the file opened and closed again, so that
-// lines written at the same time, from this process or another, never interleave. False when the line could not
-// be written whole. Never throws.
+// Appends the bytes to the file (created when missing; set aside first by RotateLogIfLarge) with one write, the file
+// opened and closed again, so that lines written at the same time, from this process or another, never interleave.
+// False when the line could not be written whole. Never throws.
 bool AppendLogLine(const std::filesystem::path& AFile, const std::string& ALine);
+
+// A log file that has grown above this is set aside before the next line.
+inline constexpr std::uintmax_t kMaxLogFileBytes = 5ull * 1024 * 1024;
+
+// When AFile is larger than kMaxLogFileBytes, renames it to AFile + ".1" (replacing the older one there), so that
+// the next line starts a new file and at most one old file is kept. Does nothing otherwise. Never throws.
+void RotateLogIfLarge(const std::filesystem::path& AFile);
+
+// A settings file above this is not read: nothing in it is worth the time and memory a huge file would take.
+inline constexpr std::uintmax_t kMaxSettingsFileBytes = 1024 * 1024;
+
+// True when AFile is a file larger than kMaxSettingsFileBytes. Never throws.
+bool IsSettingsFileTooLarge(const std::filesystem::path& AFile);
 
 // Reads a setting's integer: decimal with an optional sign, or hexadecimal after "0x" (or "0X"); blanks around it
 // are ignored. False (and AValue untouched) for anything else, or a value outside 32-bit signed range.

@@ -68,6 +68,16 @@ void RunInfo(const TCliContext& context)
     std::cout << store->GetStatusText() << '\n';
     std::cout << "Rows read: " << FormatGrouped(store->GetOriginalCount())
               << ", valid rows: " << FormatGrouped(store->GetOptimizedCount()) << '\n';
+    const int invalid = store->GetOriginalCount() - store->GetOptimizedCount();
+    if (invalid > 0) {
+        constexpr std::size_t kListed = 10;
+        std::string dates;
+        for (const std::string& ngay : store->InvalidDates(kListed)) {
+            dates += (dates.empty() ? "" : ", ") + (ngay.empty() ? std::string("(no date)") : ngay);
+        }
+        std::cout << "Invalid rows" << (invalid > static_cast<int>(kListed) ? " (first 10)" : "") << ": " << dates
+                  << '\n';
+    }
     if (store->GetOriginalCount() == 0) {
         return;
     }

@@ -103,4 +103,24 @@ TEST(CliData, ImportReportsRefusedLinesAndExitsNonZero)
     EXPECT_NE(info.Output.find("09  03  58  07"), std::string::npos) << info.Output;
 }
 
+TEST(CliData, InfoListsTheFirstTenInvalidDays)
+{
+    TTempDir dir;
+    std::vector<TKQXSRecord> records;
+    for (int i = 0; i < 14; ++i) {
+        records.push_back(MakeRecord(EncodeDate(2024, 1, 1) + i));
+        if (i % 7 != 6) {
+            records.back().G6_2 = i % 2 ? "4x5" : "";
+        }
+    }
+    MakeDatabase(dir.Path(), records);
+    const TRun info = RunCli("info " + Dir(dir));
+    EXPECT_EQ(info.ExitCode, 0) << info.Output;
+    EXPECT_NE(info.Output.find("Rows read: 14, valid rows: 2\n"
+                               "Invalid rows (first 10): 2024-01-01, 2024-01-02, 2024-01-03, 2024-01-04, 2024-01-05, "
+                               "2024-01-06, 2024-01-08, 2024-01-09, 2024-01-10, 2024-01-11\n"),
+              std::string::npos)
+        << info.Output;
+}
+
 } // namespace

@@ -20,24 +20,31 @@ TEST(CsvImport, BadRowsAreRefusedWithLineAndReasonAndTheRestImported)
     auto db = TDBConnection::CreateNew(dir / "RODA.db");
     std::stringstream csv;
     csv << ExpectedCsvHeader() << "\r\n"
-        << "2005-01-01" << kGoodTail << "\r\n"                      // line 2: good
-        << "2005-01-02,81381\n"                                      // line 3: too few fields
-        << "2005-02-30" << kGoodTail << "\n"                         // line 4: no such day
-        << "2005-1-03" << kGoodTail << "\n"                          // line 5: not zero-padded
-        << "2005-01-04,8138" << kGoodTail.substr(6) << "\n"          // line 6: GDB one digit short
+        << "2005-01-01" << kGoodTail << "\r\n"                                 // line 2: good
+        << "2005-01-02,81381\n"                                                // line 3: too few fields
+        << "2005-02-30" << kGoodTail << "\n"                                   // line 4: no such day
+        << "2005-1-03" << kGoodTail << "\n"                                    // line 5: not zero-padded
+        << "2005-01-04,8138" << kGoodTail.substr(6) << "\n"                    // line 6: GDB one digit short
         << "2005-01-05" << kGoodTail.substr(0, kGoodTail.size() - 2) << "6x\n" // line 7: letter in G7_4
         << "\n"
-        << "2005-01-06" << kGoodTail << "\n"; // line 9: good
+        << "2005-01-06" << kGoodTail << "\n"                            // line 9: good
+        << "0205-01-07" << kGoodTail << "\n"                            // line 10: a date the store cannot hold
+        << "2005-01-08" << kGoodTail << std::string(4000, ',') << "\n"; // line 11: longer than 4 KB
     const TImportReport report = ImportCsv(*db, csv);
-    EXPECT_EQ(report.RowsRead, 7);
+    EXPECT_EQ(report.RowsRead, 9);
     EXPECT_EQ(report.Imported, 2);
-    ASSERT_EQ(report.Refused.size(), 5u);
+    ASSERT_EQ(report.Refused.size(), 7u);
     const struct
     {
         int line;
         const char* fragment;
-    } expected[] = {{3, "expected 28 fields, found 2"}, {4, "Ngay \"2005-02-30\""}, {5, "Ngay \"2005-1-03\""},
-                    {6, "GDB \"8138\" is not exactly 5 digits"}, {7, "G7_4 \"6x\""}};
+    } expected[] = {{3, "expected 28 fields, found 2"},
+                    {4, "Ngay \"2005-02-30\""},
+                    {5, "Ngay \"2005-1-03\""},
+                    {6, "GDB \"8138\" is not exactly 5 digits"},
+                    {7, "G7_4 \"6x\""},
+                    {10, "Ngay \"0205-01-07\" lies before 1900"},
+                    {11, "longer than 4096 bytes"}};
     for (std::size_t i = 0; i < report.Refused.size(); ++i) {
         SCOPED_TRACE(expected[i].fragment);
         EXPECT_EQ(report.Refused[i].Line, expected[i].line);
@@ -69,6 +76,31 @@ TEST(CsvImport, WrongHeaderWritesNothingAndSameDayReplaces)
     store.LoadFromDatabase();
     ASSERT_EQ(store.GetOriginalCount(), 1);
     EXPECT_EQ(store.GetOriginalRecord(0).GDB, "00007");
+}
+
+TEST(CsvImport, FileAboveFiftyMegabytesIsRefusedWholeNamingTheLine)
+{
+    TTempDir dir;
+    auto db = TDBConnection::CreateNew(dir / "RODA.db");
+    const std::string header = ExpectedCsvHeader() + "\n";
+    const std::string row = "2005-01-01" + kGoodTail + "\n";
+    // Good rows up to just past the limit: the size alone is what refuses the file.
+    std::string text = header;
+    while (text.size() <= kMaxCsvFileBytes) {
+        text += row;
+    }
+    std::istringstream whole(std::move(text));
+    // The line that holds the first byte past the limit.
+    const std::size_t lineCount = (kMaxCsvFileBytes + 1 - header.size() + row.size() - 1) / row.size() + 1;
+    try {
+        ImportCsv(*db, whole);
+        FAIL() << "a file above the limit was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "line " + std::to_string(lineCount) + ": the file is larger than 50 MB");
+    }
+    TKQXSMemoryManager store(db);
+    store.LoadFromDatabase();
+    EXPECT_EQ(store.GetOriginalCount(), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace morvanel;
@@ -69,18 +70,31 @@ TEST_F(MemoryManagerTest, InvalidRowsAreCountedButHaveNoDigitRow)
     badMonth.Ngay = "2024-13-01";
     TKQXSRecord slashed = MakeRecord(EncodeDate(2024, 1, 8));
     slashed.Ngay = "05/01/2024"; // sorts before the dashed days
+    TKQXSRecord letters = MakeRecord(EncodeDate(2024, 1, 10));
+    letters.GDB = "abc";
+    TKQXSRecord shortFourth = MakeRecord(EncodeDate(2024, 1, 11));
+    shortFourth.G4_2 = "123";
+    TKQXSRecord padded = MakeRecord(EncodeDate(2024, 1, 12));
+    padded.G7_4 = " 07 "; // blanks around are not a fault
     auto db = MakeDatabase(Dir.Path(), {MakeRecord(EncodeDate(2024, 1, 5)), emptyPrize, badMonth, slashed,
-                                        MakeRecord(EncodeDate(2024, 1, 9))});
+                                        MakeRecord(EncodeDate(2024, 1, 9)), letters, shortFourth, padded});
     auto store = MakeStore(db);
     store->LoadFromDatabase();
 
-    EXPECT_EQ(store->GetOriginalCount(), 5);
-    EXPECT_EQ(store->GetOptimizedCount(), 2);
+    EXPECT_EQ(store->GetOriginalCount(), 8);
+    EXPECT_EQ(store->GetOptimizedCount(), 3);
     ASSERT_EQ(Log.Complete.size(), 1u);
-    EXPECT_EQ(Log.Complete[0], std::make_tuple(true, 2, std::string("Successfully loaded 2 valid records from 5 total records")));
+    EXPECT_EQ(Log.Complete[0],
+              std::make_tuple(true, 3, std::string("Successfully loaded 3 valid records from 8 total records")));
+    for (const TKQXSOptimized& row : store->OptimizedRows()) {
+        EXPECT_EQ(std::count(row.Digits.begin(), row.Digits.end(), MissingDigit), 0);
+    }
+    EXPECT_EQ(store->InvalidDates(10),
+              (std::vector<std::string>{"05/01/2024", "2024-01-06", "2024-01-10", "2024-01-11", "2024-13-01"}));
+    EXPECT_EQ(store->InvalidDates(2), (std::vector<std::string>{"05/01/2024", "2024-01-06"}));
     // The last row read is the unreadable 2024-13-01 row, whose date value is 0; it is not the newest day.
-    EXPECT_EQ(store->GetOriginalRecord(4).Ngay, "2024-13-01");
-    EXPECT_EQ(store->GetLastUpdateDate(), EncodeDate(2024, 1, 9));
+    EXPECT_EQ(store->GetOriginalRecord(7).Ngay, "2024-13-01");
+    EXPECT_EQ(store->GetLastUpdateDate(), EncodeDate(2024, 1, 12));
     EXPECT_EQ(store->GetOptimizedRecord(1).Ngay, EncodeDate(2024, 1, 9));
 }
 

@@ -1,0 +1,87 @@
+// morvanel-cli update killed with SIGKILL at moments spread over its run: RODA.db stays whole, holds only days
+// exactly as served, and the next run fetches the rest.
+
+#include "ProcessTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace morvanel {
+namespace {
+
+using namespace test;
+
+class CrashConsistencyTest : public ::testing::Test
+{
+protected:
+    CrashConsistencyTest()
+        : Published(MakeRandomDays(EncodeDate(2024, 3, 1), 30, 15), std::chrono::milliseconds(15)),
+          Before(MakeRandomDays(EncodeDate(2024, 2, 28), 2, 16))
+    {
+        MakeDatabase(Dir.Path(), Before);
+    }
+
+    pid_t StartUpdate()
+    {
+        // Written before every run: a run killed while saving its settings must not send the next one elsewhere.
+        std::ofstream(Dir / "DAVARurezav.ini", std::ios::binary | std::ios::trunc) << Published.SettingsText();
+        return StartCli({"update", "--dir", Dir.Path().string(), "--from", "2024-03-01", "--to", "2024-03-30"},
+                        Dir / "out.txt", Dir / "err.txt");
+    }
+
+    // Runs an update to its end and checks that every published day is then stored as served.
+    void CompleteAndCheck()
+    {
+        const pid_t pid = StartUpdate();
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << ReadFile(Dir / "err.txt");
+        EXPECT_EQ(IntegrityCheck(Dir / "RODA.db"), "ok");
+        EXPECT_EQ(ExpectStoredDaysAsServed(Dir / "RODA.db", Published.Draws(), Before), 30);
+    }
+
+    void ForgetPublishedDays()
+    {
+        SQLite::Database db((Dir / "RODA.db").string(), SQLite::OPEN_READWRITE);
+        db.exec("DELETE FROM RODA WHERE Ngay >= '2024-03-01'");
+    }
+
+    TTempDir Dir;
+    TPublishedDraws Published;
+    std::vector<TKQXSRecord> Before;
+};
+
+TEST_F(CrashConsistencyTest, KillAtTenMomentsLeavesWholeDaysAndTheNextRunFetchesTheRest)
+{
+    // How long a whole run takes here decides where the kills fall.
+    const auto start = std::chrono::steady_clock::now();
+    CompleteAndCheck();
+    const auto runTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+
+    std::mt19937 rng(15);
+    constexpr int kKills = 10;
+    for (int k = 0; k < kKills; ++k) {
+        ForgetPublishedDays();
+        // One moment in each tenth of the run, so that start-up, the downloads, the batches and the end all meet
+        // a kill.
+        const auto moment = runTime * (k + std::uniform_real_distribution<double>(0, 1)(rng)) / kKills;
+        SCOPED_TRACE("kill " + std::to_string(k) + " after " + std::to_string(moment.count()) + " us");
+        const pid_t pid = StartUpdate();
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(moment);
+        ::kill(pid, SIGKILL);
+        const int exit = WaitForExit(pid, std::chrono::seconds(10));
+        EXPECT_TRUE(exit == -SIGKILL || exit == 0) << exit;
+
+        EXPECT_EQ(IntegrityCheck(Dir / "RODA.db"), "ok");
+        const int stored = ExpectStoredDaysAsServed(Dir / "RODA.db", Published.Draws(), Before);
+        const int seenBefore = Published.Server().SeenCount();
+        CompleteAndCheck();
+        // The next run asked only for the days that were not stored, one request each.
+        EXPECT_EQ(Published.Server().SeenCount() - seenBefore, 30 - stored);
+    }
+}
+
+} // namespace
+} // namespace morvanel
