@@ -1,6 +1,6 @@
 // Statistics run, selection summary, number sets and back-test on the bundled history (all 107 positions,
 // counts 1,1,1,1).
-#include "BackTest.h"
+#include "BackTestRun.h"
 #include "BenchSupport.h"
 #include "Equity.h"
 #include "Gan.h"

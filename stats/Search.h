@@ -7,7 +7,7 @@
 //
 // RunSearch uses the oneTBB pool and may be called from any thread; it only reads the rows.
 
-#include "BackTest.h"
+#include "BackTestRun.h"
 #include "Chance.h"
 #include "KQXSMemoryManager_u.h"
 #include "Positions.h"

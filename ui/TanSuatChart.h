@@ -4,7 +4,7 @@
 // red band from its peak to its trough, and under the chart a line with the win rate, the largest drawdown and the
 // longest run of losing days.
 
-#include "BackTest.h"
+#include "BackTestRun.h"
 #include "Equity.h"
 
 #include <QList>

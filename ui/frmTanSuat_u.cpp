@@ -469,7 +469,7 @@ void TfrmTanSuat::btnTestNguocClick()
 void TfrmTanSuat::ShowRunResult(TBackTestResult result)
 {
     FMemTableRes->SetRuleTitle(QString::fromStdString(result.RuleTitle));
-    FTongCong = result.FTongCong;
+    FTongCong = result.TongCong;
     // One model reset: the grid redraws once, however many rows.
     FMemTableRes->SetRows(std::move(result.Rows));
     if (FMemTableRes->rowCount() > 0) {

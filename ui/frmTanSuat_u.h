@@ -5,7 +5,7 @@
 // gives back; it borrows the main window's digit store and never frees it.
 // Everything here runs on the user-interface thread.
 
-#include "BackTest.h"
+#include "BackTestRun.h"
 #include "DateValue.h"
 #include "KQXSMemoryManager_u.h"
 
@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 class QCloseEvent;
 class QComboBox;
@@ -26,6 +27,9 @@ class QTabWidget;
 class QTableView;
 
 namespace morvanel {
+
+// The result label while a run is under way.
+inline constexpr std::string_view kBackTestBusyText = "Đang Xử Lý";
 
 class TTanSuatChart;
 class TTanSuatResultModel;

@@ -1,7 +1,7 @@
 // The statistics commands: stats, sets, backtest. Each reads its inputs as the windows' controls would, calls the
 // statistics engine and prints aligned tables with the windows' own column titles, or JSON with --json. A stop
 // of the engine prints its Vietnamese message on standard error and ends with exit code 1.
-#include "BackTest.h"
+#include "BackTestRun.h"
 #include "BackTestCsv.h"
 #include "CliCommon.h"
 #include "Equity.h"

@@ -1,4 +1,4 @@
-#include "BackTest.h"
+#include "BackTestRun.h"
 
 #include "Statistics.h"
 #include "StatsTestSupport.h"
@@ -179,7 +179,7 @@ TEST(RunBackTestTest, RowsRunFromTheToDateBackwards)
     }
     EXPECT_EQ(r.Rows.back().RODA, "24");
     EXPECT_EQ(r.Rows.front().RODA, "00"); // 11 February: tens 0 and units 0 keep both characters
-    EXPECT_EQ(r.FTongCong, total);
+    EXPECT_EQ(r.TongCong, total);
     EXPECT_EQ(r.Wins, wins);
     EXPECT_EQ(r.Summary, FormatBackTestSummary(wins, 7, total));
 }
@@ -277,7 +277,7 @@ void ExpectSameRun(const TBackTestResult& fast, const TBackTestResult& literal)
         ASSERT_EQ(a.TongCong, b.TongCong) << "row " << i;
     }
     EXPECT_EQ(fast.Wins, literal.Wins);
-    EXPECT_EQ(fast.FTongCong, literal.FTongCong);
+    EXPECT_EQ(fast.TongCong, literal.TongCong);
     EXPECT_EQ(fast.Summary, literal.Summary);
 }
 

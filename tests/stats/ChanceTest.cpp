@@ -1,5 +1,5 @@
 #include "Chance.h"
-#include "BackTest.h"
+#include "BackTestRun.h"
 
 #include "StatsTestSupport.h"
 
@@ -114,7 +114,7 @@ TEST(ChanceTest, FiguresEqualADirectComputation)
         EXPECT_EQ(f.Wins, run.Wins);
         EXPECT_NEAR(f.ExpectedWins, expected, 1e-9);
         EXPECT_EQ(f.Variance, variance);
-        EXPECT_EQ(f.Total, run.FTongCong);
+        EXPECT_EQ(f.Total, run.TongCong);
         if (risk > 0) {
             const double z = static_cast<double>(total) / std::sqrt(static_cast<double>(variance));
             EXPECT_NEAR(f.Z, z, 1e-12);

@@ -1,6 +1,6 @@
 #include "Search.h"
 
-#include "BackTest.h"
+#include "BackTestRun.h"
 #include "StatsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ void ExpectPartEqualsBackTest(const std::vector<TKQXSOptimized>& rows, const TSe
 {
     const TBackTestResult run = RunBackTest(rows, BackTestParamsOf(rule, from, to, positions));
     ASSERT_TRUE(run.Ok);
-    EXPECT_EQ(part.Total, run.FTongCong);
+    EXPECT_EQ(part.Total, run.TongCong);
     EXPECT_EQ(part.Wins, run.Wins);
     EXPECT_EQ(part.Tested, static_cast<int32_t>(run.Rows.size()));
     EXPECT_EQ(part.Chance.Variance, run.Chance.Variance);
@@ -98,7 +98,7 @@ TEST(SearchTest, ListedFiguresEqualTheBackTestAndNoSampledRuleBeatsThem)
         const TBackTestResult older =
             RunBackTest(rows, BackTestParamsOf(rule, result.OlderFrom, result.OlderTo, params.Positions));
         ASSERT_TRUE(older.Ok);
-        EXPECT_LE(older.FTongCong, result.Rows.back().Older.Total);
+        EXPECT_LE(older.TongCong, result.Rows.back().Older.Total);
     }
 }
 

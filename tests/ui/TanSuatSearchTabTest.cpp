@@ -2,7 +2,7 @@
 // table, a double-click that loads a rule into the settings, a stop that shows nothing, and refused input.
 #include "TanSuatTestSupport.h"
 
-#include "BackTest.h"
+#include "BackTestRun.h"
 #include "Search.h"
 #include "TanSuatSearchTab.h"
 #include "frmTanSuat_u.h"

@@ -2,7 +2,7 @@
 // against the engine, its refusals, and reopening.
 #include "TanSuatTestSupport.h"
 
-#include "BackTest.h"
+#include "BackTestRun.h"
 #include "DateRange.h"
 #include "TanSuatChart.h"
 #include "TanSuatModels.h"
@@ -352,7 +352,7 @@ TEST_F(TanSuatWindowTest, RunShowsTheEngineRowsAndSummary)
         EXPECT_TRUE(Seams.Messages.isEmpty()) << Seams.Messages.join('\n').toStdString();
         ExpectSameRows(Window->ResultTable()->Rows(), engine.Rows);
         EXPECT_EQ(Window->lblKetQua->text(), QString::fromStdString(engine.Summary));
-        EXPECT_EQ(Window->TongCong(), engine.FTongCong);
+        EXPECT_EQ(Window->TongCong(), engine.TongCong);
         EXPECT_EQ(Window->DBGrid1->model()->headerData(2, Qt::Horizontal).toString(),
                   Q(c.Expected.ExcludeMode ? kRuleTitleExclude : kRuleTitleTake));
         EXPECT_EQ(Window->DBGrid1->currentIndex().row(), 0); // the newest day
@@ -365,7 +365,7 @@ TEST_F(TanSuatWindowTest, RunShowsTheEngineRowsAndSummary)
         ASSERT_EQ(points.size(), static_cast<qsizetype>(engine.Rows.size()));
         EXPECT_EQ(points.constFirst().y(), engine.Rows.back().ThangThua);
         EXPECT_EQ(points.constFirst().x(), TTanSuatChart::DayToX(engine.Rows.back().Ngay));
-        EXPECT_EQ(points.constLast().y(), engine.FTongCong);
+        EXPECT_EQ(points.constLast().y(), engine.TongCong);
     }
 }
 

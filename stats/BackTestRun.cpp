@@ -1,4 +1,4 @@
-#include "BackTest.h"
+#include "BackTestRun.h"
 
 #include "DateValue.h"
 #include "TextFormat.h"
@@ -150,7 +150,7 @@ void FinishRun(TBackTestResult& result)
             ++result.Wins;
         }
     }
-    result.FTongCong = total;
+    result.TongCong = total;
     result.Summary = FormatBackTestSummary(result.Wins, static_cast<int>(result.Rows.size()), total);
     result.Chance = chance.Figures();
     result.ChanceLine = FormatChanceLine(result.Chance);

@@ -22,8 +22,6 @@ namespace morvanel {
 
 // The window shows this when the to-date has no result (the run then stops; see TBackTestStop).
 inline constexpr std::string_view kMsgToDateHasNoResult = "Ngày kết thúc chưa có RODA, vui lòng chọn lại!";
-// The result label while a run is under way.
-inline constexpr std::string_view kBackTestBusyText = "Đang Xử Lý";
 // Title of the rule-text column by mode.
 inline constexpr std::string_view kRuleTitleExclude = "Dàn Loại";
 inline constexpr std::string_view kRuleTitleTake = "Dàn Lấy";
@@ -120,7 +118,7 @@ struct TBackTestResult
     std::string RuleTitle;          // "Dàn Loại" or "Dàn Lấy" by mode
     std::vector<TBackTestRow> Rows; // newest day first; days without a result write no row
     int32_t Wins = 0;               // rows whose gain is > 0
-    int32_t FTongCong = 0;          // the final running total
+    int32_t TongCong = 0;           // the final running total
     std::string Summary;            // "Win: %d/%d - Tổng Cộng: %s%s"
     TChanceFigures Chance;          // the run against a fair draw (days with k = 0 or 100 counted apart)
     std::string ChanceLine;         // FormatChanceLine(Chance): the line under the summary
