@@ -5,10 +5,10 @@
 #include "DateField.h"
 #include "FullResult.h"
 #include "Gan.h"
-#include "KetQuaPanel.h"
-#include "NumberList.h"
 #include "KQXSRecord.h"
+#include "KetQuaPanel.h"
 #include "MessageBox.h"
+#include "NumberList.h"
 #include "Positions.h"
 #include "QtDispatcher.h"
 #include "RodaTable.h"
@@ -19,23 +19,25 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QSettings>
-#include <QShortcut>
-#include <QVBoxLayout>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <optional>
 #include <span>
@@ -127,6 +129,31 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
     label->setObjectName(QLatin1String(name));
     return label;
 }
+
+// A number list breaks between numbers only: Qt's line breaking keeps "05,15,25" together as one number and
+// would cut it anywhere, so the shown text carries a zero-width space after each comma. Copying strips it again.
+constexpr QChar kBreakAfterComma(0x200B);
+
+QString WithBreaksBetweenNumbers(const std::string& text)
+{
+    QString shown = ToQString(text);
+    shown.replace(QLatin1Char(','), QString(QLatin1Char(',')) + kBreakAfterComma);
+    return shown;
+}
+
+class TNumberListEdit : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        auto* data = new QMimeData;
+        data->setText(textCursor().selection().toPlainText().remove(kBreakAfterComma));
+        return data;
+    }
+};
 
 } // namespace
 
@@ -329,11 +356,11 @@ void TfrmThongKe::BuildControls()
     mmChonDan->setObjectName(QStringLiteral("mmChonDan"));
     mmChonDan->setFixedWidth(kPickMemoWidth);
     s->addWidget(mmChonDan, 0, 0);
-    mmDanLay = new QPlainTextEdit(sets);
+    mmDanLay = new TNumberListEdit(sets);
     mmDanLay->setObjectName(QStringLiteral("mmDanLay"));
     mmDanLay->setReadOnly(true);
     s->addWidget(mmDanLay, 0, 1);
-    mmDanLoai = new QPlainTextEdit(sets);
+    mmDanLoai = new TNumberListEdit(sets);
     mmDanLoai->setObjectName(QStringLiteral("mmDanLoai"));
     mmDanLoai->setReadOnly(true);
     s->addWidget(mmDanLoai, 0, 2);
@@ -407,9 +434,9 @@ void TfrmThongKe::BuildControls()
 void TfrmThongKe::SetTabOrder()
 {
     // The layout's order: the left column, then the right column top to bottom, left to right in each row.
-    const QWidget* chain[] = {grViTri, dtpNgayTK, edtSoNgayTK, btnThongKe, btnCapNhat, edtChonViTri, btnTestNguoc,
-                              grDau,   grDuoi,    grTong,      grCham,     mmChonDan,  mmDanLay,     mmDanLoai,
-                              btnSaoChepLay, chkMoiSoMotDong, btnSaoChepLoai};
+    const QWidget* chain[] = {grViTri,      dtpNgayTK, edtSoNgayTK,   btnThongKe,      btnCapNhat,    edtChonViTri,
+                              btnTestNguoc, grDau,     grDuoi,        grTong,          grCham,        mmChonDan,
+                              mmDanLay,     mmDanLoai, btnSaoChepLay, chkMoiSoMotDong, btnSaoChepLoai};
     for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
         setTabOrder(const_cast<QWidget*>(chain[i]), const_cast<QWidget*>(chain[i + 1]));
     }
@@ -812,16 +839,16 @@ void TfrmThongKe::CalculateStatistics()
 void TfrmThongKe::ShowDayPanels(std::span<const TKQXSOptimized> rows, TDateValue chosen, int lookBack, int baseIndex)
 {
     if (baseIndex < 0) {
-        const QString why = rows.empty() ? ToQString(std::string(kMsgNoStatisticsData))
-                                         : QStringLiteral("Không có ngày RODA nào trước %1")
-                                               .arg(ToQString(FormatDateDMY(chosen)));
+        const QString why =
+            rows.empty() ? ToQString(std::string(kMsgNoStatisticsData))
+                         : QStringLiteral("Không có ngày RODA nào trước %1").arg(ToQString(FormatDateDMY(chosen)));
         lblNgayCoSo->setText(QStringLiteral("Cơ sở: --"));
         pnlKetQua->ShowNoResult(why);
     } else {
         const TKQXSOptimized& base = rows[static_cast<std::size_t>(baseIndex)];
         lblNgayCoSo->setText(QStringLiteral("Cơ sở: %1").arg(ToQString(FormatDateDMY(base.Ngay))));
-        lblNgayCoSo->setToolTip(QStringLiteral("Thống kê dựa trên các ngày đến %1")
-                                    .arg(ToQString(FormatDateDMY(base.Ngay))));
+        lblNgayCoSo->setToolTip(
+            QStringLiteral("Thống kê dựa trên các ngày đến %1").arg(ToQString(FormatDateDMY(base.Ngay))));
         pnlKetQua->ShowResult(FullResultOf(base));
     }
     const TGanTable gan = ComputeGan(rows, chosen, lookBack);
@@ -977,8 +1004,8 @@ void TfrmThongKe::mmChonDanChange()
 void TfrmThongKe::BuildNumberSets()
 {
     FSets = morvanel::BuildNumberSets(mmChonDan->toPlainText().toStdString());
-    mmDanLay->setPlainText(ToQString(FSets.DanLay));
-    mmDanLoai->setPlainText(ToQString(FSets.DanLoai));
+    mmDanLay->setPlainText(WithBreaksBetweenNumbers(FSets.DanLay));
+    mmDanLoai->setPlainText(WithBreaksBetweenNumbers(FSets.DanLoai));
     // The digits the memo picks are marked in every row of their table, not only in the current one.
     for (int kind = 0; kind < kKindCount; ++kind) {
         if (TRatioTableModel* table = RatioTable(kind)) {

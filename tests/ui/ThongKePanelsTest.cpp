@@ -6,12 +6,17 @@
 #include "KetQuaPanel.h"
 #include "ThongKeSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace morvanel::test {
 namespace {
@@ -138,15 +143,39 @@ TEST_F(ThongKePanelsTest, KeysPickRowsMarkedInTheirTablesAndCopyButtonsCopyTheNu
     }
 
     // "Sao chép" copies the numbers alone: "05,15,25", or one per line.
-    const QString lay = w.mmDanLay->toPlainText();
+    const QString lay = SetText(w.mmDanLay);
     QTest::mouseClick(w.btnSaoChepLay, Qt::LeftButton);
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_EQ(copied, lay.mid(lay.indexOf(": ") + 2));
     EXPECT_EQ(w.StatusText(), QStringLiteral("Đã sao chép %1 số của Dàn Lấy").arg(copied.split(',').size()));
     w.chkMoiSoMotDong->setChecked(true);
     QTest::mouseClick(w.btnSaoChepLoai, Qt::LeftButton);
-    const QString loai = w.mmDanLoai->toPlainText();
+    const QString loai = SetText(w.mmDanLoai);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), loai.mid(loai.indexOf(": ") + 2).replace(',', '\n'));
+}
+
+TEST_F(ThongKePanelsTest, NumberListsWrapBetweenNumbersNeverInsideOne)
+{
+    TfrmThongKe& w = Open();
+    w.mmChonDan->setPlainText("Đầu:\n5\nĐuôi:\n\nTổng:\n\nChạm:\n");
+    int wrapped = 0;
+    for (QPlainTextEdit* box : {w.mmDanLay, w.mmDanLoai}) {
+        QTextDocument* doc = box->document();
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            doc->documentLayout()->blockBoundingRect(block); // lays the block out at the box's width
+            const QString text = block.text();
+            const QTextLayout* layout = block.layout();
+            for (int i = 1; i < layout->lineCount(); ++i) {
+                ++wrapped;
+                const int start = layout->lineAt(i).textStart();
+                SCOPED_TRACE(text.mid(start).toStdString());
+                ASSERT_GT(start, 0);
+                const QChar before = text.at(start - 1);
+                EXPECT_TRUE(before == QChar(0x200B) || before == QLatin1Char(' ')) << "line starts inside a number";
+            }
+        }
+    }
+    EXPECT_GT(wrapped, 0); // the 90 excluded numbers do not fit on one line
 }
 
 TEST_F(ThongKePanelsTest, AFullDateTypedOverTheFieldIsTakenAsTypedOrRefused)

@@ -185,40 +185,38 @@ TEST_F(ThongKeRunTest, DoubleClicksPickDigitsAndHandEditsChangeTheSets)
 
     // Before the first pick every memo is empty.
     EXPECT_TRUE(w.mmChonDan->toPlainText().isEmpty());
-    EXPECT_TRUE(w.mmDanLay->toPlainText().isEmpty());
+    EXPECT_TRUE(SetText(w.mmDanLay).isEmpty());
 
     DoubleClickDigit(w.grDau, 5);
     DoubleClickDigit(w.grDau, 9);
     EXPECT_EQ(w.Selected()[KindHead], "59");
     EXPECT_EQ(w.mmChonDan->toPlainText(), "Đầu:\n59\nĐuôi:\n\nTổng:\n\nChạm:\n");
-    EXPECT_EQ(w.mmDanLay->toPlainText(),
-              "Dàn Lấy (20 Số): 50,51,52,53,54,55,56,57,58,59,90,91,92,93,94,95,96,97,98,99");
-    EXPECT_TRUE(w.mmDanLoai->toPlainText().startsWith("Dàn Loại (80 Số): 00,01,"));
+    EXPECT_EQ(SetText(w.mmDanLay), "Dàn Lấy (20 Số): 50,51,52,53,54,55,56,57,58,59,90,91,92,93,94,95,96,97,98,99");
+    EXPECT_TRUE(SetText(w.mmDanLoai).startsWith("Dàn Loại (80 Số): 00,01,"));
 
     // A second double-click takes the digit back; other kinds pick independently.
     DoubleClickDigit(w.grDau, 5);
     DoubleClickDigit(w.grCham, 7);
     EXPECT_EQ(w.mmChonDan->toPlainText(), "Đầu:\n9\nĐuôi:\n\nTổng:\n\nChạm:\n7");
-    EXPECT_TRUE(w.mmDanLay->toPlainText().startsWith("Dàn Lấy (28 Số): 07,17,27,37,47,57,67,70,"))
-        << w.mmDanLay->toPlainText().toStdString();
+    EXPECT_TRUE(SetText(w.mmDanLay).startsWith("Dàn Lấy (28 Số): 07,17,27,37,47,57,67,70,"))
+        << SetText(w.mmDanLay).toStdString();
 
     // Hand edits count as soon as they are made, labels in any letter case included.
     w.mmChonDan->setPlainText("ĐẦU:\n1 2, 3");
-    EXPECT_TRUE(w.mmDanLay->toPlainText().startsWith("Dàn Lấy (30 Số): 10,11,"))
-        << w.mmDanLay->toPlainText().toStdString();
+    EXPECT_TRUE(SetText(w.mmDanLay).startsWith("Dàn Lấy (30 Số): 10,11,")) << SetText(w.mmDanLay).toStdString();
     w.mmChonDan->moveCursor(QTextCursor::End);
     QTest::keyClicks(w.mmChonDan, "4");
-    EXPECT_TRUE(w.mmDanLay->toPlainText().startsWith("Dàn Lấy (40 Số): ")) << w.mmDanLay->toPlainText().toStdString();
+    EXPECT_TRUE(SetText(w.mmDanLay).startsWith("Dàn Lấy (40 Số): ")) << SetText(w.mmDanLay).toStdString();
     w.mmChonDan->setPlainText("no labels here 5");
-    EXPECT_EQ(w.mmDanLay->toPlainText(), "Dàn Lấy (0 Số): ");
-    EXPECT_TRUE(w.mmDanLoai->toPlainText().startsWith("Dàn Loại (100 Số): 00,"));
+    EXPECT_EQ(SetText(w.mmDanLay), "Dàn Lấy (0 Số): ");
+    EXPECT_TRUE(SetText(w.mmDanLoai).startsWith("Dàn Loại (100 Số): 00,"));
 
     // A new run clears the picks and all three memos.
     QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
     EXPECT_EQ(w.Selected(), TPicks{});
     EXPECT_TRUE(w.mmChonDan->toPlainText().isEmpty());
-    EXPECT_TRUE(w.mmDanLay->toPlainText().isEmpty());
-    EXPECT_TRUE(w.mmDanLoai->toPlainText().isEmpty());
+    EXPECT_TRUE(SetText(w.mmDanLay).isEmpty());
+    EXPECT_TRUE(SetText(w.mmDanLoai).isEmpty());
 }
 
 TEST_F(ThongKeRunTest, DoubleClickBeforeAnyRunDoesNothing)

@@ -87,6 +87,12 @@ inline std::vector<TKQXSRecord> WorkedExampleDays()
     return days;
 }
 
+// What a number-set box shows, without the zero-width spaces that let its lines break between numbers.
+inline QString SetText(const QPlainTextEdit* box)
+{
+    return box->toPlainText().remove(QChar(0x200B));
+}
+
 inline QString Cell(const QTableView* grid, int row, int column)
 {
     return grid->model()->index(row, column).data().toString();
