@@ -449,6 +449,34 @@ TPageReadResult ReadSource1(std::string_view APage, TDateValue ADate)
     return Finish(groups, ADate);
 }
 
+// The page's tables of the class, each dated by the last date between the table before it and itself. A table
+// whose text lacks AMustHold (when given) is passed over, though it still ends the stretch the next date is read from.
+std::vector<TBlock> DatedTables(std::string_view APage, int ASource, std::string_view AClass,
+                                std::string_view AMustHold = {})
+{
+    std::vector<TBlock> blocks;
+    std::size_t pos = 0;
+    std::size_t regionBegin = 0;
+    TTag tag;
+    while (NextTag(APage, pos, tag)) {
+        if (tag.Closing || !EqualsNoCase(tag.Name, "table") || !HasClass(tag.Attributes, AClass)) {
+            continue;
+        }
+        const std::size_t tableEnd = APage.find("</table", tag.End);
+        TBlock block;
+        block.Begin = tag.Begin;
+        block.End = tableEnd == std::string_view::npos ? APage.size() : tableEnd;
+        const std::string_view body = APage.substr(block.Begin, block.End - block.Begin);
+        if (AMustHold.empty() || body.find(AMustHold) != std::string_view::npos) {
+            block.Date = LastDateIn(ASource, APage.substr(regionBegin, block.Begin - regionBegin));
+            blocks.push_back(block);
+        }
+        regionBegin = block.End;
+        pos = std::max(pos, block.End);
+    }
+    return blocks;
+}
+
 // ---- Source 2: the northern table, prizes found by their element ids ----
 
 // The group of an id "mb_prize_DB_itemN", "mb_prizeDB_itemN" or "mb_prize_K_itemN", or -1.
@@ -480,26 +508,10 @@ int GroupOfPrizeId(std::string_view AId)
 
 TPageReadResult ReadSource2(std::string_view APage, TDateValue ADate)
 {
-    std::vector<TBlock> blocks;
+    // Only the northern tables carry the mb_ prize ids; the other regions' tables are passed over.
+    const std::vector<TBlock> blocks = DatedTables(APage, 2, "table-result", "mb_prize");
     std::size_t pos = 0;
-    std::size_t regionBegin = 0;
     TTag tag;
-    while (NextTag(APage, pos, tag)) {
-        if (!tag.Closing && EqualsNoCase(tag.Name, "table") && HasClass(tag.Attributes, "table-result")) {
-            const std::size_t tableEnd = APage.find("</table", tag.End);
-            TBlock block;
-            block.Begin = tag.Begin;
-            block.End = tableEnd == std::string_view::npos ? APage.size() : tableEnd;
-            const std::string_view body = APage.substr(block.Begin, block.End - block.Begin);
-            // Only the northern tables carry the mb_ prize ids; the other regions' tables are passed over.
-            if (body.find("mb_prize") != std::string_view::npos) {
-                block.Date = LastDateIn(2, APage.substr(regionBegin, block.Begin - regionBegin));
-                blocks.push_back(block);
-            }
-            regionBegin = block.End;
-            pos = std::max(pos, block.End);
-        }
-    }
     std::string reason;
     const TBlock* block = PickBlock(blocks, ADate, "northern result table", reason);
     if (!block) {
@@ -556,22 +568,9 @@ std::vector<std::string> SplitNumbers(std::string_view AText)
 
 TPageReadResult ReadSource3(std::string_view APage, TDateValue ADate)
 {
-    std::vector<TBlock> blocks;
+    const std::vector<TBlock> blocks = DatedTables(APage, 3, "result");
     std::size_t pos = 0;
-    std::size_t regionBegin = 0;
     TTag tag;
-    while (NextTag(APage, pos, tag)) {
-        if (!tag.Closing && EqualsNoCase(tag.Name, "table") && HasClass(tag.Attributes, "result")) {
-            const std::size_t tableEnd = APage.find("</table", tag.End);
-            TBlock block;
-            block.Begin = tag.Begin;
-            block.End = tableEnd == std::string_view::npos ? APage.size() : tableEnd;
-            block.Date = LastDateIn(3, APage.substr(regionBegin, block.Begin - regionBegin));
-            blocks.push_back(block);
-            regionBegin = block.End;
-            pos = std::max(pos, block.End);
-        }
-    }
     std::string reason;
     const TBlock* block = PickBlock(blocks, ADate, "result table", reason);
     if (!block) {
