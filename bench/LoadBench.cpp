@@ -76,6 +76,26 @@ void BM_LoadBundledHistory(benchmark::State& state)
 }
 BENCHMARK(BM_LoadBundledHistory)->Unit(benchmark::kMillisecond);
 
+// The load the computing commands of morvanel-cli run: the digit rows only, no records.
+void BM_LoadDigitRowsOnly(benchmark::State& state)
+{
+    const auto& history = TBundledHistory::Instance();
+    TKQXSMemoryManager store(history.Connection());
+    bool ok = true;
+    store.OnLoadComplete = [&ok](bool success, int32_t, const std::string&) { ok = success; };
+    for (auto _ : state) {
+        store.LoadFromDatabase(TLoadScope::DigitRowsOnly);
+    }
+    if (!ok || store.GetOptimizedCount() == 0) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    state.counters["rows"] = store.GetOptimizedCount();
+    state.counters["digit_rows_KiB"] =
+        static_cast<double>(store.OptimizedData().capacity() * sizeof(TKQXSOptimized)) / 1024;
+}
+BENCHMARK(BM_LoadDigitRowsOnly)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace morvanel::bench
 

@@ -9,6 +9,10 @@ namespace morvanel {
 
 namespace {
 
+// The connection's own lock already keeps its uses apart (every statement lives inside one use), so SQLite's
+// lock around each of its calls is dropped: it cost two mutex operations per column of every row read.
+constexpr int kOpenNoMutex = SQLITE_OPEN_NOMUTEX;
+
 // How long a statement waits for another process's lock before it fails with "database is locked".
 constexpr int kBusyTimeoutMs = 2000;
 
@@ -40,7 +44,7 @@ std::shared_ptr<TDBConnection> TDBConnection::OpenExisting(const std::filesystem
         throw TDatabaseError("Database file " + Quoted(file) + " does not exist");
     }
     try {
-        auto db = std::make_unique<SQLite::Database>(Utf8(file), SQLite::OPEN_READWRITE);
+        auto db = std::make_unique<SQLite::Database>(Utf8(file), SQLite::OPEN_READWRITE | kOpenNoMutex);
         db->setBusyTimeout(kBusyTimeoutMs);
         // SQLite opens any file lazily; reading the schema is what tells a database from other bytes.
         SQLite::Statement probe(*db, "SELECT COUNT(*) FROM sqlite_master");
@@ -58,7 +62,8 @@ std::shared_ptr<TDBConnection> TDBConnection::CreateNew(const std::filesystem::p
         throw TDatabaseError("Database file " + Quoted(file) + " already exists; it is left untouched");
     }
     try {
-        auto db = std::make_unique<SQLite::Database>(Utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        auto db =
+            std::make_unique<SQLite::Database>(Utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | kOpenNoMutex);
         db->setBusyTimeout(kBusyTimeoutMs);
         db->exec(CreateTableSql());
         return std::shared_ptr<TDBConnection>(new TDBConnection(file, std::move(db)));

@@ -2,15 +2,16 @@
 #include "RodaTable.h"
 #include "TextFormat.h"
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <stdexcept>
 
 namespace morvanel {
 
-TKQXSMemoryManager::TKQXSMemoryManager(std::shared_ptr<TDBConnection> AConnection)
-    : FConnection(std::move(AConnection))
+TKQXSMemoryManager::TKQXSMemoryManager(std::shared_ptr<TDBConnection> AConnection) : FConnection(std::move(AConnection))
 {
 }
 
@@ -71,8 +72,7 @@ std::string TKQXSMemoryManager::GetStatusText() const
     if (GetLastUpdateDate() == 0) {
         return "RODA có: " + FormatGrouped(GetOriginalCount()) + " ngày";
     }
-    return "RODA có: " + FormatGrouped(GetOriginalCount()) + " ngày (đến " + FormatDateDMY(GetLastUpdateDate()) +
-           ")";
+    return "RODA có: " + FormatGrouped(GetOriginalCount()) + " ngày (đến " + FormatDateDMY(GetLastUpdateDate()) + ")";
 }
 
 uint8_t TKQXSMemoryManager::ExtractDigit(std::string_view text, int k)
@@ -85,24 +85,58 @@ uint8_t TKQXSMemoryManager::ExtractDigit(std::string_view text, int k)
     return (c >= '0' && c <= '9') ? static_cast<uint8_t>(c - '0') : MissingDigit;
 }
 
-TKQXSOptimized TKQXSMemoryManager::ConvertToOptimized(const TKQXSRecord& record)
+namespace {
+
+// The places of one prize from its stored text: the k-th character once the blanks and control characters around
+// the text are stripped, or MissingDigit. False when a place has no digit. Same reading as ExtractDigit, with the
+// text stripped once per prize instead of once per place.
+bool FillPrizeDigits(std::string_view text, int digitCount, uint8_t* out)
 {
-    TKQXSOptimized row;
-    row.Ngay = record.NgayDate;
-    // Codes are two characters; anything longer in the table is cut rather than overrun the fixed field.
-    std::strncpy(row.Thu.data(), record.Thu.c_str(), row.Thu.size() - 1);
-    row.Digits.fill(MissingDigit);
-    int position = 1;
-    for (const TPrizeInfo& prize : kPrizes) {
-        const std::string& text = record.*prize.Field;
-        for (int k = 1; k <= prize.DigitCount; ++k) {
-            row.Digits[static_cast<std::size_t>(position - 1)] = ExtractDigit(text, k);
-            ++position;
+    text = TrimControl(text);
+    bool complete = true;
+    for (int k = 0; k < digitCount; ++k) {
+        const char c = static_cast<std::size_t>(k) < text.size() ? text[static_cast<std::size_t>(k)] : '\0';
+        if (c >= '0' && c <= '9') {
+            out[k] = static_cast<uint8_t>(c - '0');
+        } else {
+            out[k] = MissingDigit;
+            complete = false;
         }
     }
-    if (position - 1 != kDigitCount) {
-        throw std::logic_error("Position count mismatch: expected 107, got " + std::to_string(position - 1));
+    return complete;
+}
+
+// The digit row of one day from its texts (prizeText(p) is the text of kPrizes[p]); the return says whether the
+// day is valid: a date and a digit at every place. The one reading of a day shared by the load and the record
+// helpers, so that a load without records keeps exactly the rows a load with them does.
+template <class PrizeText>
+bool FillDigitRow(TDateValue ngay, std::string_view thu, PrizeText&& prizeText, TKQXSOptimized& row)
+{
+    row.Ngay = ngay;
+    // Codes are two characters; anything longer in the table is cut rather than overrun the fixed field, and a
+    // NUL ends the code as it ends a C string.
+    row.Thu.fill('\0');
+    for (std::size_t i = 0; i + 1 < row.Thu.size() && i < thu.size() && thu[i] != '\0'; ++i) {
+        row.Thu[i] = thu[i];
     }
+    bool valid = ngay > 0;
+    for (std::size_t p = 0; p < kPrizes.size(); ++p) {
+        const TPrizeInfo& prize = kPrizes[p];
+        valid &= FillPrizeDigits(prizeText(p), prize.DigitCount,
+                                 row.Digits.data() + static_cast<std::size_t>(prize.FirstPosition - 1));
+    }
+    return valid;
+}
+
+} // namespace
+
+TKQXSOptimized TKQXSMemoryManager::ConvertToOptimized(const TKQXSRecord& record)
+{
+    static_assert(PrizeTableIsContiguous(), "the digit row relies on the prize table covering 1..107");
+    TKQXSOptimized row;
+    FillDigitRow(
+        record.NgayDate, record.Thu, [&record](std::size_t p) -> std::string_view { return record.*kPrizes[p].Field; },
+        row);
     return row;
 }
 
@@ -114,23 +148,12 @@ TDateValue TKQXSMemoryManager::ParseNgayText(std::string_view text)
 
 bool TKQXSMemoryManager::IsValidRecord(const TKQXSRecord& record)
 {
-    if (record.NgayDate <= 0) {
-        return false;
-    }
-    for (const TPrizeInfo& prize : kPrizes) {
-        const std::string& text = record.*prize.Field;
-        if (text.empty()) {
-            return false;
-        }
-        // A place without a digit would reach the tables as MissingDigit and drop out of the result tallies
-        // unseen; such a day is reported as invalid instead.
-        for (int k = 1; k <= prize.DigitCount; ++k) {
-            if (ExtractDigit(text, k) == MissingDigit) {
-                return false;
-            }
-        }
-    }
-    return true;
+    // A place without a digit would reach the tables as MissingDigit and drop out of the result tallies unseen;
+    // such a day is reported as invalid instead.
+    TKQXSOptimized row;
+    return FillDigitRow(
+        record.NgayDate, record.Thu, [&record](std::size_t p) -> std::string_view { return record.*kPrizes[p].Field; },
+        row);
 }
 
 std::vector<std::string> TKQXSMemoryManager::InvalidDates(std::size_t limit) const
@@ -168,41 +191,83 @@ void TKQXSMemoryManager::Pump()
     }
 }
 
-void TKQXSMemoryManager::ReadAllRows(SQLite::Database& db)
+void TKQXSMemoryManager::ReadAllRows(SQLite::Database& db, TLoadScope scope)
 {
-    SQLite::Statement query(db, kSqlSelectAllRows);
+    // Prepared through SQLite itself: the texts are then read in place from the current row (no string or
+    // column object per column); they stay valid until the next step.
+    sqlite3* const handle = db.getHandle();
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(handle, kSqlSelectAllRows, -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> query(raw, sqlite3_finalize);
+    if (prepared != SQLITE_OK) {
+        throw SQLite::Exception(handle, prepared);
+    }
+    sqlite3_stmt* const statement = query.get();
     // Columns are fetched by name; the names are looked up once, not once per row.
-    const int idColumn = query.getColumnIndex("ID");
-    const int ngayColumn = query.getColumnIndex("Ngay");
-    const int thuColumn = query.getColumnIndex("Thu");
+    const auto columnIndex = [statement](std::string_view name) {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            if (const char* columnName = sqlite3_column_name(statement, c); columnName && name == columnName) {
+                return c;
+            }
+        }
+        throw SQLite::Exception("Unknown column name: " + std::string(name));
+    };
+    const int idColumn = columnIndex("ID");
+    const int ngayColumn = columnIndex("Ngay");
+    const int thuColumn = columnIndex("Thu");
     std::array<int, kPrizeCount> prizeColumns{};
     for (std::size_t p = 0; p < kPrizes.size(); ++p) {
-        prizeColumns[p] = query.getColumnIndex(std::string(kPrizes[p].Column).c_str());
+        prizeColumns[p] = columnIndex(kPrizes[p].Column);
     }
+    // Read as bytes, like SQLite::Column::getString, so a NULL reads as an empty text.
+    const auto text = [statement](int column) {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return data ? std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                    : std::string_view();
+    };
+    const bool keepRecords = scope == TLoadScope::RecordsAndDigitRows;
     int i = 0;
-    while (query.executeStep()) {
-        TKQXSRecord& record = FOriginalData.emplace_back();
-        record.ID = query.getColumn(idColumn).getInt();
-        record.Ngay = query.getColumn(ngayColumn).getString();
-        record.Thu = query.getColumn(thuColumn).getString();
-        for (std::size_t p = 0; p < kPrizes.size(); ++p) {
-            record.*kPrizes[p].Field = query.getColumn(prizeColumns[p]).getString();
+    for (;;) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_DONE) {
+            break;
         }
-        record.NgayDate = ParseNgayText(record.Ngay);
-        if (IsValidRecord(record)) {
-            FOptimizedData.push_back(ConvertToOptimized(record));
+        if (step != SQLITE_ROW) {
+            throw SQLite::Exception(handle, step);
+        }
+        const std::string_view ngay = text(ngayColumn);
+        const std::string_view thu = text(thuColumn);
+        const TDateValue date = ParseNgayText(ngay);
+        TKQXSOptimized& row = FOptimizedData.emplace_back();
+        const bool valid = FillDigitRow(
+            date, thu, [&](std::size_t p) { return text(prizeColumns[p]); }, row);
+        if (valid) {
             ++FLoadedCount;
+        } else {
+            FOptimizedData.pop_back();
+        }
+        if (keepRecords) {
+            TKQXSRecord& record = FOriginalData.emplace_back();
+            record.ID = sqlite3_column_int(statement, idColumn);
+            record.Ngay = ngay;
+            record.NgayDate = date;
+            record.Thu = thu;
+            for (std::size_t p = 0; p < kPrizes.size(); ++p) {
+                record.*kPrizes[p].Field = text(prizeColumns[p]);
+            }
         }
         ++i;
         if (i % 100 == 0) {
-            DoLoadProgress(i, FTotalCount,
-                           "Loading... " + FormatGrouped(i) + "/" + FormatGrouped(FTotalCount) + " records");
+            if (OnLoadProgress) {
+                DoLoadProgress(i, FTotalCount,
+                               "Loading... " + FormatGrouped(i) + "/" + FormatGrouped(FTotalCount) + " records");
+            }
             Pump();
         }
     }
 }
 
-void TKQXSMemoryManager::LoadFromDatabase()
+void TKQXSMemoryManager::LoadFromDatabase(TLoadScope scope)
 {
     if (FIsLoading) {
         DoLoadComplete(false, 0, "Already loading...");
@@ -232,9 +297,11 @@ void TKQXSMemoryManager::LoadFromDatabase()
             }
             DoLoadProgress(0, FTotalCount, "Found " + FormatGrouped(FTotalCount) + " records to load...");
             Pump();
-            FOriginalData.reserve(static_cast<std::size_t>(FTotalCount));
+            if (scope == TLoadScope::RecordsAndDigitRows) {
+                FOriginalData.reserve(static_cast<std::size_t>(FTotalCount));
+            }
             FOptimizedData.reserve(static_cast<std::size_t>(FTotalCount));
-            ReadAllRows(db);
+            ReadAllRows(db, scope);
         });
         if (empty) {
             DoLoadComplete(true, 0, "No records found in database");

@@ -1,6 +1,7 @@
 #pragma once
 // The digit store: every row of RODA read once, kept as a record, and every valid row turned into a fixed-size
-// digit row of 107 positions. Statistics and the back-test read the digit rows in date order, oldest first.
+// digit row of 107 positions. Statistics and the back-test read the digit rows in date order, oldest first; a
+// load for them alone can leave the records out.
 // Used from the user-interface thread only; nothing here is locked except the connection during the load.
 
 #include "DBConnection.h"
@@ -26,14 +27,22 @@ using TKQXSDigits = std::array<uint8_t, kDigitCount>;
 // of contiguous rows.
 struct TKQXSOptimized
 {
-    TDateValue Ngay = 0;          // the draw date as a date value (not text, unlike the record)
-    std::array<char, 4> Thu{};    // the weekday code, NUL-terminated ("CN", "T2" .. "T7")
+    TDateValue Ngay = 0;       // the draw date as a date value (not text, unlike the record)
+    std::array<char, 4> Thu{}; // the weekday code, NUL-terminated ("CN", "T2" .. "T7")
     TKQXSDigits Digits{};
 
     std::string_view ThuText() const { return std::string_view(Thu.data()); }
 };
 
-using TLoadProgressEvent = std::function<void(int32_t ACurrentRecord, int32_t ATotalRecords, const std::string& AMessage)>;
+// What a load keeps. The records (about 1 KB a day) serve only to show or list days; a program that only computes
+// keeps the digit rows (about 120 bytes a day) and reads each day's texts straight from the database.
+enum class TLoadScope {
+    RecordsAndDigitRows,
+    DigitRowsOnly,
+};
+
+using TLoadProgressEvent =
+    std::function<void(int32_t ACurrentRecord, int32_t ATotalRecords, const std::string& AMessage)>;
 using TLoadCompleteEvent = std::function<void(bool ASuccess, int32_t ALoadedCount, const std::string& AMessage)>;
 // Lets the user interface process pending events; run at the points where the load yields.
 using TPumpHook = std::function<void()>;
@@ -49,8 +58,10 @@ public:
 
     // Reads every row of RODA in Ngay order. Reports only through OnLoadProgress and OnLoadComplete (each
     // called only when set, on the calling thread) and never throws. A second call made from a pump while a
-    // load is under way is turned away with "Already loading...".
-    void LoadFromDatabase();
+    // load is under way is turned away with "Already loading...". With TLoadScope::DigitRowsOnly the records
+    // list stays empty, so the accessors of records (GetOriginalCount, GetOriginalRecord, GetLastUpdateDate,
+    // GetStatusText, InvalidDates) see no rows; the digit rows, the counts and the messages are the same.
+    void LoadFromDatabase(TLoadScope scope = TLoadScope::RecordsAndDigitRows);
 
     // Empties both lists and zeroes the counts; leaves IsLoading alone.
     void Clear();
@@ -90,8 +101,7 @@ public:
     // Exposed for tests and the importer: the k-th digit (from 1) of a prize text after stripping blanks and
     // control characters, or MissingDigit.
     static uint8_t ExtractDigit(std::string_view text, int k);
-    // The digit row of a record. Throws std::logic_error "Position count mismatch: expected 107, got N" if the
-    // prize table does not add up.
+    // The digit row of a record (MissingDigit at the places without a digit), whether the record is valid or not.
     static TKQXSOptimized ConvertToOptimized(const TKQXSRecord& record);
     // The date value of a stored Ngay text, or 0 when it is not a real 'yyyy-mm-dd' date.
     static TDateValue ParseNgayText(std::string_view text);
@@ -106,7 +116,7 @@ private:
     void DoLoadProgress(int32_t current, int32_t total, const std::string& message);
     void DoLoadComplete(bool success, int32_t loaded, const std::string& message);
     void Pump();
-    void ReadAllRows(SQLite::Database& db);
+    void ReadAllRows(SQLite::Database& db, TLoadScope scope);
 
     std::vector<TKQXSRecord> FOriginalData;     // every row read, in Ngay order
     std::vector<TKQXSOptimized> FOptimizedData; // one digit row per valid row, in Ngay order

@@ -115,7 +115,8 @@ std::shared_ptr<TDBConnection> TCliContext::OpenDatabase() const
     return connection;
 }
 
-std::unique_ptr<TKQXSMemoryManager> TCliContext::LoadStore(std::shared_ptr<TDBConnection>* connectionOut) const
+std::unique_ptr<TKQXSMemoryManager> TCliContext::LoadStore(TLoadScope scope,
+                                                           std::shared_ptr<TDBConnection>* connectionOut) const
 {
     auto connection = OpenDatabase();
     auto store = std::make_unique<TKQXSMemoryManager>(connection);
@@ -125,7 +126,7 @@ std::unique_ptr<TKQXSMemoryManager> TCliContext::LoadStore(std::shared_ptr<TDBCo
         ok = success;
         message = m;
     };
-    store->LoadFromDatabase();
+    store->LoadFromDatabase(scope);
     store->OnLoadComplete = nullptr;
     if (!ok) {
         throw TCliFailure{"Loading \"" + DatabasePath().string() + "\" failed: " + message};

@@ -41,8 +41,10 @@ public:
     // elsewhere it is never created.
     std::shared_ptr<TDBConnection> OpenDatabase() const;
 
-    // Opens the database and loads the store; throws TCliFailure when the load fails.
-    std::unique_ptr<TKQXSMemoryManager> LoadStore(std::shared_ptr<TDBConnection>* connectionOut = nullptr) const;
+    // Opens the database and loads the store; throws TCliFailure when the load fails. The commands that only
+    // compute load the digit rows alone (TLoadScope::DigitRowsOnly): a whole-history run then starts faster.
+    std::unique_ptr<TKQXSMemoryManager> LoadStore(TLoadScope scope = TLoadScope::RecordsAndDigitRows,
+                                                  std::shared_ptr<TDBConnection>* connectionOut = nullptr) const;
 
 private:
     std::filesystem::path FExeDir;

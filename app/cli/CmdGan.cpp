@@ -46,7 +46,7 @@ void RunGan(const TCliContext& context, const TGanOptions& options)
     if (!TryParseInt(options.Days, days)) {
         throw TCliFailure{"--days: \"" + options.Days + "\" is not a whole number"};
     }
-    const auto store = context.LoadStore();
+    const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
     const auto rows = store->OptimizedRows();
     const TGanTable table = ComputeGan(rows, date, days);
     if (!table.Ok) {

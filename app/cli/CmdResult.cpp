@@ -20,7 +20,7 @@ void RunResult(const TCliContext& context, const TResultOptions& options)
     if (!TryParseNgayText(options.Date, date)) {
         throw TCliFailure{"--date: \"" + options.Date + "\" is not a date YYYY-MM-DD"};
     }
-    const auto store = context.LoadStore();
+    const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
     const auto rows = store->OptimizedRows();
     const int index = FindDayIndex(rows, date);
     if (index < 0) {

@@ -107,7 +107,7 @@ void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
     params.Split = ParseSplit(options.Split);
     params.Top = ParseTop(options.Top);
 
-    const auto store = context.LoadStore();
+    const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
     TProgressBar bar("Tìm");
     const TSearchResult result =
         RunSearch(store->OptimizedRows(), params, [&bar](int64_t done, int64_t total) { bar.Update(done, total); });

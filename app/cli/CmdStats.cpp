@@ -70,7 +70,7 @@ std::string RatioTablesText(const TKindRatioTables& tables)
 void RunStats(const TCliContext& context, const TStatsOptions& options)
 {
     const TDateValue date = ParseDateOption("--date", options.Date);
-    const auto store = context.LoadStore();
+    const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
     const auto rows = store->OptimizedRows();
     const TStatisticsResult run = CalculateStatistics(rows, date, ParseLookBack(options.Days));
     if (!run.Ok) {
@@ -264,7 +264,7 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         throw TCliFailure{e.what()};
     }
 
-    const auto store = context.LoadStore();
+    const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
     const TBackTestResult result = RunBackTest(store->OptimizedRows(), params);
     if (!result.Ok) {
         throw TCliFailure{result.StopMessage};
