@@ -98,6 +98,58 @@ TEST_F(MemoryManagerTest, InvalidRowsAreCountedButHaveNoDigitRow)
     EXPECT_EQ(store->GetOptimizedRecord(1).Ngay, EncodeDate(2024, 1, 9));
 }
 
+// The computing programs load the digit rows alone; they must keep exactly the days, digits and weekday codes a
+// full load keeps, and report the same counts, on rows of every kind of fault.
+TEST_F(MemoryManagerTest, DigitRowsOnlyLoadKeepsTheSameDigitRows)
+{
+    TKQXSRecord blanks = MakeRecord(EncodeDate(2024, 1, 5));
+    blanks.GDB = "\t 12345 \r\n";
+    blanks.Thu = "T6xyz"; // cut to the fixed field
+    TKQXSRecord nulInside = MakeRecord(EncodeDate(2024, 1, 6));
+    nulInside.G7_1 = std::string("0\0"
+                                 "5",
+                                 3);
+    TKQXSRecord nulAround = MakeRecord(EncodeDate(2024, 1, 7));
+    nulAround.G6_2 = std::string("\0"
+                                 "123\0",
+                                 5);
+    TKQXSRecord emptyPrize = MakeRecord(EncodeDate(2024, 1, 8));
+    emptyPrize.G3_6.clear();
+    TKQXSRecord badDate = MakeRecord(EncodeDate(2024, 1, 9));
+    badDate.Ngay = "2024-02-30";
+    auto db = MakeDatabase(Dir.Path(),
+                           {blanks, nulInside, nulAround, emptyPrize, badDate, MakeRecord(EncodeDate(2024, 1, 10))});
+    auto full = MakeStore(db);
+    full->LoadFromDatabase();
+    auto digits = MakeStore(db);
+    digits->LoadFromDatabase(TLoadScope::DigitRowsOnly);
+
+    ASSERT_EQ(Log.Complete.size(), 2u);
+    EXPECT_EQ(Log.Complete[0], Log.Complete[1]);
+    EXPECT_EQ(digits->GetOriginalCount(), 0);
+    ASSERT_EQ(full->GetOptimizedCount(), 3);
+    ASSERT_EQ(digits->GetOptimizedCount(), full->GetOptimizedCount());
+    for (int i = 0; i < full->GetOptimizedCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TKQXSOptimized a = full->GetOptimizedRecord(i);
+        const TKQXSOptimized b = digits->GetOptimizedRecord(i);
+        EXPECT_EQ(a.Ngay, b.Ngay);
+        EXPECT_EQ(a.Thu, b.Thu);
+        EXPECT_EQ(a.Digits, b.Digits);
+        // Each kept row is the record helpers' reading of the same day.
+        const auto& records = full->OriginalData();
+        const auto record =
+            std::find_if(records.begin(), records.end(), [&b](const TKQXSRecord& r) { return r.NgayDate == b.Ngay; });
+        ASSERT_NE(record, records.end());
+        EXPECT_TRUE(TKQXSMemoryManager::IsValidRecord(*record));
+        EXPECT_EQ(TKQXSMemoryManager::ConvertToOptimized(*record).Digits, b.Digits);
+    }
+    EXPECT_EQ(digits->GetOptimizedRecord(0).ThuText(), "T6x");
+    EXPECT_EQ(digits->GetOptimizedRecord(0).Digits[0], 1);
+    EXPECT_EQ(digits->GetOptimizedRecord(1).Ngay, EncodeDate(2024, 1, 7));
+    EXPECT_EQ(full->InvalidDates(10), (std::vector<std::string>{"2024-01-06", "2024-01-08", "2024-02-30"}));
+}
+
 TEST_F(MemoryManagerTest, LoadReportsProgressEveryHundredRows)
 {
     std::vector<TKQXSRecord> rows;
