@@ -1,6 +1,7 @@
 # The Debian package made by CPack (scripts/package): both programs, the bundled history, the menu entry and the
 # icon. Its dependencies are the shared libraries dpkg-shlibdeps finds in the programs, plus what they load only
-# at run time: the Qt platform plugins, the window's font and the certificates the result downloads check.
+# at run time: the Qt platform plugins, the window's font, libcurl (opened on the first download) and the
+# certificates the result downloads check.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morvanel)
 set(CPACK_PACKAGE_VENDOR "Morvanel")
@@ -13,6 +14,6 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-extra, ca-certificates")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-extra, libcurl4, ca-certificates")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

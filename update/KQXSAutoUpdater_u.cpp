@@ -12,6 +12,10 @@
 #else
 #define SI_CONVERT_ICU // Debian's SimpleIni is built with ICU and ships no ConvertUTF.h
 #endif
+// The settings file's reader is compiled here from the header, not taken from Debian's shared libsimpleini: that
+// library brings ICU, whose loading cost every start of either program a few milliseconds. The narrow-character
+// reader used here needs no ICU.
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <fmt/printf.h>
 

@@ -7,10 +7,15 @@
 #include <curl/curl.h>
 #include <fmt/printf.h>
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <type_traits>
 
 namespace morvanel {
 
@@ -34,10 +39,78 @@ constexpr std::size_t kMinPageLength = 1000;
 // No result page comes near this; a larger answer is refused while it arrives instead of being held whole.
 constexpr std::size_t kMaxPageBytes = 5 * 1024 * 1024;
 
-void EnsureCurlGlobalInit()
+// The libcurl calls the fetcher makes. On Linux libcurl is opened on the first download, not linked: it brings
+// some thirty libraries (TLS, Kerberos, LDAP, IDN, ...) whose loading and relocation cost every start of either
+// program about 20 ms of CPU, although most runs never download anything.
+struct TCurlApi
 {
-    static const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)rc;
+    decltype(&curl_global_init) GlobalInit = nullptr;
+    decltype(&curl_easy_init) EasyInit = nullptr;
+    decltype(&curl_easy_setopt) EasySetopt = nullptr;
+    decltype(&curl_easy_perform) EasyPerform = nullptr;
+    decltype(&curl_easy_getinfo) EasyGetinfo = nullptr;
+    decltype(&curl_easy_strerror) EasyStrerror = nullptr;
+    decltype(&curl_easy_cleanup) EasyCleanup = nullptr;
+    decltype(&curl_slist_append) SlistAppend = nullptr;
+    decltype(&curl_slist_free_all) SlistFreeAll = nullptr;
+    std::string LoadError; // empty when every call above is set
+};
+
+TCurlApi LoadCurlApi()
+{
+    TCurlApi api;
+#ifdef _WIN32
+    api.GlobalInit = &curl_global_init;
+    api.EasyInit = &curl_easy_init;
+    api.EasySetopt = &curl_easy_setopt;
+    api.EasyPerform = &curl_easy_perform;
+    api.EasyGetinfo = &curl_easy_getinfo;
+    api.EasyStrerror = &curl_easy_strerror;
+    api.EasyCleanup = &curl_easy_cleanup;
+    api.SlistAppend = &curl_slist_append;
+    api.SlistFreeAll = &curl_slist_free_all;
+#else
+    // Kept open for the life of the process.
+    void* library = dlopen(MORVANEL_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        api.LoadError = std::string("Cannot load " MORVANEL_CURL_LIBRARY ": ") + (why ? why : "unknown error");
+        return api;
+    }
+    const auto bind = [&](auto& call, const char* name) {
+        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
+        if (!call && api.LoadError.empty()) {
+            api.LoadError = std::string(MORVANEL_CURL_LIBRARY " has no function ") + name;
+        }
+    };
+    bind(api.GlobalInit, "curl_global_init");
+    bind(api.EasyInit, "curl_easy_init");
+    bind(api.EasySetopt, "curl_easy_setopt");
+    bind(api.EasyPerform, "curl_easy_perform");
+    bind(api.EasyGetinfo, "curl_easy_getinfo");
+    bind(api.EasyStrerror, "curl_easy_strerror");
+    bind(api.EasyCleanup, "curl_easy_cleanup");
+    bind(api.SlistAppend, "curl_slist_append");
+    bind(api.SlistFreeAll, "curl_slist_free_all");
+#endif
+    if (api.LoadError.empty()) {
+        const CURLcode rc = api.GlobalInit(CURL_GLOBAL_DEFAULT);
+        if (rc != CURLE_OK) {
+            api.LoadError = std::string("libcurl could not start: ") + api.EasyStrerror(rc);
+        }
+    }
+    return api;
+}
+
+// libcurl, opened and started once (the first caller does it, later ones wait for it). Throws TFetchError when it
+// cannot be opened, so a download fails with the reason instead of the program failing to start.
+const TCurlApi& Curl()
+{
+    static const TCurlApi api = LoadCurlApi();
+    if (!api.LoadError.empty()) {
+        throw TFetchError(api.LoadError);
+    }
+    return api;
 }
 
 // Decodes the bytes as UTF-8 the way a lenient decoder does: every malformed sequence becomes U+FFFD. Returns
@@ -105,10 +178,10 @@ struct TCurlClient
     ~TCurlClient()
     {
         if (Handle) {
-            curl_easy_cleanup(Handle);
+            Curl().EasyCleanup(Handle);
         }
         if (Headers) {
-            curl_slist_free_all(Headers);
+            Curl().SlistFreeAll(Headers);
         }
     }
 };
@@ -142,7 +215,7 @@ std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* us
 void Check(CURLcode code)
 {
     if (code != CURLE_OK) {
-        throw TFetchError(curl_easy_strerror(code));
+        throw TFetchError(Curl().EasyStrerror(code));
     }
 }
 
@@ -160,7 +233,6 @@ const std::array<std::string, TKQXSFetcher::kSourceCount>& TKQXSFetcher::Default
 
 TKQXSFetcher::TKQXSFetcher() : FSources(DefaultSourceBases())
 {
-    EnsureCurlGlobalInit();
     Log(fmt::sprintf("TKQXSFetcher initialized with %d sources", kSourceCount));
 }
 
@@ -213,7 +285,7 @@ std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL)
 {
     // CreateHTTPClient: a new client per call, so that no connection or cookie outlives it.
     auto client = std::make_unique<TCurlClient>();
-    client->Handle = curl_easy_init();
+    client->Handle = Curl().EasyInit();
     if (!client->Handle) {
         throw TFetchError("Failed to create HTTP client");
     }
@@ -221,25 +293,25 @@ std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL)
     const int retryCount = FRetryCount;
     try {
         CURL* h = client->Handle;
-        Check(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, client->ErrorBuffer));
-        Check(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
-        Check(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
-        Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs)));
+        Check(Curl().EasySetopt(h, CURLOPT_ERRORBUFFER, client->ErrorBuffer));
+        Check(Curl().EasySetopt(h, CURLOPT_NOSIGNAL, 1L));
+        Check(Curl().EasySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
+        Check(Curl().EasySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs)));
         // The connection gets the timeout, and the response the same again after it.
-        Check(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs > 0 ? 2L * timeoutMs : static_cast<long>(timeoutMs)));
-        Check(curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent));
-        client->Headers = curl_slist_append(client->Headers, kAcceptHeader);
-        client->Headers = client->Headers ? curl_slist_append(client->Headers, kAcceptLanguageHeader) : nullptr;
+        Check(Curl().EasySetopt(h, CURLOPT_TIMEOUT_MS, timeoutMs > 0 ? 2L * timeoutMs : static_cast<long>(timeoutMs)));
+        Check(Curl().EasySetopt(h, CURLOPT_USERAGENT, kUserAgent));
+        client->Headers = Curl().SlistAppend(client->Headers, kAcceptHeader);
+        client->Headers = client->Headers ? Curl().SlistAppend(client->Headers, kAcceptLanguageHeader) : nullptr;
         if (!client->Headers) {
             throw TFetchError("out of memory");
         }
-        Check(curl_easy_setopt(h, CURLOPT_HTTPHEADER, client->Headers));
-        Check(curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate"));
-        Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody));
-        Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, client.get()));
-        Check(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ReadHeader));
-        Check(curl_easy_setopt(h, CURLOPT_HEADERDATA, client.get()));
-        Check(curl_easy_setopt(h, CURLOPT_URL, AURL.c_str()));
+        Check(Curl().EasySetopt(h, CURLOPT_HTTPHEADER, client->Headers));
+        Check(Curl().EasySetopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate"));
+        Check(Curl().EasySetopt(h, CURLOPT_WRITEFUNCTION, &WriteBody));
+        Check(Curl().EasySetopt(h, CURLOPT_WRITEDATA, client.get()));
+        Check(Curl().EasySetopt(h, CURLOPT_HEADERFUNCTION, &ReadHeader));
+        Check(Curl().EasySetopt(h, CURLOPT_HEADERDATA, client.get()));
+        Check(Curl().EasySetopt(h, CURLOPT_URL, AURL.c_str()));
     } catch (const std::exception& e) {
         Log(std::string("Error creating HTTP client: ") + e.what());
         throw;
@@ -252,18 +324,18 @@ std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL)
         client->Reason.clear();
         client->TooLarge = false;
         client->ErrorBuffer[0] = '\0';
-        const CURLcode rc = curl_easy_perform(client->Handle);
+        const CURLcode rc = Curl().EasyPerform(client->Handle);
         if (client->TooLarge) {
             client->Body.clear();
             client->Body.shrink_to_fit();
             lastError = fmt::sprintf("Page larger than %d bytes", kMaxPageBytes);
             Log(fmt::sprintf("Network error (attempt %d): %s", attempt, lastError));
         } else if (rc != CURLE_OK) {
-            lastError = client->ErrorBuffer[0] != '\0' ? std::string(client->ErrorBuffer) : curl_easy_strerror(rc);
+            lastError = client->ErrorBuffer[0] != '\0' ? std::string(client->ErrorBuffer) : Curl().EasyStrerror(rc);
             Log(fmt::sprintf("Network error (attempt %d): %s", attempt, lastError));
         } else {
             long status = 0;
-            curl_easy_getinfo(client->Handle, CURLINFO_RESPONSE_CODE, &status);
+            Curl().EasyGetinfo(client->Handle, CURLINFO_RESPONSE_CODE, &status);
             if (status == 200) {
                 std::size_t characters = 0;
                 std::string text = DecodeUtf8(client->Body, characters);

@@ -112,6 +112,13 @@ std::shared_ptr<TDBConnection> TCliContext::OpenDatabase() const
     if (!hasTable) {
         throw TCliFailure{"Database \"" + path.string() + "\" has no table RODA"};
     }
+    // Reads map the file instead of copying each page into a heap block: a command that reads the whole history
+    // once then touches far fewer fresh pages of memory (each costs a page fault). Writes are not affected.
+    try {
+        connection->Use([](SQLite::Database& db) { db.exec("PRAGMA mmap_size = 268435456"); });
+    } catch (const std::exception&) {
+        // Without the mapping SQLite reads as usual; nothing is lost but time.
+    }
     return connection;
 }
 
@@ -193,10 +200,20 @@ std::string TTextTable::ToString() const
     return out;
 }
 
-std::string JsonString(const std::string& text)
+namespace {
+
+// Appends the JSON string literal of the text, with its quotes: runs of plain characters are copied at once.
+void AppendJsonString(std::string& out, std::string_view text)
 {
-    std::string out = "\"";
-    for (unsigned char c : text) {
+    out += '"';
+    std::size_t plain = 0; // start of the run not yet copied
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -213,17 +230,24 @@ std::string JsonString(const std::string& text)
         case '\t':
             out += "\\t";
             break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
+        default: {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        }
         }
     }
-    return out + "\"";
+    out.append(text.data() + plain, text.size() - plain);
+    out += '"';
+}
+
+} // namespace
+
+std::string JsonString(const std::string& text)
+{
+    std::string out;
+    AppendJsonString(out, text);
+    return out;
 }
 
 void TJsonWriter::BeforeValue()
@@ -270,25 +294,28 @@ TJsonWriter& TJsonWriter::EndArray()
     return *this;
 }
 
-TJsonWriter& TJsonWriter::Key(const std::string& key)
+TJsonWriter& TJsonWriter::Key(std::string_view key)
 {
     BeforeValue();
-    FOut += JsonString(key) + ':';
+    AppendJsonString(FOut, key);
+    FOut += ':';
     FAfterKey = true;
     return *this;
 }
 
-TJsonWriter& TJsonWriter::String(const std::string& value)
+TJsonWriter& TJsonWriter::String(std::string_view value)
 {
     BeforeValue();
-    FOut += JsonString(value);
+    AppendJsonString(FOut, value);
     return *this;
 }
 
 TJsonWriter& TJsonWriter::Int(long long value)
 {
     BeforeValue();
-    FOut += std::to_string(value);
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    FOut.append(buf, end);
     return *this;
 }
 
@@ -305,6 +332,14 @@ TJsonWriter& TJsonWriter::Double(double value)
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     FOut.append(buf, ec == std::errc{} ? end : buf);
     return *this;
+}
+
+void TJsonWriter::FlushTo(std::ostream& out, std::size_t atLeast)
+{
+    if (FOut.size() >= atLeast && !FOut.empty()) {
+        out.write(FOut.data(), static_cast<std::streamsize>(FOut.size()));
+        FOut.clear();
+    }
 }
 
 TJsonWriter& TJsonWriter::Bool(bool value)

@@ -9,8 +9,10 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvanel::cli {
@@ -83,14 +85,18 @@ public:
     TJsonWriter& EndObject();
     TJsonWriter& BeginArray();
     TJsonWriter& EndArray();
-    TJsonWriter& Key(const std::string& key);
-    TJsonWriter& String(const std::string& value);
+    TJsonWriter& Key(std::string_view key);
+    TJsonWriter& String(std::string_view value);
     TJsonWriter& Int(long long value);
     // Shortest text that reads back as the same double.
     TJsonWriter& Double(double value);
     TJsonWriter& Bool(bool value);
     TJsonWriter& Null();
     const std::string& Text() const { return FOut; }
+    // Writes the text made so far to `out` once it holds at least `atLeast` bytes, and starts again with an empty
+    // text in the same buffer: a long output then goes out in pieces through one small buffer instead of growing
+    // (and copying) one string of its whole size.
+    void FlushTo(std::ostream& out, std::size_t atLeast = 0);
 
 private:
     void BeforeValue();

@@ -273,10 +273,13 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         WriteBackTestCsv(options.Csv, result);
     }
     if (options.Json) {
+        // A whole-history run gives about 1 MB of text: it goes out in pieces of about 64 KB.
+        constexpr std::size_t kPiece = 64 * 1024;
         TJsonWriter json;
         json.BeginObject();
         json.Key("rows").BeginArray();
         for (const TBackTestRow& row : result.Rows) {
+            json.FlushTo(std::cout, kPiece);
             json.BeginObject();
             json.Key("STT").Int(row.STT);
             json.Key("Ngay").String(DateToNgayText(row.Ngay));
