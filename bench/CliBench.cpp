@@ -1,14 +1,18 @@
 // morvanel-cli as a whole process on the bundled history: start, open RODA.db, load every draw, run, print and
 // exit, with standard output sent to /dev/null. The commands are the back-test of the whole history with JSON
-// output and the search over every rule for one look-back.
+// output and the search over every rule for one look-back. The time is the wall-clock time from the spawn to the
+// process reaped; cpu_ms is the process's own CPU time (user and system, all its threads), taken from the kernel
+// when it is reaped, and --help shows what starting and ending the program costs by itself.
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -18,7 +22,8 @@ extern char** environ;
 namespace morvanel::bench {
 namespace {
 
-void RunCli(std::vector<std::string> args)
+// Runs the program to its end; returns the CPU time it used, in milliseconds.
+double RunCli(std::vector<std::string> args)
 {
     args.insert(args.begin(), MORVANEL_CLI);
     std::vector<char*> argv;
@@ -36,10 +41,29 @@ void RunCli(std::vector<std::string> args)
     }
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("morvanel-cli failed");
     }
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Runs the command once per iteration and reports its mean and least CPU time.
+void Measure(benchmark::State& state, const std::vector<std::string>& args)
+{
+    double total = 0;
+    double least = 1e300;
+    for (auto _ : state) {
+        const double cpu = RunCli(args);
+        total += cpu;
+        least = std::min(least, cpu);
+    }
+    state.counters["cpu_ms"] = total / static_cast<double>(state.iterations());
+    state.counters["cpu_min_ms"] = least;
 }
 
 std::string Dir()
@@ -47,21 +71,21 @@ std::string Dir()
     return TBundledHistory::Instance().Connection()->Path().parent_path().string();
 }
 
+void BM_CliHelp(benchmark::State& state)
+{
+    Measure(state, {"--help"});
+}
+BENCHMARK(BM_CliHelp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_CliBackTestWholeHistoryJson(benchmark::State& state)
 {
-    const std::string dir = Dir();
-    for (auto _ : state) {
-        RunCli({"backtest", "--dir", dir, "--from", "2005-01-01", "--to", "2026-08-22", "--json"});
-    }
+    Measure(state, {"backtest", "--dir", Dir(), "--from", "2005-01-01", "--to", "2026-08-22", "--json"});
 }
 BENCHMARK(BM_CliBackTestWholeHistoryJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CliSearchWholeHistory(benchmark::State& state)
 {
-    const std::string dir = Dir();
-    for (auto _ : state) {
-        RunCli({"search", "--dir", dir, "--from", "2005-01-01", "--to", "2026-08-22", "--json"});
-    }
+    Measure(state, {"search", "--dir", Dir(), "--from", "2005-01-01", "--to", "2026-08-22", "--json"});
 }
 BENCHMARK(BM_CliSearchWholeHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 

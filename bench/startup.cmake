@@ -17,3 +17,13 @@ if(MORVANEL_BUILD_UI)
     target_link_libraries(morvanel_bench_first_start PRIVATE morvanel_ui Qt6::Test benchmark::benchmark)
     target_compile_definitions(morvanel_bench_first_start PRIVATE MORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
+
+# How quickly the windows answer while long work runs: a stop of the search, "Bỏ qua" on the splash, a redraw
+# during "Cập Nhật" against a slow result server on loopback.
+if(MORVANEL_BUILD_UI)
+    add_executable(morvanel_bench_responsiveness ${CMAKE_CURRENT_LIST_DIR}/ResponsivenessBench.cpp)
+    target_link_libraries(morvanel_bench_responsiveness
+        PRIVATE morvanel_ui morvanel_stats Qt6::Test benchmark::benchmark PkgConfig::HTTPLIB)
+    target_include_directories(morvanel_bench_responsiveness PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_definitions(morvanel_bench_responsiveness PRIVATE MORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()

@@ -1,0 +1,345 @@
+// How quickly the windows answer the user while long work runs, on the bundled history, offscreen:
+//   - a stop of the search over every rule: from the stop request to the search returning, in the engine
+//     (RunSearch on a thread of its own) and in the back-test window's "Tối Ưu" tab (from a click on "Dừng" to
+//     the tab showing the stop);
+//   - "Bỏ qua" on the start-up splash while the start-up download waits for a result server on 127.0.0.1 that
+//     answers slowly: from the press to the main window shown;
+//   - a redraw of the main window while "Cập Nhật" downloads 3 missing days from that slow server (and then
+//     reloads the store and runs the statistics again): from the request to the window painted.
+// Each reported time is a wall-clock time measured around the one step (manual time).
+
+#include "BenchSupport.h"
+#include "DebugChannel.h"
+#include "MessageBox.h"
+#include "Search.h"
+#include "TanSuatSearchTab.h"
+#include "ThongKeAppSupport.h"
+#include "frmTanSuat_u.h"
+#include "frmThongKe_u.h"
+#include "update/UpdateTestSupport.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace morvanel;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Lets the search run for a while before it is stopped, so that every thread is deep in its work.
+constexpr auto kRunBeforeStop = std::chrono::milliseconds(300);
+
+TSearchParams WholeHistorySearch(std::span<const TKQXSOptimized> rows)
+{
+    TSearchParams params;
+    params.FromDate = rows[31].Ngay;
+    params.ToDate = rows.back().Ngay;
+    params.LookBacks = {30};
+    return params;
+}
+
+void BM_SearchStopEngine(benchmark::State& state)
+{
+    const auto store = bench::TBundledHistory::Instance().LoadStore();
+    const auto rows = store->OptimizedRows();
+    const TSearchParams params = WholeHistorySearch(rows);
+    double worst = 0;
+    for (auto _ : state) {
+        std::atomic<bool> cancel{false};
+        TSearchResult result;
+        std::thread search([&] { result = RunSearch(rows, params, {}, &cancel); });
+        std::this_thread::sleep_for(kRunBeforeStop);
+        const auto stop = Clock::now();
+        cancel = true;
+        search.join();
+        const double seconds = Seconds(Clock::now() - stop);
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds);
+        if (!result.Cancelled) {
+            state.SkipWithError("the search ended before the stop");
+            return;
+        }
+    }
+    state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(BM_SearchStopEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SearchStopWindow(benchmark::State& state)
+{
+    const auto store = bench::TBundledHistory::Instance().LoadStore();
+    const auto rows = store->OptimizedRows();
+    TfrmTanSuat window;
+    window.SetMemoryManager(store.get());
+    window.DateTimePicker2->setDate(TfrmTanSuat::ToQDate(rows.back().Ngay));
+    window.DateTimePicker1->setDate(TfrmTanSuat::ToQDate(rows[31].Ngay));
+    window.show();
+    auto* tab = window.findChild<TTanSuatSearchTab*>();
+    if (!tab) {
+        state.SkipWithError("no search tab");
+        return;
+    }
+    tab->edtSoNgay->setText(QStringLiteral("30"));
+    double worst = 0;
+    for (auto _ : state) {
+        tab->btnTim->click();
+        const auto started = Clock::now();
+        while (Clock::now() - started < kRunBeforeStop) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        if (!tab->IsRunning()) {
+            state.SkipWithError("the search ended before the stop");
+            return;
+        }
+        const auto stop = Clock::now();
+        tab->btnDung->click();
+        while (tab->IsRunning()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        const double seconds = Seconds(Clock::now() - stop);
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds);
+        if (!tab->Result().Cancelled) {
+            state.SkipWithError("the tab did not show a stop");
+            return;
+        }
+    }
+    state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(BM_SearchStopWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A copy of the bundled history without its newest 3 days, beside settings that point the three sources at a
+// result server on 127.0.0.1 that waits `delay` before it serves each day's page.
+class TSlowServerFolder
+{
+public:
+    explicit TSlowServerFolder(std::chrono::milliseconds delay)
+    {
+        FDir = std::filesystem::temp_directory_path() / ("morvanel-bench-slow-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(FDir);
+        std::filesystem::create_directories(FDir);
+        const auto& history = bench::TBundledHistory::Instance();
+        const auto all = history.LoadStore();
+        FNewest = all->GetLastUpdateDate();
+        for (const TKQXSRecord& day : all->OriginalData()) {
+            if (day.NgayDate > FNewest - 3) {
+                FPages[day.NgayDate] = day;
+            }
+        }
+        std::filesystem::copy_file(history.Connection()->Path(), FDir / "RODA.db");
+        FServer.SetHandler([this, delay](const test::TSeenRequest& r, httplib::Response& res) {
+            // Waits in small steps so that the server can stop at the end of the run.
+            const auto until = Clock::now() + delay;
+            while (Clock::now() < until && !FStopping) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            const auto day = FPages.find(r.Date);
+            if (day != FPages.end()) {
+                res.set_content(test::MakeResultPage(day->second), "text/html; charset=utf-8");
+            } else {
+                res.status = 404;
+            }
+        });
+        std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::binary);
+        ini << "[HTTP]\nTimeoutMs=20000\nRetryCount=1\nRetryDelayMs=0\n[Sources]\n";
+        for (int i = 1; i <= 3; ++i) {
+            ini << "Source" << i << "=" << FServer.Base() << "\n";
+        }
+        ForgetNewestDays();
+    }
+    ~TSlowServerFolder()
+    {
+        FStopping = true;
+        std::error_code ec;
+        std::filesystem::remove_all(FDir, ec);
+    }
+
+    void ForgetNewestDays()
+    {
+        auto connection = TDBConnection::OpenExisting(FDir / "RODA.db");
+        connection->Use([this](SQLite::Database& db) {
+            SQLite::Statement del(db, "DELETE FROM RODA WHERE Ngay > :Ngay");
+            del.bind(":Ngay", DateToNgayText(FNewest - 3));
+            del.exec();
+        });
+    }
+
+    const std::filesystem::path& Dir() const { return FDir; }
+    // 20:00 on the newest day: its draw is out, so the 3 newest days are missing.
+    TDateValue Clock() const { return FNewest + 20.0 / 24.0; }
+
+private:
+    std::filesystem::path FDir;
+    TDateValue FNewest = 0;
+    std::map<TDateValue, TKQXSRecord> FPages;
+    std::atomic<bool> FStopping{false};
+    test::TScriptedServer FServer;
+};
+
+// The server takes 2 s per page, so the start-up is still waiting when "Bỏ qua" is pressed.
+void BM_SkipSplashToWindowShown(benchmark::State& state)
+{
+    TSlowServerFolder folder(std::chrono::milliseconds(2000));
+    double worst = 0;
+    for (auto _ : state) {
+        std::atomic<bool> skip{false};
+        std::atomic<int64_t> pressedAt{0};
+        // The press comes from elsewhere at a moment of its own, as a click lands anywhere in the wait's polls.
+        std::thread presser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(450));
+            pressedAt = Clock::now().time_since_epoch().count();
+            skip = true;
+        });
+        TThongKeOptions options;
+        options.ExeDir = folder.Dir();
+        options.UpdaterClock = [&folder] { return folder.Clock(); };
+        options.SkipUpdateWait = [&skip] { return skip.load(); };
+        options.UpdateCancelWait = std::chrono::milliseconds(100);
+        auto window = std::make_unique<TfrmThongKe>(options);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            state.SkipWithError("the main window was not exposed");
+        }
+        QApplication::processEvents();
+        const auto shown = Clock::now();
+        presser.join();
+        const double seconds = Seconds(shown - Clock::time_point(Clock::duration(pressedAt.load())));
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds);
+        state.PauseTiming();
+        window.reset();
+        folder.ForgetNewestDays();
+        state.ResumeTiming();
+    }
+    state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(BM_SkipSplashToWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One iteration is one redraw: asked for from another thread every 20 ms, as the system asks for paints at
+// moments of its own, and timed from the request to the window painted, so a redraw that has to wait behind work
+// on the window's thread counts that wait. "Cập Nhật" is pressed again whenever the last update has ended (its
+// days are then forgotten again), so every redraw happens while an update downloads or reloads its days and
+// runs the statistics again.
+void BM_RedrawWhileUpdating(benchmark::State& state)
+{
+    TSlowServerFolder folder(std::chrono::milliseconds(300));
+    TThongKeOptions options;
+    options.ExeDir = folder.Dir();
+    options.UpdateCheck = false;
+    options.UpdaterClock = [&folder] { return folder.Clock(); };
+    auto window = std::make_unique<TfrmThongKe>(options);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        state.SkipWithError("the main window was not exposed");
+        return;
+    }
+    // The statistics are shown, so the end of each update also runs them again.
+    window->btnThongKeClick();
+    QApplication::processEvents();
+
+    std::vector<double> times; // filled on the window's thread only
+    std::atomic<bool> asking{true};
+    std::atomic<bool> paused{false}; // while the harness itself resets the store between updates
+    std::atomic<int> posted{0};
+    TfrmThongKe* target = window.get();
+    std::thread asker([&] {
+        while (asking) {
+            if (paused) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            const auto asked = Clock::now();
+            ++posted;
+            QMetaObject::invokeMethod(
+                target,
+                [&times, target, asked] {
+                    target->repaint();
+                    times.push_back(Seconds(Clock::now() - asked));
+                },
+                Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    int updates = 0;
+    std::size_t used = 0;
+    for (auto _ : state) {
+        if (window->btnCapNhat->isEnabled()) { // the last update and its reload have ended
+            // Forgetting the days is the harness's work, not the window's: no redraw is asked for meanwhile.
+            paused = true;
+            while (static_cast<int>(times.size()) < posted) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+            folder.ForgetNewestDays();
+            paused = false;
+            window->btnCapNhatClick();
+            ++updates;
+        }
+        while (times.size() <= used) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        state.SetIterationTime(times[used++]);
+    }
+    asking = false;
+    asker.join();
+    QCoreApplication::processEvents();
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["median_ms"] = times[times.size() / 2] * 1000;
+        state.counters["p95_ms"] = times[times.size() * 95 / 100] * 1000;
+        state.counters["worst_ms"] = times.back() * 1000;
+    }
+    state.counters["updates"] = updates;
+    // Lets the last update end before the server goes.
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!window->btnCapNhat->isEnabled() && Clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+BENCHMARK(BM_RedrawWhileUpdating)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::TBundledHistory::Instance(); // the import is not part of any measurement
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setFont(ApplicationFont());
+    // The updater's diagnostics would drown the report.
+    SetDebugSink([](const std::string&) {});
+    // A box would wait for a click; the harness only counts them.
+    int messages = 0;
+    SetMessagePresenter([&messages](const QString&) { ++messages; });
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (messages > 0) {
+        std::fprintf(stderr, "%d message box(es) were shown\n", messages);
+    }
+    return 0;
+}
