@@ -213,7 +213,7 @@ void TKetQuaPanel::ShowResult(const TFullResult& result)
             for (int k = 0; k < inLine; ++k) {
                 auto* item = new QTableWidgetItem(ToQString(line.Numbers[static_cast<std::size_t>(l * perLine + k)]));
                 item->setTextAlignment(Qt::AlignCenter);
-                if (line.Label == "ĐB") {
+                if (line.Label == kSpecialPrizeLabel) {
                     QFont f = item->font();
                     f.setBold(true);
                     item->setFont(f);

@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "Positions.h"
 #include "QtSupport.h"
+#include "Search.h"
 #include "Statistics.h"
 #include "TanSuatChart.h"
 #include "TanSuatFileDialog.h"
@@ -138,10 +139,11 @@ void TfrmTanSuat::BuildControls()
     GroupBox2 = new QGroupBox(QStringLiteral("Cài Đặt Cách Lấy Dàn"), this);
     cboCachLay = new QComboBox(GroupBox2);
     cboCachLay->setObjectName(QStringLiteral("cboCachLay"));
-    cboCachLay->addItems({QStringLiteral("Loại"), QStringLiteral("Lấy")});
+    // Index 0 is the exclude mode and the ascending order: the run reads them so.
+    cboCachLay->addItems({ToQString(ModeText(true)), ToQString(ModeText(false))});
     cboSapXep = new QComboBox(GroupBox2);
     cboSapXep->setObjectName(QStringLiteral("cboSapXep"));
-    cboSapXep->addItems({QStringLiteral("Tăng"), QStringLiteral("Giảm")});
+    cboSapXep->addItems({ToQString(OrderText(true)), ToQString(OrderText(false))});
     SLDau = MakeEdit(GroupBox2, "SLDau", QStringLiteral("1"));
     SLDuoi = MakeEdit(GroupBox2, "SLDuoi", QStringLiteral("1"));
     SLTong = MakeEdit(GroupBox2, "SLTong", QStringLiteral("1"));
