@@ -73,12 +73,23 @@ TEST_F(SettingsFileKillTest, KillWhileSavingLeavesTheOldFileOrTheNewOneWhole)
     std::mt19937 rng(24);
     long next = 1;
     for (int k = 0; k < 12; ++k) {
-        // From the start-up's read to many saves later: a save takes a few milliseconds.
+        // Every other kill at a seeded moment from the start-up's read to many saves later (a save takes a few
+        // milliseconds, most of it reading the old file); the others as soon as a new temporary file is seen,
+        // inside the short write.
+        const bool atWrite = k % 2 == 1;
         const auto moment = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 150000)(rng));
-        SCOPED_TRACE("kill " + std::to_string(k) + " after " + std::to_string(moment.count()) + " us");
+        SCOPED_TRACE("kill " + std::to_string(k) +
+                     (atWrite ? " at a write" : " after " + std::to_string(moment.count()) + " us"));
+        const std::size_t leftBefore = LeftoverFiles().size();
         const pid_t pid = StartSaver("saver", next, 0);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(moment);
+        if (atWrite) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (LeftoverFiles().size() == leftBefore && std::chrono::steady_clock::now() < giveUp) {
+            }
+        } else {
+            std::this_thread::sleep_for(moment);
+        }
         ::kill(pid, SIGKILL);
         EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(10)), -SIGKILL) << ReadFile(Dir / "saver.err");
 
