@@ -29,8 +29,9 @@ class ThongKeTwoProgramsTest : public ThongKeWindowTest
 {
 protected:
     // RODA.db holding the 61 published days up to ALast; every source of the server publishes every day, each
-    // answer held back a little, so that two updates of the same days overlap.
-    void SetUpFiles(TDateValue ALast)
+    // answer held back a little. With ATwoAtOnce the first answer also waits (10 s at most) until a second
+    // program asks too, so that however slowly either starts, the two updates overlap.
+    void SetUpFiles(TDateValue ALast, bool ATwoAtOnce)
     {
         std::vector<TKQXSRecord> days;
         for (TDateValue d = ALast - 60; d <= ALast; ++d) {
@@ -38,9 +39,13 @@ protected:
         }
         MakeDatabase(Dir.Path(), days);
         MaxInFlight = 0;
-        Server.SetHandler([this](const TSeenRequest& r, httplib::Response& res) {
+        const auto gateDeadline = std::chrono::steady_clock::now() + 10s;
+        Server.SetHandler([this, ATwoAtOnce, gateDeadline](const TSeenRequest& r, httplib::Response& res) {
             const int now = ++InFlight;
             for (int seen = MaxInFlight; now > seen && !MaxInFlight.compare_exchange_weak(seen, now);) {
+            }
+            while (ATwoAtOnce && MaxInFlight < 2 && std::chrono::steady_clock::now() < gateDeadline) {
+                std::this_thread::sleep_for(1ms);
             }
             std::this_thread::sleep_for(15ms);
             --InFlight;
@@ -58,7 +63,7 @@ protected:
     }
 
     // The window with the start-up check on, the updater's clock at 20:00 of TodayValue (today's draw is out)
-    // and the check's 300 polls of 20 ms.
+    // and the check's 300 polls of 50 ms: room for a loaded machine, and the wait ends when the update does.
     TfrmThongKe& Open()
     {
         TThongKeOptions options;
@@ -66,7 +71,7 @@ protected:
         options.Today = [this] { return TodayValue; };
         options.UpdaterClock = [this] { return TodayValue + 20.0 / 24.0; };
         options.OnStatus = [this](const QString& text) { Statuses.append(text); };
-        options.UpdateSleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(20ms); };
+        options.UpdateSleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(50ms); };
         Window = std::make_unique<TfrmThongKe>(options);
         Window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -123,7 +128,7 @@ TEST_F(ThongKeTwoProgramsTest, WindowAndCliUpdatingTheSameDaysAtOnceBothFinish)
         Statuses.clear();
         SetUp();
         TodayValue = EncodeDate(2024, 6, 15);
-        SetUpFiles(startUp ? TodayValue - 30 : TodayValue);
+        SetUpFiles(startUp ? TodayValue - 30 : TodayValue, true);
         TDateValue firstMissing = TodayValue - 29;
         pid_t cli = -1;
         if (startUp) {
@@ -161,7 +166,7 @@ TEST_F(ThongKeTwoProgramsTest, WindowAndCliUpdatingTheSameDaysAtOnceBothFinish)
 // days failed and stores none; once the file is free, the next "Cập Nhật" stores them.
 TEST_F(ThongKeTwoProgramsTest, WindowThatCannotGetTheFileInTimeFailsItsDaysAndGetsThemNextTime)
 {
-    SetUpFiles(TodayValue);
+    SetUpFiles(TodayValue, false);
     TfrmThongKe& w = Open();
     ASSERT_EQ(w.MemoryManager()->GetOptimizedCount(), 61);
     TodayValue += 3;
