@@ -106,16 +106,16 @@ bool IsSettingsFileTooLarge(const std::filesystem::path& AFile)
 
 namespace {
 
-// "<file name>.<process>-<call>.tmp" beside AFile: the process part is drawn at random once, the call part counts.
+// "<file name>.<process>-<call>.tmp" beside AFile: the process's number is drawn at random once, the call's counts.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& AFile)
 {
-    static const unsigned long long processPart = [] {
+    static const unsigned long long processTag = [] {
         std::random_device random;
         return (static_cast<unsigned long long>(random()) << 32) ^ random();
     }();
     static std::atomic<unsigned long long> calls{0};
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%016llx-%llu.tmp", processPart, calls.fetch_add(1));
+    std::snprintf(suffix, sizeof suffix, ".%016llx-%llu.tmp", processTag, calls.fetch_add(1));
     std::filesystem::path temporary = AFile;
     temporary += suffix;
     return temporary;
