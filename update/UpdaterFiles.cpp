@@ -153,10 +153,14 @@ bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABy
 #else
         std::FILE* file = std::fopen(temporary.c_str(), "wb");
 #endif
-        // Not synced to the disk: a kill cannot lose what was written, and a sync costs about 10 ms here, on
-        // every save.
         bool written = file != nullptr && std::fwrite(ABytes.data(), 1, ABytes.size(), file) == ABytes.size() &&
                        std::fflush(file) == 0;
+        // On the disk before the rename: after a power cut the new name never points at an empty file.
+#ifdef _WIN32
+        written = written && ::_commit(::_fileno(file)) == 0;
+#else
+        written = written && ::fsync(::fileno(file)) == 0;
+#endif
         const int writeErrno = errno;
         written = (file != nullptr && std::fclose(file) == 0) && written;
         std::error_code ec;

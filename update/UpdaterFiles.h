@@ -36,7 +36,7 @@ inline constexpr std::uintmax_t kMaxSettingsFileBytes = 1024 * 1024;
 bool IsSettingsFileTooLarge(const std::filesystem::path& AFile);
 
 // Replaces the file's content with ABytes in one step: the bytes are written whole to a temporary file of their own
-// beside it (a name no other call, thread or program uses) and renamed over AFile. A reader,
+// beside it (a name no other call, thread or program uses), flushed to the disk and renamed over AFile. A reader,
 // and a crash or kill at any moment, finds the old file or the new one, never a part of one; two programs saving
 // at once each put a whole file in place, the later one staying. Temporary files that such a replacement left
 // behind over a minute ago (killed while writing) are removed first. False with the reason in AError when AFile
