@@ -13,7 +13,7 @@
 #include "MessageBox.h"
 #include "Search.h"
 #include "TanSuatSearchTab.h"
-#include "ThongKeAppSupport.h"
+#include "QtSupport.h"
 #include "frmTanSuat_u.h"
 #include "frmThongKe_u.h"
 #include "update/UpdateTestSupport.h"
@@ -91,8 +91,8 @@ void BM_SearchStopWindow(benchmark::State& state)
     const auto rows = store->OptimizedRows();
     TfrmTanSuat window;
     window.SetMemoryManager(store.get());
-    window.DateTimePicker2->setDate(TfrmTanSuat::ToQDate(rows.back().Ngay));
-    window.DateTimePicker1->setDate(TfrmTanSuat::ToQDate(rows[31].Ngay));
+    window.DateTimePicker2->setDate(ToQDate(rows.back().Ngay));
+    window.DateTimePicker1->setDate(ToQDate(rows[31].Ngay));
     window.show();
     auto* tab = window.findChild<TTanSuatSearchTab*>();
     if (!tab) {
