@@ -11,9 +11,9 @@
 #include "BenchSupport.h"
 #include "DebugChannel.h"
 #include "MessageBox.h"
+#include "QtSupport.h"
 #include "Search.h"
 #include "TanSuatSearchTab.h"
-#include "QtSupport.h"
 #include "frmTanSuat_u.h"
 #include "frmThongKe_u.h"
 #include "update/UpdateTestSupport.h"
@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -47,8 +48,9 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// Lets the search run for a while before it is stopped, so that every thread is deep in its work.
-constexpr auto kRunBeforeStop = std::chrono::milliseconds(300);
+// The search is stopped once a fifth of its work is done, so that every thread is deep in its work (on a quiet
+// machine the whole search takes only a few hundred milliseconds).
+constexpr int kStopAtPercent = 20;
 
 TSearchParams WholeHistorySearch(std::span<const TKQXSOptimized> rows)
 {
@@ -67,9 +69,21 @@ void BM_SearchStopEngine(benchmark::State& state)
     double worst = 0;
     for (auto _ : state) {
         std::atomic<bool> cancel{false};
+        std::atomic<bool> underWay{false};
         TSearchResult result;
-        std::thread search([&] { result = RunSearch(rows, params, {}, &cancel); });
-        std::this_thread::sleep_for(kRunBeforeStop);
+        std::thread search([&] {
+            result = RunSearch(
+                rows, params,
+                [&underWay](int64_t done, int64_t total) {
+                    if (done * 100 >= total * kStopAtPercent) {
+                        underWay = true;
+                    }
+                },
+                &cancel);
+        });
+        while (!underWay) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         const auto stop = Clock::now();
         cancel = true;
         search.join();
@@ -103,9 +117,8 @@ void BM_SearchStopWindow(benchmark::State& state)
     double worst = 0;
     for (auto _ : state) {
         tab->btnTim->click();
-        const auto started = Clock::now();
-        while (Clock::now() - started < kRunBeforeStop) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (tab->IsRunning() && tab->pbTim->value() < kStopAtPercent) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         if (!tab->IsRunning()) {
             state.SkipWithError("the search ended before the stop");
