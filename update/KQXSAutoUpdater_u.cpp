@@ -670,21 +670,15 @@ void TKQXSAutoUpdater::SaveSettings()
                 throw std::runtime_error(std::string("cannot set ") + s.Section + "/" + s.Key);
             }
         }
-        // Written whole to a temporary file beside it and renamed over it: a crash while writing leaves the old
-        // file as it was, never an empty one.
-        std::filesystem::path temporary = FConfigFile;
-        temporary += ".tmp";
-        errno = 0;
-        if (ini.SaveFile(temporary.c_str(), false) < 0) {
-            const std::string why = errno != 0 ? std::strerror(errno) : "write failed";
-            std::filesystem::remove(temporary, ec);
-            throw std::runtime_error("cannot write \"" + temporary.string() + "\": " + why);
+        // Replaced in one step: a crash while writing, or another program saving at the same time, never
+        // leaves an empty or partial file.
+        std::string text;
+        if (ini.Save(text, false) < 0) {
+            throw std::runtime_error("cannot write \"" + FConfigFile.string() + "\": out of memory");
         }
-        std::filesystem::rename(temporary, FConfigFile, ec);
-        if (ec) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw std::runtime_error("cannot replace \"" + FConfigFile.string() + "\": " + ec.message());
+        std::string why;
+        if (!ReplaceFileWhole(FConfigFile, text, why)) {
+            throw std::runtime_error(why);
         }
         Log("Settings saved to config file");
     } catch (const std::exception& e) {

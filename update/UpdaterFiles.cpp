@@ -3,13 +3,16 @@
 #include "TextFormat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <random>
 #ifdef _WIN32
 #include <io.h>
 #include <share.h>
@@ -99,6 +102,86 @@ bool IsSettingsFileTooLarge(const std::filesystem::path& AFile)
     }
     const std::uintmax_t size = std::filesystem::file_size(AFile, ec);
     return !ec && size > kMaxSettingsFileBytes;
+}
+
+namespace {
+
+// "<file name>.<process>-<call>.tmp" beside AFile: the process's number is drawn at random once, the call's counts.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& AFile)
+{
+    static const unsigned long long processTag = [] {
+        std::random_device random;
+        return (static_cast<unsigned long long>(random()) << 32) ^ random();
+    }();
+    static std::atomic<unsigned long long> calls{0};
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%016llx-%llu.tmp", processTag, calls.fetch_add(1));
+    std::filesystem::path temporary = AFile;
+    temporary += suffix;
+    return temporary;
+}
+
+// Temporary files of AFile's replacements older than a minute: a save takes milliseconds, so these were left by
+// a program killed while writing, and nobody will rename them any more.
+void RemoveStaleTemporaries(const std::filesystem::path& AFile)
+{
+    const std::string prefix = AFile.filename().string() + ".";
+    const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    const std::filesystem::path folder = AFile.has_parent_path() ? AFile.parent_path() : ".";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code fileError;
+        if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp") &&
+            it->is_regular_file(fileError) && std::filesystem::last_write_time(it->path(), fileError) < before &&
+            !fileError) {
+            std::filesystem::remove(it->path(), fileError);
+        }
+    }
+}
+
+} // namespace
+
+bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABytes, std::string& AError)
+{
+    try {
+        RemoveStaleTemporaries(AFile);
+        const std::filesystem::path temporary = TemporaryBeside(AFile);
+        errno = 0;
+#ifdef _WIN32
+        std::FILE* file = ::_wfopen(temporary.c_str(), L"wb");
+#else
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+#endif
+        bool written = file != nullptr && std::fwrite(ABytes.data(), 1, ABytes.size(), file) == ABytes.size() &&
+                       std::fflush(file) == 0;
+        // On the disk before the rename: after a power cut the new name never points at an empty file.
+#ifdef _WIN32
+        written = written && ::_commit(::_fileno(file)) == 0;
+#else
+        written = written && ::fsync(::fileno(file)) == 0;
+#endif
+        const int writeErrno = errno;
+        written = (file != nullptr && std::fclose(file) == 0) && written;
+        std::error_code ec;
+        if (!written) {
+            AError = "cannot write \"" + temporary.string() +
+                     "\": " + (writeErrno != 0 ? std::strerror(writeErrno) : "write failed");
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+        std::filesystem::rename(temporary, AFile, ec);
+        if (ec) {
+            AError = "cannot replace \"" + AFile.string() + "\": " + ec.message();
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        AError = e.what();
+        return false;
+    }
 }
 
 bool TryParseIniInteger(std::string_view AText, int& AValue)

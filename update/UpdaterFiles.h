@@ -35,6 +35,14 @@ inline constexpr std::uintmax_t kMaxSettingsFileBytes = 1024 * 1024;
 // True when AFile is a file larger than kMaxSettingsFileBytes. Never throws.
 bool IsSettingsFileTooLarge(const std::filesystem::path& AFile);
 
+// Replaces the file's content with ABytes in one step: the bytes are written whole to a temporary file of their own
+// beside it (a name no other call, thread or program uses), flushed to the disk and renamed over AFile. A reader,
+// and a crash or kill at any moment, finds the old file or the new one, never a part of one; two programs saving
+// at once each put a whole file in place, the later one staying. Temporary files that such a replacement left
+// behind over a minute ago (killed while writing) are removed first. False with the reason in AError when AFile
+// was not replaced; it is then as it was. Never throws.
+bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABytes, std::string& AError);
+
 // Reads a setting's integer: decimal with an optional sign, or hexadecimal after "0x" (or "0X"); blanks around it
 // are ignored. False (and AValue untouched) for anything else, or a value outside 32-bit signed range.
 bool TryParseIniInteger(std::string_view AText, int& AValue);

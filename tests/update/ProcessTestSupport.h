@@ -23,11 +23,11 @@ extern char** environ;
 
 namespace morvanel::test {
 
-// morvanel-cli with the arguments, its standard output and error going to the given files.
-inline pid_t StartCli(const std::vector<std::string>& AArguments, const std::filesystem::path& AOut,
-                      const std::filesystem::path& AErr)
+// The program with the arguments, its standard output and error going to the given files.
+inline pid_t StartProgram(const std::string& AProgram, const std::vector<std::string>& AArguments,
+                          const std::filesystem::path& AOut, const std::filesystem::path& AErr)
 {
-    std::vector<std::string> args{MORVANEL_CLI};
+    std::vector<std::string> args{AProgram};
     args.insert(args.end(), AArguments.begin(), AArguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) {
@@ -39,9 +39,16 @@ inline pid_t StartCli(const std::vector<std::string>& AArguments, const std::fil
     posix_spawn_file_actions_addopen(&actions, 1, AOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, AErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, MORVANEL_CLI, &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, AProgram.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+// morvanel-cli with the arguments, its standard output and error going to the given files.
+inline pid_t StartCli(const std::vector<std::string>& AArguments, const std::filesystem::path& AOut,
+                      const std::filesystem::path& AErr)
+{
+    return StartProgram(MORVANEL_CLI, AArguments, AOut, AErr);
 }
 
 // The exit code of the process once it ends within ATimeout; -1 when it does not (it is killed then) and the
@@ -61,8 +68,9 @@ inline int WaitForExit(pid_t APid, std::chrono::milliseconds ATimeout)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-// A loopback server publishing the given draws on all three sources' addresses, each in its website's layout, each answer held back a little
-// so that an update of many days takes long enough to be interrupted anywhere. Days it does not publish get 404.
+// A loopback server publishing the given draws on all three sources' addresses, each in its website's layout, each
+// answer held back a little so that an update of many days takes long enough to be interrupted anywhere. Days it does
+// not publish get 404.
 class TPublishedDraws
 {
 public:
