@@ -5,8 +5,8 @@
 
 #include "DataFolder.h"
 #include "MessageBox.h"
+#include "QtSupport.h"
 #include "SingleInstance.h"
-#include "ThongKeAppSupport.h"
 #include "frmThongKe_u.h"
 
 #include <QApplication>
@@ -35,7 +35,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            ShowMessage(QString::fromUtf8(e.what()));
+            ShowMessage(ToQString(e.what()));
         } catch (...) {
             ShowMessage(QStringLiteral("Lỗi không xác định"));
         }
@@ -48,7 +48,7 @@ public:
 // on: the window then reports the missing RODA.db as it always does. Empty when no folder can be chosen.
 std::filesystem::path PrepareDataFolder(const std::function<void(const QString&)>& showOnSplash)
 {
-    const std::filesystem::path exeDir(QCoreApplication::applicationDirPath().toStdU16String());
+    const std::filesystem::path exeDir = ProgramFolder();
     std::filesystem::path folder;
     try {
         const TDataFolder chosen = ChooseDataFolder(exeDir);
@@ -61,7 +61,7 @@ std::filesystem::path PrepareDataFolder(const std::function<void(const QString&)
             });
         }
     } catch (const TDataFolderError& e) {
-        ShowMessage(QStringLiteral("Không tạo được RODA.db: ") + QString::fromUtf8(e.what()));
+        ShowMessage(QStringLiteral("Không tạo được RODA.db: ") + ToQString(e.what()));
     }
     return folder;
 }
@@ -83,9 +83,9 @@ int main(int argc, char** argv)
     ApplyLocaleFormatSettings(QLocale::system());
 
     // One copy per RODA.db: a second start brings the running window forward and ends.
-    std::filesystem::path dataFolder = ExecutableDir();
+    std::filesystem::path dataFolder = ProgramFolder();
     try {
-        dataFolder = ChooseDataFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String())).Folder;
+        dataFolder = ChooseDataFolder(dataFolder).Folder;
     } catch (const std::exception&) {
         // The start below reports the folder's trouble; the key then follows the program's own folder.
     }

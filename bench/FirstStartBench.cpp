@@ -7,7 +7,7 @@
 #include "DateValue.h"
 #include "DebugChannel.h"
 #include "MessageBox.h"
-#include "ThongKeAppSupport.h"
+#include "QtSupport.h"
 #include "frmThongKe_u.h"
 
 #include <QApplication>

@@ -15,7 +15,7 @@
 #include "DebugChannel.h"
 #include "KQXSMemoryManager_u.h"
 #include "MessageBox.h"
-#include "ThongKeAppSupport.h"
+#include "QtSupport.h"
 #include "frmThongKe_u.h"
 #include "update/UpdateTestSupport.h"
 

@@ -9,6 +9,12 @@
 #include <fstream>
 #include <random>
 
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace morvanel {
 
 namespace fs = std::filesystem;
@@ -107,6 +113,37 @@ void FillFromBundledHistory(const fs::path& partial, const fs::path& bundledCsv,
 }
 
 } // namespace
+
+fs::path ProgramFolder(const char* argv0)
+{
+    std::error_code ec;
+#ifdef _WIN32
+    std::wstring buffer(260, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) {
+            break;
+        }
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return fs::path(buffer).parent_path();
+        }
+        buffer.resize(buffer.size() * 2); // the path was cut off
+    }
+#else
+    const auto exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        return exe.parent_path();
+    }
+#endif
+    if (argv0 && *argv0) {
+        const auto given = fs::absolute(fs::path(argv0), ec);
+        if (!ec && fs::is_regular_file(given, ec)) {
+            return given.parent_path();
+        }
+    }
+    return fs::current_path(ec);
+}
 
 const char* DataLayoutName(TDataLayout layout)
 {

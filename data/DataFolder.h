@@ -34,6 +34,11 @@ struct TDataFolder
     TDataLayout Layout = TDataLayout::Portable;
 };
 
+// The folder of the running program, as the system gives it (on Linux /proc/self/exe, on Windows the module's
+// file name); `argv0` serves only where the system cannot say, and the current folder when neither does. Both
+// programs start from it, so they always look for their files in the same place.
+std::filesystem::path ProgramFolder(const char* argv0 = nullptr);
+
 // English name of a layout for diagnostics: "portable", "user data folder", "given".
 const char* DataLayoutName(TDataLayout layout);
 

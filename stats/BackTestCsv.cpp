@@ -26,7 +26,12 @@ std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_vi
     constexpr std::string_view kEol = "\r\n";
 
     std::string out(kBom);
-    out += "STT,Ngày," + CsvField(ruleTitle) + ",RODA,Win/Miss,Tổng Cộng";
+    for (const std::string_view title : BackTestColumnTitles(ruleTitle)) {
+        if (out.size() > kBom.size()) {
+            out += ',';
+        }
+        out += CsvField(title);
+    }
     out += kEol;
     for (const TBackTestRow& row : rows) {
         out += std::to_string(row.STT);

@@ -26,6 +26,15 @@ inline constexpr std::string_view kMsgToDateHasNoResult = "Ngày kết thúc ch�
 inline constexpr std::string_view kRuleTitleExclude = "Dàn Loại";
 inline constexpr std::string_view kRuleTitleTake = "Dàn Lấy";
 
+// The columns of a run's rows, in the order the window's grid, the CSV file and morvanel-cli backtest show them;
+// the third holds the rule text, and its title is the run's rule title.
+inline constexpr int kBackTestColumnCount = 6;
+inline constexpr int kBackTestRuleColumn = 2;
+constexpr std::array<std::string_view, kBackTestColumnCount> BackTestColumnTitles(std::string_view ruleTitle)
+{
+    return {"STT", "Ngày", ruleTitle, "RODA", "Win/Miss", "Tổng Cộng"};
+}
+
 // A count edit as the window reads it: the text's integer value, or 0 when it is not an integer.
 int ParseCountText(std::string_view text);
 

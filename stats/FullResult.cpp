@@ -13,7 +13,7 @@ namespace {
 // "GDB" is the special prize, "ĐB" on a results sheet; "G3_2" belongs to rank "G3".
 std::string RankOf(std::string_view column)
 {
-    return column == "GDB" ? std::string("ĐB") : std::string(column.substr(0, column.find('_')));
+    return column == "GDB" ? std::string(kSpecialPrizeLabel) : std::string(column.substr(0, column.find('_')));
 }
 
 std::string TwoDigits(int n)

@@ -7,9 +7,13 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvanel {
+
+// The label of the special prize's line, as results sheets print it.
+inline constexpr std::string_view kSpecialPrizeLabel = "ĐB";
 
 struct TPrizeLine
 {

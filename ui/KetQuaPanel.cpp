@@ -1,5 +1,7 @@
 #include "KetQuaPanel.h"
 
+#include "QtSupport.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QHeaderView>
@@ -191,7 +193,7 @@ TKetQuaPanel::TKetQuaPanel(QWidget* parent) : QTabWidget(parent)
 
 void TKetQuaPanel::ShowResult(const TFullResult& result)
 {
-    lblNgayKQ->setText(QString::fromStdString(result.Title));
+    lblNgayKQ->setText(ToQString(result.Title));
     grKetQua->clearSpans();
     grKetQua->clearContents();
     grKetQua->setRowCount(0);
@@ -205,14 +207,13 @@ void TKetQuaPanel::ShowResult(const TFullResult& result)
         const int perLine = (count + lines - 1) / lines;
         for (int l = 0; l < lines; ++l) {
             grKetQua->insertRow(row);
-            labels << (l == 0 ? QString::fromStdString(line.Label) : QString());
+            labels << (l == 0 ? ToQString(line.Label) : QString());
             const int inLine = std::min(perLine, count - l * perLine);
             const int span = kGridColumns / std::max(inLine, 1);
             for (int k = 0; k < inLine; ++k) {
-                auto* item = new QTableWidgetItem(
-                    QString::fromStdString(line.Numbers[static_cast<std::size_t>(l * perLine + k)]));
+                auto* item = new QTableWidgetItem(ToQString(line.Numbers[static_cast<std::size_t>(l * perLine + k)]));
                 item->setTextAlignment(Qt::AlignCenter);
-                if (line.Label == "ĐB") {
+                if (line.Label == kSpecialPrizeLabel) {
                     QFont f = item->font();
                     f.setBold(true);
                     item->setFont(f);

@@ -1,8 +1,9 @@
 #include "MessageBox.h"
 
+#include "QtSupport.h"
+
 #include <QApplication>
 #include <QMessageBox>
-#include <QScreen>
 
 namespace morvanel {
 
@@ -18,10 +19,7 @@ void ShowPlainBox(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Ok);
     box.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        box.move(area.center() - box.rect().center());
-    }
+    CentreOnScreen(&box);
     box.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "TanSuatChart.h"
 
 #include "DateValue.h"
+#include "QtSupport.h"
 
 #include <QAreaSeries>
 #include <QChart>
@@ -78,7 +79,7 @@ qreal TTanSuatChart::DayToX(TDateValue day)
 void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)
 {
     FStats = ComputeEquity(rows);
-    lblBieuDo->setText(QString::fromStdString(FormatEquityLine(FStats)));
+    lblBieuDo->setText(ToQString(FormatEquityLine(FStats)));
 
     constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
     QList<QPointF> total;

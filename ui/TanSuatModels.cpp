@@ -1,11 +1,12 @@
 #include "TanSuatModels.h"
 
 #include "DateValue.h"
+#include "QtSupport.h"
 
 namespace morvanel {
 
 TTanSuatResultModel::TTanSuatResultModel(QObject* parent)
-    : QAbstractTableModel(parent), FRuleTitle(QString::fromUtf8(kRuleTitleExclude.data(), kRuleTitleExclude.size()))
+    : QAbstractTableModel(parent), FRuleTitle(ToQString(kRuleTitleExclude))
 {
 }
 
@@ -27,22 +28,11 @@ void TTanSuatResultModel::SetRuleTitle(const QString& title)
 
 QString TTanSuatResultModel::ColumnTitle(int column) const
 {
-    switch (column) {
-    case ColSTT:
-        return QStringLiteral("STT");
-    case ColNgay:
-        return QStringLiteral("Ngày");
-    case ColDanLoai:
-        return FRuleTitle;
-    case ColRODA:
-        return QStringLiteral("RODA");
-    case ColThangThua:
-        return QStringLiteral("Win/Miss");
-    case ColTongCong:
-        return QStringLiteral("Tổng Cộng");
-    default:
+    if (column < 0 || column >= ColumnCount) {
         return {};
     }
+    return column == ColDanLoai ? FRuleTitle
+                                : ToQString(BackTestColumnTitles(kRuleTitleExclude)[static_cast<std::size_t>(column)]);
 }
 
 int TTanSuatResultModel::rowCount(const QModelIndex& parent) const
@@ -63,18 +53,18 @@ QVariant TTanSuatResultModel::data(const QModelIndex& index, int role) const
     const TBackTestRow& row = FRows[static_cast<std::size_t>(index.row())];
     if (role == Qt::ToolTipRole && index.column() == ColDanLoai) {
         // The column is narrower than a rule text with many picks.
-        return QString::fromStdString(row.DanLoai);
+        return ToQString(row.DanLoai);
     }
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case ColSTT:
             return row.STT;
         case ColNgay:
-            return QString::fromStdString(FormatDateDMY(row.Ngay));
+            return ToQString(FormatDateDMY(row.Ngay));
         case ColDanLoai:
-            return QString::fromStdString(row.DanLoai);
+            return ToQString(row.DanLoai);
         case ColRODA:
-            return QString::fromStdString(row.RODA);
+            return ToQString(row.RODA);
         case ColThangThua:
             return row.ThangThua;
         case ColTongCong:

@@ -17,6 +17,8 @@ class TTanSuatResultModel : public QAbstractTableModel
 
 public:
     enum TColumn : int { ColSTT = 0, ColNgay, ColDanLoai, ColRODA, ColThangThua, ColTongCong, ColumnCount };
+    static_assert(ColumnCount == kBackTestColumnCount && ColDanLoai == kBackTestRuleColumn,
+                  "the grid shows the engine's columns in the engine's order");
 
     explicit TTanSuatResultModel(QObject* parent = nullptr);
 

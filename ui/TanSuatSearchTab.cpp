@@ -3,6 +3,7 @@
 #include "DateValue.h"
 #include "MessageBox.h"
 #include "Positions.h"
+#include "QtSupport.h"
 #include "TextFormat.h"
 #include "frmTanSuat_u.h"
 
@@ -26,26 +27,20 @@ namespace morvanel {
 
 namespace {
 
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString Grouped(long long value)
 {
-    return QString::fromStdString(FormatGrouped(value));
+    return ToQString(FormatGrouped(value));
 }
 
 QString Rate(int wins, int tested)
 {
-    return tested > 0 ? QString::fromStdString(FormatFixed(100.0 * wins / tested, 1)) + QStringLiteral("%")
-                      : QStringLiteral("-");
+    return tested > 0 ? ToQString(FormatFixed(100.0 * wins / tested, 1)) + QStringLiteral("%") : QStringLiteral("-");
 }
 
 QString SignedZ(double z)
 {
-    const QString text = QString::fromStdString(FormatFixed(std::fabs(z), 2));
-    return z < 0 && text != QString::fromStdString(FormatFixed(0.0, 2)) ? QStringLiteral("−") + text : text;
+    const QString text = ToQString(FormatFixed(std::fabs(z), 2));
+    return z < 0 && text != ToQString(FormatFixed(0.0, 2)) ? QStringLiteral("−") + text : text;
 }
 
 enum TColumn : int {
@@ -167,7 +162,7 @@ void TTanSuatSearchTab::btnTimClick()
         params.Positions = ParseTestPositions(inputs.PositionsText.toStdString());
         params.LookBacks = ParseLookBackList(edtSoNgay->text().toStdString());
     } catch (const std::exception& e) {
-        ShowMessage(QString::fromStdString(e.what()));
+        ShowMessage(ToQString(e.what()));
         return;
     }
     bool splitOk = false;
@@ -238,8 +233,8 @@ void TTanSuatSearchTab::Finish(TSearchResult result)
         lblThongBao->setText(QStringLiteral("Đã dừng: không có kết quả."));
     } else if (!FResult.Ok) {
         pbTim->setValue(0);
-        lblThongBao->setText(QString::fromStdString(FResult.Error));
-        ShowMessage(QString::fromStdString(FResult.Error));
+        lblThongBao->setText(ToQString(FResult.Error));
+        ShowMessage(ToQString(FResult.Error));
     } else {
         pbTim->setValue(100);
         ShowRows();
@@ -252,16 +247,15 @@ void TTanSuatSearchTab::ShowRows()
     const TSearchResult& r = FResult;
     lblThongBao->setText(QStringLiteral("Đã thử %1 quy tắc. Phần cũ (chọn): %2 - %3, %4 ngày; phần mới (kiểm): %5 - "
                                         "%6, %7 ngày.\n%8")
-                             .arg(Grouped(r.RulesTried), QString::fromStdString(FormatDateDMY(r.OlderFrom)),
-                                  QString::fromStdString(FormatDateDMY(r.OlderTo)), QString::number(r.OlderDays),
-                                  QString::fromStdString(FormatDateDMY(r.NewerFrom)),
-                                  QString::fromStdString(FormatDateDMY(r.NewerTo)), QString::number(r.NewerDays),
-                                  QString::fromStdString(r.Caution)));
+                             .arg(Grouped(r.RulesTried), ToQString(FormatDateDMY(r.OlderFrom)),
+                                  ToQString(FormatDateDMY(r.OlderTo)), QString::number(r.OlderDays),
+                                  ToQString(FormatDateDMY(r.NewerFrom)), ToQString(FormatDateDMY(r.NewerTo)),
+                                  QString::number(r.NewerDays), ToQString(r.Caution)));
     for (const TSearchRow& row : r.Rows) {
         const auto& c = row.Rule.Counts;
         const QList<QStandardItem*> cells = {
-            Cell(Q(ModeText(row.Rule.ExcludeMode)), false),
-            Cell(Q(OrderText(row.Rule.Ascending)), false),
+            Cell(ToQString(ModeText(row.Rule.ExcludeMode)), false),
+            Cell(ToQString(OrderText(row.Rule.Ascending)), false),
             Cell(QStringLiteral("%1-%2-%3-%4").arg(c[0]).arg(c[1]).arg(c[2]).arg(c[3]), false),
             Cell(QString::number(row.Rule.LookBack), true),
             Cell(Grouped(row.Older.Total), true),
@@ -269,7 +263,7 @@ void TTanSuatSearchTab::ShowRows()
             Cell(Grouped(row.Newer.Total), true),
             Cell(Rate(row.Newer.Wins, row.Newer.Tested), true),
             Cell(SignedZ(row.Newer.Chance.Z), true),
-            Cell(QString::fromStdString(FormatFixed(row.Newer.Chance.P, 3)), true),
+            Cell(ToQString(FormatFixed(row.Newer.Chance.P, 3)), true),
         };
         FModel->appendRow(cells);
     }
@@ -293,8 +287,8 @@ TTanSuatSearchTab* AddSearchTab(TfrmTanSuat& window)
         if (TKQXSMemoryManager* store = w->MemoryManager()) {
             in.Rows = store->OptimizedRows();
         }
-        in.FromDate = TfrmTanSuat::FromQDate(w->DateTimePicker1->date());
-        in.ToDate = TfrmTanSuat::FromQDate(w->DateTimePicker2->date());
+        in.FromDate = FromQDate(w->DateTimePicker1->date());
+        in.ToDate = FromQDate(w->DateTimePicker2->date());
         in.PositionsText = w->mmChonViTri->toPlainText();
         return in;
     };

@@ -1,12 +1,15 @@
 #include "frmTanSuat_u.h"
 
+#include "BackTestCsv.h"
 #include "DateField.h"
 #include "DateRange.h"
+#include "Kinds.h"
 #include "MessageBox.h"
 #include "Positions.h"
+#include "QtSupport.h"
+#include "Search.h"
 #include "Statistics.h"
 #include "TanSuatChart.h"
-#include "BackTestCsv.h"
 #include "TanSuatFileDialog.h"
 #include "TanSuatModels.h"
 #include "TanSuatSearchTab.h"
@@ -14,8 +17,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QSettings>
-#include <QShortcut>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -29,13 +30,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <exception>
 #include <string_view>
 
@@ -47,11 +48,6 @@ constexpr int kClientWidth = 685;
 // Fits a 1366 x 768 screen with its task bar and title bar; the grid and the chart take what the controls leave.
 constexpr int kClientHeight = 680;
 constexpr int kGroupHeight = 163;
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Sets a flag for as long as the window writes one of its own linked controls, and clears it on every way out,
 // so that the change event the write raises does not start another update.
@@ -79,9 +75,7 @@ QDateEdit* MakePicker(QWidget* parent, const char* name)
 {
     auto* picker = new TDateField(parent);
     picker->setObjectName(QString::fromLatin1(name));
-    picker->setCalendarPopup(true);
-    const QString sep = QString::fromStdString(FormatSettings().DateSeparator);
-    picker->setDisplayFormat(QStringLiteral("dd") + sep + QStringLiteral("MM") + sep + QStringLiteral("yyyy"));
+    SetUpDatePicker(picker);
     picker->setAlignment(Qt::AlignCenter);
     return picker;
 }
@@ -113,9 +107,7 @@ TfrmTanSuat::TfrmTanSuat(QWidget* owner) : QWidget(owner, Qt::Window)
     FormCreate();
 
     resize(kClientWidth, kClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(this);
 }
 
 TfrmTanSuat::~TfrmTanSuat()
@@ -147,10 +139,11 @@ void TfrmTanSuat::BuildControls()
     GroupBox2 = new QGroupBox(QStringLiteral("Cài Đặt Cách Lấy Dàn"), this);
     cboCachLay = new QComboBox(GroupBox2);
     cboCachLay->setObjectName(QStringLiteral("cboCachLay"));
-    cboCachLay->addItems({QStringLiteral("Loại"), QStringLiteral("Lấy")});
+    // Index 0 is the exclude mode and the ascending order: the run reads them so.
+    cboCachLay->addItems({ToQString(ModeText(true)), ToQString(ModeText(false))});
     cboSapXep = new QComboBox(GroupBox2);
     cboSapXep->setObjectName(QStringLiteral("cboSapXep"));
-    cboSapXep->addItems({QStringLiteral("Tăng"), QStringLiteral("Giảm")});
+    cboSapXep->addItems({ToQString(OrderText(true)), ToQString(OrderText(false))});
     SLDau = MakeEdit(GroupBox2, "SLDau", QStringLiteral("1"));
     SLDuoi = MakeEdit(GroupBox2, "SLDuoi", QStringLiteral("1"));
     SLTong = MakeEdit(GroupBox2, "SLTong", QStringLiteral("1"));
@@ -170,11 +163,10 @@ void TfrmTanSuat::BuildControls()
     grid2->addWidget(cboCachLay, 0, 2, 1, 2);
     grid2->addWidget(MakeLabel(GroupBox2, QStringLiteral("Sắp Xếp:")), 1, 0, 1, 2);
     grid2->addWidget(cboSapXep, 1, 2, 1, 2);
-    const QString kinds[] = {QStringLiteral("Đầu"), QStringLiteral("Đuôi"), QStringLiteral("Tổng"),
-                             QStringLiteral("Chạm")};
-    QLineEdit* const counts[] = {SLDau, SLDuoi, SLTong, SLCham};
-    for (int k = 0; k < 4; ++k) {
-        grid2->addWidget(MakeLabel(GroupBox2, kinds[k], Qt::AlignCenter), 2, k);
+    QLineEdit* const counts[kKindCount] = {SLDau, SLDuoi, SLTong, SLCham};
+    for (int k = 0; k < kKindCount; ++k) {
+        grid2->addWidget(MakeLabel(GroupBox2, ToQString(kKindNames[static_cast<std::size_t>(k)]), Qt::AlignCenter), 2,
+                         k);
         grid2->addWidget(counts[k], 3, k);
         grid2->setColumnStretch(k, 1);
     }
@@ -222,13 +214,8 @@ void TfrmTanSuat::BuildControls()
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetUpRowGrid(DBGrid1, 22);
     DBGrid1->setAlternatingRowColors(true);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     // A column without a width of its own (RODA) takes the grid's default, 64 pixels as in the classic data grid;
     // the six columns then fit the window without a horizontal scroll bar.
     DBGrid1->horizontalHeader()->setDefaultSectionSize(64);
@@ -351,16 +338,6 @@ void TfrmTanSuat::SetMemoryManager(TKQXSMemoryManager* AMemoryManager)
     FMemoryManager = AMemoryManager;
 }
 
-QDate TfrmTanSuat::ToQDate(TDateValue value)
-{
-    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(value)));
-}
-
-TDateValue TfrmTanSuat::FromQDate(const QDate& date)
-{
-    return date.isValid() ? static_cast<TDateValue>(QDate(1899, 12, 30).daysTo(date)) : 0;
-}
-
 int TfrmTanSuat::CountDrawsInRange(TDateValue fromDate, TDateValue toDate) const
 {
     if (!FMemoryManager) {
@@ -427,14 +404,14 @@ void TfrmTanSuat::btnTestNguocClick()
     try {
         params.Positions = ParseTestPositions(mmChonViTri->toPlainText().toStdString());
     } catch (const TPositionError& e) {
-        ShowMessage(QString::fromStdString(e.what()));
+        ShowMessage(ToQString(e.what()));
         return;
     }
     params.FromDate = FromQDate(DateTimePicker1->date());
     params.ToDate = FromQDate(DateTimePicker2->date());
     params.LookBack = ParseLookBack(Edit2->text().toStdString()); // not an integer: 30
 
-    lblKetQua->setText(Q(kBackTestBusyText));
+    lblKetQua->setText(ToQString(kBackTestBusyText));
     lblNgauNhien->clear();
     QCoreApplication::processEvents(); // one pump, so that the busy text shows before the work
 
@@ -452,15 +429,15 @@ void TfrmTanSuat::btnTestNguocClick()
         result = RunBackTest(rows, params);
     } catch (const std::exception& e) {
         // The table was to be emptied before the first row; nothing of the failed run is shown as a result.
-        FMemTableRes->SetRuleTitle(Q(params.ExcludeMode ? kRuleTitleExclude : kRuleTitleTake));
+        FMemTableRes->SetRuleTitle(ToQString(params.ExcludeMode ? kRuleTitleExclude : kRuleTitleTake));
         FTongCong = 0;
         FMemTableRes->Clear();
         FChart->SetRows({});
-        ShowMessage(QString::fromStdString(e.what()));
+        ShowMessage(ToQString(e.what()));
         return;
     }
     if (!result.Ok) {
-        ShowMessage(QString::fromStdString(result.StopMessage));
+        ShowMessage(ToQString(result.StopMessage));
         return;
     }
     ShowRunResult(std::move(result));
@@ -468,7 +445,7 @@ void TfrmTanSuat::btnTestNguocClick()
 
 void TfrmTanSuat::ShowRunResult(TBackTestResult result)
 {
-    FMemTableRes->SetRuleTitle(QString::fromStdString(result.RuleTitle));
+    FMemTableRes->SetRuleTitle(ToQString(result.RuleTitle));
     FTongCong = result.TongCong;
     // One model reset: the grid redraws once, however many rows.
     FMemTableRes->SetRows(std::move(result.Rows));
@@ -477,8 +454,8 @@ void TfrmTanSuat::ShowRunResult(TBackTestResult result)
         DBGrid1->scrollToTop();
     }
     FChart->SetRows(FMemTableRes->Rows());
-    lblKetQua->setText(QString::fromStdString(result.Summary));
-    lblNgauNhien->setText(QString::fromStdString(result.ChanceLine));
+    lblKetQua->setText(ToQString(result.Summary));
+    lblNgauNhien->setText(ToQString(result.ChanceLine));
 }
 
 void TfrmTanSuat::btnXuatCSVClick()
@@ -518,7 +495,7 @@ void OpenBackTestWindow(QWidget* owner, TfrmTanSuat*& window, TKQXSMemoryManager
                         const TBackTestWindowFactory& create)
 {
     if (!store) {
-        ShowMessage(QStringLiteral("Chưa có dữ liệu RODA để thống kê!"));
+        ShowMessage(ToQString(kMsgNoStatisticsData));
         return;
     }
     if (store->GetOptimizedCount() == 0) {
@@ -534,7 +511,7 @@ void OpenBackTestWindow(QWidget* owner, TfrmTanSuat*& window, TKQXSMemoryManager
         window->raise();
         window->activateWindow();
     } catch (const std::exception& e) {
-        ShowMessage(QStringLiteral("Lỗi mở form Tần Suất: ") + QString::fromStdString(e.what()));
+        ShowMessage(QStringLiteral("Lỗi mở form Tần Suất: ") + ToQString(e.what()));
     }
 }
 

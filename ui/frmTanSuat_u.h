@@ -110,10 +110,6 @@ public:
     QTabWidget* tabKetQua = nullptr;
     QTableView* DBGrid1 = nullptr;
 
-    // Date values and the pickers' dates; an invalid date maps to 0 and back.
-    static QDate ToQDate(TDateValue value);
-    static TDateValue FromQDate(const QDate& date);
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 

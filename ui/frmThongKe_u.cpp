@@ -2,6 +2,8 @@
 
 #include "frmTanSuat_u.h"
 
+#include "BackTestRun.h"
+#include "DataFolder.h"
 #include "DateField.h"
 #include "FullResult.h"
 #include "Gan.h"
@@ -11,9 +13,9 @@
 #include "NumberList.h"
 #include "Positions.h"
 #include "QtDispatcher.h"
+#include "QtSupport.h"
 #include "RodaTable.h"
 #include "TextFormat.h"
-#include "ThongKeAppSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +32,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
@@ -65,11 +66,6 @@ constexpr int kPollsPerSecond = 10;
 constexpr std::chrono::milliseconds kUpdatePollInterval{100};
 
 const QString kFixedStatusText = QStringLiteral("Thống kê theo vị trí - Morvanel");
-
-QString Text(std::string_view utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 QString IntText(int32_t value)
 {
@@ -163,7 +159,7 @@ protected:
 TfrmThongKe::TfrmThongKe(TThongKeOptions options, QWidget* parent) : QWidget(parent), FOptions(std::move(options))
 {
     if (FOptions.ExeDir.empty()) {
-        FOptions.ExeDir = ExecutableDir();
+        FOptions.ExeDir = ProgramFolder();
     }
     if (!FOptions.Today) {
         FOptions.Today = [] { return Today(); };
@@ -182,13 +178,8 @@ QTableView* TfrmThongKe::MakeGrid(const char* name)
 {
     auto* grid = new QTableView(this);
     grid->setObjectName(QLatin1String(name));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetUpRowGrid(grid, kGridRowHeight);
     grid->setWordWrap(false);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
-    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->horizontalHeader()->setHighlightSections(false);
     grid->horizontalHeader()->setMinimumSectionSize(1);
     return grid;
@@ -241,8 +232,7 @@ void TfrmThongKe::BuildControls()
 
     dtpNgayTK = new TDateField(query);
     dtpNgayTK->setObjectName(QStringLiteral("dtpNgayTK"));
-    dtpNgayTK->setCalendarPopup(true);
-    dtpNgayTK->setDisplayFormat(QStringLiteral("dd%1MM%1yyyy").arg(ToQString(FormatSettings().DateSeparator)));
+    SetUpDatePicker(dtpNgayTK);
     dtpNgayTK->setFixedWidth(115);
     q->addWidget(dtpNgayTK, 0, 1);
 
@@ -292,7 +282,7 @@ void TfrmThongKe::BuildControls()
     r->setRowMinimumHeight(2, 30);
     r->setRowStretch(1, 1);
 
-    lblKQ = MakeLabel(results, "lblKQ", Text(kResultLabelUnknown));
+    lblKQ = MakeLabel(results, "lblKQ", ToQString(kResultLabelUnknown));
     lblKQ->setStyleSheet(QStringLiteral("QLabel { color: #FF0000; font-weight: bold; }"));
     // The statistics' base day is named under the result, so that a chosen date after the newest stored day is
     // never silently read as that day.
@@ -426,9 +416,7 @@ void TfrmThongKe::BuildControls()
     SetTabOrder();
 
     resize(kClientWidth, kClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(this);
 }
 
 void TfrmThongKe::SetTabOrder()
@@ -493,7 +481,7 @@ template <class F> void TfrmThongKe::Guarded(F&& body)
     try {
         body();
     } catch (const std::exception& e) {
-        ShowMessage(QString::fromUtf8(e.what()));
+        ShowMessage(ToQString(e.what()));
     } catch (...) {
         ShowMessage(QStringLiteral("Lỗi không xác định"));
     }
@@ -550,7 +538,7 @@ void TfrmThongKe::FormCreate()
 
         CreateMemTables();
     } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
+        const QString message = ToQString(e.what());
         SetStatus(QStringLiteral("Lỗi khởi tạo: ") + message);
         ShowMessage(QStringLiteral("Lỗi khởi tạo form: ") + message);
     }
@@ -600,7 +588,7 @@ void TfrmThongKe::RunStartupUpdateCheck()
             Pump();
         }
     } catch (const std::exception& e) {
-        SetStatus(QStringLiteral("Lỗi cập nhật RODA: ") + QString::fromUtf8(e.what()));
+        SetStatus(QStringLiteral("Lỗi cập nhật RODA: ") + ToQString(e.what()));
         Pump();
     } catch (...) {
         SetStatus(QStringLiteral("Lỗi cập nhật RODA: Lỗi không xác định"));
@@ -705,7 +693,7 @@ void TfrmThongKe::ConnectDatabase()
     try {
         FConnection = TDBConnection::OpenExisting(path);
     } catch (const std::exception& e) {
-        ShowMessage(QStringLiteral("Lỗi kết nối database: ") + QString::fromUtf8(e.what()));
+        ShowMessage(QStringLiteral("Lỗi kết nối database: ") + ToQString(e.what()));
         throw;
     }
 }
@@ -732,10 +720,10 @@ void TfrmThongKe::HandleLoadComplete(bool ASuccess, int32_t, const std::string&)
 void TfrmThongKe::CreateMemTables()
 {
     FMemTableViTri = MakeViTriTable();
-    FMemTableDau = MakeRatioTable(QStringLiteral("Đầu"));
-    FMemTableDuoi = MakeRatioTable(QStringLiteral("Đuôi"));
-    FMemTableTong = MakeRatioTable(QStringLiteral("Tổng"));
-    FMemTableCham = MakeRatioTable(QStringLiteral("Chạm"));
+    FMemTableDau = MakeRatioTable(ToQString(kKindNames[KindHead]));
+    FMemTableDuoi = MakeRatioTable(ToQString(kKindNames[KindTail]));
+    FMemTableTong = MakeRatioTable(ToQString(kKindNames[KindSum]));
+    FMemTableCham = MakeRatioTable(ToQString(kKindNames[KindTouch]));
     BindTable(grViTri, FMemTableViTri.get());
     for (int kind = 0; kind < kKindCount; ++kind) {
         BindTable(RatioGrid(kind), RatioTable(kind));
@@ -829,7 +817,7 @@ void TfrmThongKe::CalculateStatistics()
             ShowRatioTables(result.Ratios);
         }
     } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
+        const QString message = ToQString(e.what());
         lblKQThongKe->setText(QStringLiteral("Lỗi thống kê: ") + message);
         ShowMessage(QStringLiteral("Lỗi khi thống kê: ") + message);
     }
@@ -840,7 +828,7 @@ void TfrmThongKe::ShowDayPanels(std::span<const TKQXSOptimized> rows, TDateValue
 {
     if (baseIndex < 0) {
         const QString why =
-            rows.empty() ? ToQString(std::string(kMsgNoStatisticsData))
+            rows.empty() ? ToQString(kMsgNoStatisticsData)
                          : QStringLiteral("Không có ngày RODA nào trước %1").arg(ToQString(FormatDateDMY(chosen)));
         lblNgayCoSo->setText(QStringLiteral("Cơ sở: --"));
         pnlKetQua->ShowNoResult(why);
@@ -1024,7 +1012,7 @@ void TfrmThongKe::CopyNumberSet(bool take)
     QGuiApplication::clipboard()->setText(text);
     SetStatus(QStringLiteral("Đã sao chép %1 số của %2")
                   .arg(static_cast<qulonglong>(numbers.size()))
-                  .arg(take ? QStringLiteral("Dàn Lấy") : QStringLiteral("Dàn Loại")));
+                  .arg(ToQString(take ? kRuleTitleTake : kRuleTitleExclude)));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

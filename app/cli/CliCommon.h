@@ -64,9 +64,6 @@ private:
     std::vector<std::vector<std::string>> FRows;
 };
 
-// The folder of the running program; argv0 serves only where the system cannot say (then the current folder).
-std::filesystem::path ExecutableDir(const char* argv0);
-
 // Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(const std::string& text);
 

@@ -1,8 +1,8 @@
 // The statistics commands: stats, sets, backtest. Each reads its inputs as the windows' controls would, calls the
 // statistics engine and prints aligned tables with the windows' own column titles, or JSON with --json. A stop
 // of the engine prints its Vietnamese message on standard error and ends with exit code 1.
-#include "BackTestRun.h"
 #include "BackTestCsv.h"
+#include "BackTestRun.h"
 #include "CliCommon.h"
 #include "Equity.h"
 #include "Positions.h"
@@ -305,13 +305,15 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         std::cout << json.Text() << '\n';
         return;
     }
-    TTextTable table({"STT", "Ngày", result.RuleTitle, "RODA", "Win/Miss", "Tổng Cộng"},
-                     {true, false, false, true, true, true});
+    const auto titles = BackTestColumnTitles(result.RuleTitle);
+    TTextTable table(std::vector<std::string>(titles.begin(), titles.end()), {true, false, false, true, true, true});
     for (const TBackTestRow& row : result.Rows) {
         table.AddRow({std::to_string(row.STT), FormatDateDMY(row.Ngay), row.DanLoai, row.RODA,
                       FormatGrouped(row.ThangThua), FormatGrouped(row.TongCong)});
     }
-    std::cout << table.ToString() << '\n' << result.Summary << '\n' << result.ChanceLine << '\n'
+    std::cout << table.ToString() << '\n'
+              << result.Summary << '\n'
+              << result.ChanceLine << '\n'
               << FormatEquityLine(ComputeEquity(result.Rows)) << '\n';
 }
 

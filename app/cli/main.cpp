@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     CLI::App app{"Morvanel: northern daily draw history, memory-pattern statistics and back-tests"};
     app.name("morvanel-cli");
     app.require_subcommand(1);
-    TCliContext context(ExecutableDir(argc > 0 ? argv[0] : nullptr));
+    TCliContext context(morvanel::ProgramFolder(argc > 0 ? argv[0] : nullptr));
     RegisterDataCommands(app, context);
     RegisterStatsCommands(app, context);
     RegisterSearchCommands(app, context);

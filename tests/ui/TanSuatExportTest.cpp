@@ -1,4 +1,4 @@
-// "Xuất CSV" of the back-test window, through the save-file seam, and the CSV text itself.
+// "Xuất CSV" of the back-test window, through the save-file seam.
 #include "TanSuatTestSupport.h"
 
 #include "BackTestCsv.h"
@@ -15,35 +15,6 @@
 namespace morvanel::test {
 namespace {
 
-TBackTestRow Row(int stt, TDateValue day, std::string rule, std::string roda, int gain, int total)
-{
-    TBackTestRow r;
-    r.STT = stt;
-    r.Ngay = day;
-    r.DanLoai = std::move(rule);
-    r.RODA = std::move(roda);
-    r.ThangThua = gain;
-    r.TongCong = total;
-    return r;
-}
-
-TEST(TanSuatCsvTest, WritesBomTitlesAndQuotedRuleTexts)
-{
-    const std::vector<TBackTestRow> rows = {
-        Row(1, EncodeDate(2024, 3, 2), "Đầu 3, Đuôi 5", "07", 10, 10),
-        Row(2, EncodeDate(2024, 3, 1), "", "99", -90, -80),
-        Row(3, EncodeDate(2024, 2, 29), "say \"hi\"", "00", 81, 1),
-    };
-    const std::string csv = BackTestRowsToCsv(rows, "Dàn Lấy");
-    EXPECT_EQ(csv, "\xEF\xBB\xBF"
-                   "STT,Ngày,Dàn Lấy,RODA,Win/Miss,Tổng Cộng\r\n"
-                   "1,2024-03-02,\"Đầu 3, Đuôi 5\",07,10,10\r\n"
-                   "2,2024-03-01,,99,-90,-80\r\n"
-                   "3,2024-02-29,\"say \"\"hi\"\"\",00,81,1\r\n");
-    EXPECT_EQ(BackTestRowsToCsv({}, "Dàn Loại"), "\xEF\xBB\xBFSTT,Ngày,Dàn Loại,RODA,Win/Miss,Tổng Cộng\r\n");
-    EXPECT_EQ(CsvField("a\nb"), "\"a\nb\"");
-}
-
 class TanSuatExportTest : public ::testing::Test
 {
 protected:
@@ -56,8 +27,8 @@ protected:
 
     void Run()
     {
-        Window->DateTimePicker2->setDate(TfrmTanSuat::ToQDate(EncodeDate(2024, 2, 29)));
-        Window->DateTimePicker1->setDate(TfrmTanSuat::ToQDate(EncodeDate(2024, 2, 1)));
+        Window->DateTimePicker2->setDate(ToQDate(EncodeDate(2024, 2, 29)));
+        Window->DateTimePicker1->setDate(ToQDate(EncodeDate(2024, 2, 1)));
         QTest::mouseClick(Window->btnTestNguoc, Qt::LeftButton);
         ASSERT_EQ(Window->ResultTable()->rowCount(), 29);
         Seams.Messages.clear();

@@ -33,8 +33,8 @@ struct TFixture
     TFixture() : Store((TestApp(), MakeRandomDays(FirstDay(), 160, 5))), Window(nullptr)
     {
         Window.SetMemoryManager(Store.Get());
-        Window.DateTimePicker2->setDate(TfrmTanSuat::ToQDate(FirstDay() + 159));
-        Window.DateTimePicker1->setDate(TfrmTanSuat::ToQDate(FirstDay() + 30));
+        Window.DateTimePicker2->setDate(ToQDate(FirstDay() + 159));
+        Window.DateTimePicker1->setDate(ToQDate(FirstDay() + 30));
         Tab = Window.findChild<TTanSuatSearchTab*>();
     }
 
@@ -94,7 +94,7 @@ TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSetting
     EXPECT_EQ(f.Window.SLTong->text().toInt(), chosen.Rule.Counts[KindSum]);
     EXPECT_EQ(f.Window.SLCham->text().toInt(), chosen.Rule.Counts[KindTouch]);
     EXPECT_EQ(f.Window.Edit2->text().toInt(), chosen.Rule.LookBack);
-    f.Window.DateTimePicker1->setDate(TfrmTanSuat::ToQDate(result.NewerFrom));
+    f.Window.DateTimePicker1->setDate(ToQDate(result.NewerFrom));
     f.Window.btnTestNguocClick();
     EXPECT_EQ(f.Window.TongCong(), chosen.Newer.Total);
     // The line under the summary compares that run with a fair draw.

@@ -4,6 +4,7 @@
 
 #include "KQXSMemoryManager_u.h"
 #include "MessageBox.h"
+#include "QtSupport.h"
 #include "TanSuatFileDialog.h"
 #include "TestSupport.h"
 

@@ -23,11 +23,6 @@
 namespace morvanel::test {
 namespace {
 
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // 150 calendar days from 2024-01-01 with a gap every ninth day (no draw that day), and two stored days whose
 // special prize has no last digit, so they have no result number.
 constexpr int kCalendarDays = 150;
@@ -74,8 +69,8 @@ protected:
     }
 
     // Sets a picker as the user would: its change event runs.
-    static void Pick(QDateEdit* picker, TDateValue day) { picker->setDate(TfrmTanSuat::ToQDate(day)); }
-    static TDateValue DateOfPicker(const QDateEdit* picker) { return TfrmTanSuat::FromQDate(picker->date()); }
+    static void Pick(QDateEdit* picker, TDateValue day) { picker->setDate(ToQDate(day)); }
+    static TDateValue DateOfPicker(const QDateEdit* picker) { return FromQDate(picker->date()); }
 
     // A range of the fixture ending on stored days: for example from day 40 to day 131.
     void SetRange(int fromDay, int toDay)
@@ -340,7 +335,7 @@ TEST_F(TanSuatWindowTest, RunShowsTheEngineRowsAndSummary)
         QMetaObject::invokeMethod(
             Window.get(), [&] { seenDuringPump = Window->lblKetQua->text(); }, Qt::QueuedConnection);
         Click();
-        EXPECT_EQ(seenDuringPump, Q(kBackTestBusyText));
+        EXPECT_EQ(seenDuringPump, ToQString(kBackTestBusyText));
 
         TBackTestParams expected = c.Expected;
         expected.FromDate = Day(40);
@@ -354,7 +349,7 @@ TEST_F(TanSuatWindowTest, RunShowsTheEngineRowsAndSummary)
         EXPECT_EQ(Window->lblKetQua->text(), QString::fromStdString(engine.Summary));
         EXPECT_EQ(Window->TongCong(), engine.TongCong);
         EXPECT_EQ(Window->DBGrid1->model()->headerData(2, Qt::Horizontal).toString(),
-                  Q(c.Expected.ExcludeMode ? kRuleTitleExclude : kRuleTitleTake));
+                  ToQString(c.Expected.ExcludeMode ? kRuleTitleExclude : kRuleTitleTake));
         EXPECT_EQ(Window->DBGrid1->currentIndex().row(), 0); // the newest day
         EXPECT_EQ(Window->DBGrid1->model()->data(Window->DBGrid1->model()->index(0, 1)).toString(),
                   QString::fromStdString(FormatDateDMY(Day(131))));
@@ -405,10 +400,10 @@ TEST_F(TanSuatWindowTest, ToDateWithoutResultKeepsThePreviousRun)
         Window->cboCachLay->setCurrentIndex(1); // a take run would retitle the rule column
         Pick(Window->DateTimePicker2, Day(c.ToDay));
         Click();
-        EXPECT_EQ(Seams.Messages, QStringList{Q(kMsgToDateHasNoResult)});
-        EXPECT_EQ(Window->lblKetQua->text(), Q(kBackTestBusyText));
+        EXPECT_EQ(Seams.Messages, QStringList{ToQString(kMsgToDateHasNoResult)});
+        EXPECT_EQ(Window->lblKetQua->text(), ToQString(kBackTestBusyText));
         ExpectSameRows(Window->ResultTable()->Rows(), previous);
-        EXPECT_EQ(Window->ResultTable()->RuleTitle(), Q(kRuleTitleExclude));
+        EXPECT_EQ(Window->ResultTable()->RuleTitle(), ToQString(kRuleTitleExclude));
     }
 }
 
@@ -477,7 +472,7 @@ TEST_F(TanSuatWindowTest, ReopeningKeepsSettingsRowsAndSummary)
     EXPECT_EQ(window->cboCachLay->currentIndex(), 1);
     EXPECT_EQ(window->mmChonViTri->toPlainText(), QStringLiteral("4, 5"));
     EXPECT_EQ(DateOfPicker(window->DateTimePicker1), Day(90));
-    EXPECT_EQ(window->ResultTable()->RuleTitle(), Q(kRuleTitleTake));
+    EXPECT_EQ(window->ResultTable()->RuleTitle(), ToQString(kRuleTitleTake));
     EXPECT_TRUE(Seams.Messages.isEmpty());
 }
 

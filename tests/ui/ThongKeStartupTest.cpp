@@ -1,6 +1,6 @@
 // Start-up of the main window: defaults, the status sequence of the load, and every way RODA.db can be wrong.
 
-#include "ThongKeAppSupport.h"
+#include "QtSupport.h"
 #include "ThongKeSupport.h"
 
 #include <QHeaderView>
@@ -213,7 +213,7 @@ TEST_F(ThongKeWindowTest, LayoutGivesCaptionsColumnsAndWidths)
     }
 }
 
-TEST(ThongKeAppSupport, LocaleSeparatorsComeFromTheLocale)
+TEST(QtSupportTest, LocaleSeparatorsComeFromTheLocale)
 {
     struct TCase
     {

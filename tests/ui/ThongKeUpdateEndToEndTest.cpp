@@ -3,7 +3,7 @@
 // shortened sleeps; the counting (status every 50 polls, t / 10 seconds) is the window's own.
 
 #include "DebugChannel.h"
-#include "ThongKeAppSupport.h"
+#include "QtSupport.h"
 #include "ThongKeSupport.h"
 #include "update/UpdateTestSupport.h"
 

@@ -9,8 +9,10 @@
 //
 // --db defaults to RODA.db beside the program. Any Qt platform works (offscreen, xcb under Xvfb).
 #include "DBConnection.h"
+#include "DataFolder.h"
 #include "KQXSMemoryManager_u.h"
 #include "MessageBox.h"
+#include "QtSupport.h"
 #include "TanSuatFileDialog.h"
 #include "TanSuatModels.h"
 #include "TanSuatSearchTab.h"
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options.Db.isEmpty()) {
-        options.Db = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("RODA.db"));
+        options.Db = QString::fromStdU16String((ProgramFolder() / "RODA.db").u16string());
     }
     // Any box would block a program that runs unattended: print it instead.
     SetMessagePresenter([](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
@@ -128,7 +130,7 @@ int main(int argc, char** argv)
 
     // The to-date moves the from-date back by the day count, as a user's choice would.
     window->Edit1->setText(options.Time ? QStringLiteral("1000000") : QString::number(options.Days));
-    window->DateTimePicker2->setDate(TfrmTanSuat::ToQDate(rows.back().Ngay));
+    window->DateTimePicker2->setDate(ToQDate(rows.back().Ngay));
 
     if (options.Time) {
         std::printf("%d stored days, %s .. %s, look-back %s, all positions\n", static_cast<int>(rows.size()),
@@ -137,8 +139,8 @@ int main(int argc, char** argv)
                     qPrintable(window->Edit2->text()));
         // The engine alone with the same settings, to tell its share from the window's.
         TBackTestParams params;
-        params.FromDate = TfrmTanSuat::FromQDate(window->DateTimePicker1->date());
-        params.ToDate = TfrmTanSuat::FromQDate(window->DateTimePicker2->date());
+        params.FromDate = FromQDate(window->DateTimePicker1->date());
+        params.ToDate = FromQDate(window->DateTimePicker2->date());
         std::vector<double> engine;
         for (int i = 0; i < options.Repeat; ++i) {
             QElapsedTimer timer;

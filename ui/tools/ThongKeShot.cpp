@@ -7,7 +7,7 @@
 // Not part of the application, not a test. Any Qt platform works (offscreen, xcb under Xvfb).
 #include "KetQuaPanel.h"
 #include "MessageBox.h"
-#include "ThongKeAppSupport.h"
+#include "QtSupport.h"
 #include "frmTanSuat_u.h"
 #include "frmThongKe_u.h"
 

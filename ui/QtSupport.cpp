@@ -1,15 +1,25 @@
-#include "ThongKeAppSupport.h"
+#include "QtSupport.h"
 
 #include "MessageBox.h"
 
-#include <QCoreApplication>
+#include <QDateEdit>
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QPainter>
+#include <QScreen>
+#include <QTableView>
+#include <QWidget>
+
+#include <cmath>
 
 namespace morvanel {
 
 namespace {
+
+// The values of 01/01/0001 and 31/12/9999, the first and last day a stored date can have.
+const TDateValue kFirstDateValue = EncodeDate(1, 1, 1);
+const TDateValue kLastDateValue = EncodeDate(9999, 12, 31);
 
 QString FirstSeparator(const QString& format)
 {
@@ -24,6 +34,34 @@ QString FirstSeparator(const QString& format)
 }
 
 } // namespace
+
+QString ToQString(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QDate ToQDate(TDateValue value)
+{
+    if (!std::isfinite(value)) {
+        return {};
+    }
+    const TDateValue day = DateOf(value);
+    // Checked before decoding: the calendar arithmetic is only defined for days in range.
+    if (day == 0 || day < kFirstDateValue || day > kLastDateValue) {
+        return {};
+    }
+    const TYmd d = DecodeDate(day);
+    return QDate(d.Year, d.Month, d.Day);
+}
+
+TDateValue FromQDate(const QDate& date)
+{
+    TDateValue value = 0;
+    if (date.isValid()) {
+        TryEncodeDate(date.year(), date.month(), date.day(), value); // leaves 0 outside the years 1..9999
+    }
+    return value;
+}
 
 TFormatSettings LocaleFormatSettings(const QLocale& locale)
 {
@@ -70,31 +108,33 @@ QFont ApplicationFont(int pixelSize)
     return font;
 }
 
-std::filesystem::path ExecutableDir()
+QString DatePickerFormat()
 {
-    if (QCoreApplication::instance()) {
-        return std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String());
-    }
-    std::error_code ec;
-    return std::filesystem::current_path(ec);
+    const QString sep = ToQString(FormatSettings().DateSeparator);
+    return QStringLiteral("dd") + sep + QStringLiteral("MM") + sep + QStringLiteral("yyyy");
 }
 
-QDate ToQDate(TDateValue value)
+void SetUpDatePicker(QDateEdit* picker)
 {
-    if (value <= 0) {
-        return {};
-    }
-    const TYmd d = DecodeDate(value);
-    return QDate(d.Year, d.Month, d.Day);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(DatePickerFormat());
 }
 
-TDateValue FromQDate(const QDate& date)
+void SetUpRowGrid(QTableView* grid, int rowHeight)
 {
-    TDateValue value = 0;
-    if (date.isValid()) {
-        TryEncodeDate(date.year(), date.month(), date.day(), value);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+}
+
+void CentreOnScreen(QWidget* widget)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        widget->move(screen->availableGeometry().center() - widget->rect().center());
     }
-    return value;
 }
 
 QPixmap SplashPixmap()

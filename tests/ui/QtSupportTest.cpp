@@ -1,0 +1,59 @@
+// The date fields of both windows take and give date values by one rule.
+#include "ThongKeSupport.h"
+
+#include "QtSupport.h"
+#include "frmTanSuat_u.h"
+
+#include <QDateEdit>
+
+#include <limits>
+
+namespace morvanel::test {
+namespace {
+
+// A value that is no day a stored date can have (0, a time on day 0, a day outside the years 1..9999, not a
+// number) leaves every date field of both windows on the day it showed, and that day reads back unchanged; a
+// time of day is dropped. A Qt date outside those years reads as no date.
+TEST_F(ThongKeWindowTest, DateFieldsOfBothWindowsTakeNoDayAndOutOfRangeYearsAlike)
+{
+    MakeDatabase(Dir.Path(), {});
+    TfrmThongKe& main = Open();
+    TfrmTanSuat backTest;
+
+    const TDateValue shown = EncodeDate(2024, 6, 10);
+    struct TCase
+    {
+        const char* Name;
+        TDateValue Value;
+        TDateValue Expected; // the value read back from the field
+        QString Text;        // what the field shows
+    };
+    const std::vector<TCase> cases = {
+        {"0, no date", 0, shown, "10/06/2024"},
+        {"a time on day 0", 0.75, shown, "10/06/2024"},
+        {"the day before 01/01/0001", EncodeDate(1, 1, 1) - 1, shown, "10/06/2024"},
+        {"the day after 31/12/9999", EncodeDate(9999, 12, 31) + 1, shown, "10/06/2024"},
+        {"far beyond any year", 1e15, shown, "10/06/2024"},
+        {"far before any year", -1e15, shown, "10/06/2024"},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), shown, "10/06/2024"},
+        {"infinity", std::numeric_limits<double>::infinity(), shown, "10/06/2024"},
+        {"a day with a time", EncodeDate(2024, 6, 12) + 0.75, EncodeDate(2024, 6, 12), "12/06/2024"},
+    };
+    for (QDateEdit* field : {main.dtpNgayTK, backTest.DateTimePicker1, backTest.DateTimePicker2}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(field->objectName().toStdString() + ": " + c.Name);
+            field->setDate(ToQDate(shown));
+            field->setDate(ToQDate(c.Value));
+            EXPECT_EQ(FromQDate(field->date()), c.Expected);
+            EXPECT_EQ(field->text(), c.Text);
+        }
+    }
+
+    for (const QDate& date : {QDate(), QDate(-1, 12, 31), QDate(10000, 1, 1)}) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(FromQDate(date), 0);
+    }
+}
+
+} // namespace
+} // namespace morvanel::test
