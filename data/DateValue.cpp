@@ -2,6 +2,7 @@
 
 #include "TextFormat.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -72,25 +73,42 @@ TDateValue Today()
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-bool TryParseNgayText(std::string_view text, TDateValue& out)
+TNgayTextCheck CheckNgayText(std::string_view text)
 {
+    TNgayTextCheck check;
     text = TrimControl(text);
+    // The shape first, so that "2024-xx" is a wrong shape rather than a wrong number.
+    if (std::count(text.begin(), text.end(), '-') != 2) {
+        check.Fault = TNgayTextFault::NotThreePieces;
+        return check;
+    }
     int parts[3] = {0, 0, 0};
-    int count = 0;
     std::size_t pos = 0;
-    while (true) {
+    for (int& part : parts) {
         const std::size_t dash = text.find('-', pos);
         const std::string_view piece = text.substr(pos, dash == std::string_view::npos ? dash : dash - pos);
-        if (count >= 3 || !TryParseInt(piece, parts[count])) {
-            return false;
-        }
-        ++count;
-        if (dash == std::string_view::npos) {
-            break;
+        if (!TryParseInt(piece, part)) {
+            check.Fault = TNgayTextFault::PieceNotInteger;
+            check.Piece = std::string(piece);
+            return check;
         }
         pos = dash + 1;
     }
-    return count == 3 && TryEncodeDate(parts[0], parts[1], parts[2], out);
+    if (!TryEncodeDate(parts[0], parts[1], parts[2], check.Date)) {
+        check.Fault = TNgayTextFault::NotADate;
+        check.Date = 0;
+    }
+    return check;
+}
+
+bool TryParseNgayText(std::string_view text, TDateValue& out)
+{
+    const TNgayTextCheck check = CheckNgayText(text);
+    if (check.Fault != TNgayTextFault::None) {
+        return false;
+    }
+    out = check.Date;
+    return true;
 }
 
 std::string FormatDateDMY(TDateValue value)

@@ -1,8 +1,8 @@
 #include "BackTestRun.h"
 
 #include "DateValue.h"
-#include "TextFormat.h"
 #include "Statistics.h"
+#include "TextFormat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +14,16 @@
 
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
+
+// GCC and clang have vector types (four 32-bit lanes in one register); other compilers take a plain loop. Defining
+// MORVANEL_VECTOR_TYPES=0 on the command line builds the plain loop anywhere, to check it.
+#ifndef MORVANEL_VECTOR_TYPES
+#if defined(__GNUC__) || defined(__clang__)
+#define MORVANEL_VECTOR_TYPES 1
+#else
+#define MORVANEL_VECTOR_TYPES 0
+#endif
+#endif
 
 namespace morvanel {
 
@@ -59,10 +69,7 @@ struct TDayPicks
 {
     std::array<std::array<int, 10>, kKindCount> Digits{};
     std::array<std::size_t, kKindCount> Size{};
-    std::span<const int> List(int kind) const
-    {
-        return {Digits[static_cast<std::size_t>(kind)].data(), Size[static_cast<std::size_t>(kind)]};
-    }
+    std::span<const int> List(std::size_t kind) const { return {Digits[kind].data(), Size[kind]}; }
 };
 
 TDayPicks PicksOf(const TKindRatios& ratios, const TBackTestParams& params)
@@ -75,7 +82,7 @@ TDayPicks PicksOf(const TKindRatios& ratios, const TBackTestParams& params)
             const TRankedDigits ranked = RankDigits(ratios[kind], n, params.Ascending);
             std::copy(ranked.begin(), ranked.begin() + n, picks.Digits[kind].begin());
         }
-        picks.Size[kind] = static_cast<std::size_t>(n);
+        picks.Size[kind] = n;
     }
     return picks;
 }
@@ -104,9 +111,9 @@ TBackTestRow ScoreTestDayByMasks(const TKindRatios& keys, const TBackTestParams&
 {
     const TDayPicks picks = PicksOf(keys, params);
     std::array<unsigned, kKindCount> mask{};
-    for (int kind = 0; kind < kKindCount; ++kind) {
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
         for (int d : picks.List(kind)) {
-            mask[static_cast<std::size_t>(kind)] |= 1u << d;
+            mask[kind] |= 1u << d;
         }
     }
     const unsigned tensMask = mask[KindHead] | mask[KindTouch];
@@ -173,7 +180,7 @@ TRankedDigits RankDigits(const TRatioArray& ratios, int count, bool ascending)
             k = -k; // descending exchanges exactly where the negated ratios exchange ascending
         }
     }
-    const auto passes = static_cast<std::size_t>(std::clamp(count, 0, 9));
+    const std::size_t passes = std::clamp(count, 0, 9);
     for (std::size_t i = 0; i < passes; ++i) {
         for (std::size_t j = i + 1; j < 10; ++j) {
             const bool exchange = keys[i] > keys[j];
@@ -219,15 +226,15 @@ TDayRatios ComputeDayRatios(std::span<const TKQXSOptimized> rows, int lookBack, 
         return out;
     }
     const int base = out.BaseIndex;
-    const TKQXSDigits& baseDigits = rows[static_cast<std::size_t>(base)].Digits;
+    const TKQXSDigits& baseDigits = rows[base].Digits;
     for (int p : positions) {
-        const auto at = static_cast<std::size_t>(p - 1);
+        const std::size_t at = p - 1;
         for (int j = 1; j <= lookBack && base - j >= 0; ++j) {
-            const TKQXSOptimized& candidate = rows[static_cast<std::size_t>(base - j)];
+            const TKQXSOptimized& candidate = rows[base - j];
             if (candidate.Digits[at] != baseDigits[at]) {
                 continue;
             }
-            const TKQXSDigits& following = rows[static_cast<std::size_t>(base - j + 1)].Digits;
+            const TKQXSDigits& following = rows[base - j + 1].Digits;
             if (!HasResultNumber(following)) {
                 continue;
             }
@@ -238,12 +245,7 @@ TDayRatios ComputeDayRatios(std::span<const TKQXSOptimized> rows, int lookBack, 
     if (out.ValidMatches == 0) {
         return out;
     }
-    for (int kind = 0; kind < kKindCount; ++kind) {
-        for (int digit = 0; digit < 10; ++digit) {
-            out.Ratios[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)] =
-                RatioOf(out.Counts[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)], out.ValidMatches);
-        }
-    }
+    out.Ratios = RatiosOf(out.Counts, out.ValidMatches);
     return out;
 }
 
@@ -264,12 +266,12 @@ std::string RuleTextOf(std::span<const int> head, std::span<const int> tail, std
     const std::array<std::span<const int>, kKindCount> lists{head, tail, sum, touch};
     std::string text;
     text.reserve(8 * (head.size() + tail.size() + sum.size() + touch.size()));
-    for (int kind = 0; kind < kKindCount; ++kind) {
-        for (int d : lists[static_cast<std::size_t>(kind)]) {
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        for (int d : lists[kind]) {
             if (!text.empty()) {
                 text += ", ";
             }
-            text += kKindNames[static_cast<std::size_t>(kind)];
+            text += kKindNames[kind];
             text += ' ';
             if (d >= 0 && d <= 9) {
                 text += static_cast<char>('0' + d);
@@ -289,22 +291,22 @@ TPlaySet BuildPlaySet(std::span<const int> head, std::span<const int> tail, std:
     std::array<std::array<bool, 10>, kKindCount> picked{};
     const std::array<std::span<const int>, kKindCount> lists{head, tail, sum, touch};
     TPlaySet play;
-    for (int kind = 0; kind < kKindCount; ++kind) {
-        for (int d : lists[static_cast<std::size_t>(kind)]) {
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        for (int d : lists[kind]) {
             if (d >= 0 && d <= 9) {
-                picked[static_cast<std::size_t>(kind)][static_cast<std::size_t>(d)] = true;
+                picked[kind][d] = true;
             }
         }
     }
     play.RuleText = RuleTextOf(head, tail, sum, touch);
-    for (int n = 0; n < 100; ++n) {
-        const auto tens = static_cast<std::size_t>(n / 10);
-        const auto units = static_cast<std::size_t>(n % 10);
+    for (std::size_t n = 0; n < 100; ++n) {
+        const std::size_t tens = n / 10;
+        const std::size_t units = n % 10;
         const bool matches = picked[KindHead][tens] || picked[KindTail][units] ||
                              picked[KindSum][(tens + units) % 10] || picked[KindTouch][tens] ||
                              picked[KindTouch][units];
         const bool played = excludeMode ? !matches : matches;
-        play.Played[static_cast<std::size_t>(n)] = played;
+        play.Played[n] = played;
         play.Size += played ? 1 : 0;
     }
     return play;
@@ -312,7 +314,7 @@ TPlaySet BuildPlaySet(std::span<const int> head, std::span<const int> tail, std:
 
 int ScoreDay(const TPlaySet& playSet, int resultNumber)
 {
-    const bool hit = resultNumber >= 0 && resultNumber < 100 && playSet.Played[static_cast<std::size_t>(resultNumber)];
+    const bool hit = resultNumber >= 0 && resultNumber < 100 && playSet.Played[resultNumber];
     return hit ? 100 - playSet.Size : -playSet.Size;
 }
 
@@ -354,8 +356,8 @@ namespace {
 // counters (and of the valid matches) over the rows of the look-back window. When the base moves on, rows enter
 // and leave the window one at a time, so a test day costs positions x 41 reads whatever N is.
 
-constexpr int kLanes = 40;      // head 0..9, tail 10..19, sum 20..29, touch 30..39
-constexpr int kValueCount = 11; // digits 0..9, and MissingDigit at 10
+constexpr std::size_t kLanes = 40;      // head 0..9, tail 10..19, sum 20..29, touch 30..39
+constexpr std::size_t kValueCount = 11; // digits 0..9, and MissingDigit at 10
 
 using TLaneSums = std::array<int64_t, kLanes>;
 
@@ -376,7 +378,7 @@ bool SuitsFastRun(std::span<const TKQXSOptimized> rows)
     return true;
 }
 
-int ValueSlot(uint8_t digit)
+std::size_t ValueSlot(uint8_t digit)
 {
     return digit == MissingDigit ? 10 : digit;
 }
@@ -394,11 +396,11 @@ TPositionWeights WeighPositions(std::span<const int> positions)
 {
     std::array<int64_t, kDigitCount> times{};
     for (int p : positions) {
-        ++times[static_cast<std::size_t>(p - 1)];
+        ++times[p - 1];
     }
     TPositionWeights out;
     for (int i = 0; i < kDigitCount; ++i) {
-        const int64_t t = times[static_cast<std::size_t>(i)];
+        const int64_t t = times[i];
         if (t > 0) {
             out.Index.push_back(i);
             out.Weight.push_back(static_cast<int32_t>(std::min<int64_t>(t, INT32_MAX)));
@@ -479,18 +481,20 @@ public:
 
 private:
     // Sums of 32-bit lanes, four at a time. Written with vector types because the compiler, left to itself,
-    // unrolls the 40 lanes into scalar code.
+    // unrolls the 40 lanes into scalar code. Compilers without vector types (MSVC) sum a plain array instead.
+    // No sum overflows: FNarrowSums holds only while every lane stays below 2^31.
     template <bool Weighted> TLaneSums NarrowSum(int64_t base) const
     {
+        const TKQXSDigits& digits = FRows[base].Digits;
+        const int32_t* counts = FCounts.data();
+#if MORVANEL_VECTOR_TYPES
         using TVec = int32_t __attribute__((vector_size(16)));
         constexpr std::size_t kVecs = kLanes / 4;
         static_assert(kLanes % 4 == 0);
         TVec acc[kVecs] = {};
-        const TKQXSDigits& digits = FRows[static_cast<std::size_t>(base)].Digits;
-        const int32_t* counts = FCounts.data();
         for (std::size_t q = 0; q < FPositions.Index.size(); ++q) {
-            const int slot = ValueSlot(digits[static_cast<std::size_t>(FPositions.Index[q])]);
-            const int32_t* c = counts + (q * kValueCount + static_cast<std::size_t>(slot)) * kLanes;
+            const std::size_t slot = ValueSlot(digits[FPositions.Index[q]]);
+            const int32_t* c = counts + (q * kValueCount + slot) * kLanes;
             for (std::size_t v = 0; v < kVecs; ++v) {
                 TVec lanes;
                 std::memcpy(&lanes, c + v * 4, sizeof lanes);
@@ -506,15 +510,31 @@ private:
             out[k] = acc[k / 4][k % 4];
         }
         return out;
+#else
+        std::array<int32_t, kLanes> acc{};
+        for (std::size_t q = 0; q < FPositions.Index.size(); ++q) {
+            const std::size_t slot = ValueSlot(digits[FPositions.Index[q]]);
+            const int32_t* c = counts + (q * kValueCount + slot) * kLanes;
+            const int32_t w = Weighted ? FPositions.Weight[q] : 1;
+            for (std::size_t k = 0; k < kLanes; ++k) {
+                acc[k] += c[k] * w;
+            }
+        }
+        TLaneSums out{};
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            out[k] = acc[k];
+        }
+        return out;
+#endif
     }
 
     TLaneSums WideSum(int64_t base) const
     {
         TLaneSums acc{};
-        const TKQXSDigits& digits = FRows[static_cast<std::size_t>(base)].Digits;
+        const TKQXSDigits& digits = FRows[base].Digits;
         for (std::size_t q = 0; q < FPositions.Index.size(); ++q) {
-            const int slot = ValueSlot(digits[static_cast<std::size_t>(FPositions.Index[q])]);
-            const int32_t* c = &FCounts[(q * kValueCount + static_cast<std::size_t>(slot)) * kLanes];
+            const std::size_t slot = ValueSlot(digits[FPositions.Index[q]]);
+            const int32_t* c = &FCounts[(q * kValueCount + slot) * kLanes];
             const int64_t w = FPositions.Weight[q];
             for (std::size_t k = 0; k < kLanes; ++k) {
                 acc[k] += w * c[k];
@@ -527,19 +547,19 @@ private:
     {
         // Copied out first: the counters are written through a pointer, and the lanes are bytes, which the compiler
         // must assume that pointer may change, so it would reload them after every add.
-        const TFollowLanes f = FLanes[static_cast<std::size_t>(j)];
+        const TFollowLanes f = FLanes[j];
         if (f.Count == 0) {
             return;
         }
-        const TKQXSDigits digits = FRows[static_cast<std::size_t>(j)].Digits;
+        const TKQXSDigits digits = FRows[j].Digits;
         const std::size_t l0 = f.Lane[0], l1 = f.Lane[1], l2 = f.Lane[2], l3 = f.Lane[3], l4 = f.Lane[4];
         const bool five = f.Count == 5;
         const int* index = FPositions.Index.data();
         const std::size_t n = FPositions.Index.size();
         int32_t* counts = FCounts.data();
         for (std::size_t q = 0; q < n; ++q) {
-            const int slot = ValueSlot(digits[static_cast<std::size_t>(index[q])]);
-            int32_t* c = counts + (q * kValueCount + static_cast<std::size_t>(slot)) * kLanes;
+            const std::size_t slot = ValueSlot(digits[index[q]]);
+            int32_t* c = counts + (q * kValueCount + slot) * kLanes;
             c[l0] += sign;
             c[l1] += sign;
             c[l2] += sign;
@@ -568,8 +588,8 @@ TKindRatios RankKeysFromLanes(const TLaneSums& lanes)
 {
     TKindRatios keys{};
     int64_t matches = 0;
-    for (int digit = 0; digit < 10; ++digit) {
-        matches += lanes[static_cast<std::size_t>(KindHead * 10 + digit)];
+    for (std::size_t digit = 0; digit < 10; ++digit) {
+        matches += lanes[KindHead * 10 + digit];
     }
     if (matches == 0) {
         return keys;
@@ -581,16 +601,16 @@ TKindRatios RankKeysFromLanes(const TLaneSums& lanes)
     // the error of one multiplication (about 10^-12 here). Quotients within 10^-7 of a whole number, the exact
     // halves among them, where the ratio's own arithmetic may go either way, take the rounded ratio itself.
     const double inverse = 1.0 / (2.0 * static_cast<double>(matches));
-    for (int kind = 0; kind < kKindCount; ++kind) {
-        for (int digit = 0; digit < 10; ++digit) {
-            const int64_t count = lanes[static_cast<std::size_t>(kind * 10 + digit)];
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        for (std::size_t digit = 0; digit < 10; ++digit) {
+            const int64_t count = lanes[kind * 10 + digit];
             double key = static_cast<double>(count);
             if (!countsRank) {
                 const double q = (20000.0 * static_cast<double>(count) + static_cast<double>(matches)) * inverse;
                 const double whole = std::floor(q + 0.5);
                 key = std::fabs(q - whole) < 1e-7 ? std::round(RatioOf(count, matches) * 100.0) : std::floor(q);
             }
-            keys[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)] = key;
+            keys[kind][digit] = key;
         }
     }
     return keys;
@@ -601,7 +621,7 @@ std::size_t FirstRowOnOrAfter(std::span<const TKQXSOptimized> rows, TDateValue d
 {
     const auto it =
         std::partition_point(rows.begin(), rows.end(), [day](const TKQXSOptimized& r) { return DateOf(r.Ngay) < day; });
-    return static_cast<std::size_t>(it - rows.begin());
+    return it - rows.begin();
 }
 
 } // namespace
@@ -641,8 +661,8 @@ bool ForEachTestDayRatios(std::span<const TKQXSOptimized> rows, const std::vecto
     const TPositionWeights positions = WeighPositions(positionList);
     const std::vector<TFollowLanes> lanes = FollowLanesOfRows(rows);
     const int64_t lookBack = lookBackIn > 0 ? lookBackIn : 0;
-    const auto threads = static_cast<std::size_t>(
-        std::max<std::size_t>(1, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)));
+    const std::size_t threads =
+        std::max<std::size_t>(1, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
     const std::size_t chunks = std::max<std::size_t>(1, std::min(threads, testRows.size()));
     // The pool's own hand-off orders everything already; this counter only makes the order visible to race
     // checkers that cannot look inside the pool's library.
@@ -711,7 +731,7 @@ TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTes
     result.Rows.resize(testRows.size());
     ForEachTestDayRatios(
         rows, testRows, params.LookBack, params.Positions, nullptr, [&](std::size_t k, const TKindRatios& ratios) {
-            const TKQXSOptimized& day = rows[static_cast<std::size_t>(testRows[k])];
+            const TKQXSOptimized& day = rows[testRows[k]];
             result.Rows[k] =
                 ScoreTestDayByMasks(ratios, params, DateOf(day.Ngay), day.Digits[kTensIndex], day.Digits[kUnitsIndex]);
         });
@@ -744,7 +764,7 @@ std::vector<TRankedTestDay> RankTestDays(std::span<const TKQXSOptimized> rows, T
     out.resize(testRows.size());
     const bool complete = ForEachTestDayRatios(
         rows, testRows, lookBack, positions, cancelled, [&](std::size_t k, const TKindRatios& ratios) {
-            const TKQXSOptimized& day = rows[static_cast<std::size_t>(testRows[k])];
+            const TKQXSOptimized& day = rows[testRows[k]];
             out[k] = RankedDay(DateOf(day.Ngay), day.Digits[kTensIndex], day.Digits[kUnitsIndex], ratios);
         });
     if (!complete) {

@@ -16,7 +16,7 @@ TEquity ComputeEquity(std::span<const TBackTestRow> rows)
     int peakIndex = -1;
     int run = 0;
     for (int i = 0; i < n; ++i) {
-        const TBackTestRow& row = rows[static_cast<std::size_t>(n - 1 - i)]; // oldest first
+        const TBackTestRow& row = rows[n - 1 - i]; // oldest first
         total += row.ThangThua;
         equity.Days.push_back(row.Ngay);
         equity.Total.push_back(total);
@@ -52,8 +52,7 @@ std::string FormatEquityLine(const TEquity& equity)
         return "Chưa có kết quả Test Ngược";
     }
     const auto span = [&](int first, int last) {
-        return " (" + FormatDateDMY(equity.Days[static_cast<std::size_t>(first)]) + " - " +
-               FormatDateDMY(equity.Days[static_cast<std::size_t>(last)]) + ")";
+        return " (" + FormatDateDMY(equity.Days[first]) + " - " + FormatDateDMY(equity.Days[last]) + ")";
     };
 
     std::string line = "Tỷ lệ thắng: " + FormatFixed(equity.WinRate, 2) + "% (" + std::to_string(equity.Wins) + "/" +

@@ -43,7 +43,7 @@ TFullResult FullResultOf(const TKQXSOptimized& row)
         }
         std::string number;
         for (int k = 0; k < prize.DigitCount; ++k) {
-            const uint8_t digit = row.Digits[static_cast<std::size_t>(prize.FirstPosition - 1 + k)];
+            const uint8_t digit = row.Digits[prize.FirstPosition - 1 + k];
             number += digit <= 9 ? static_cast<char>('0' + digit) : '?';
         }
         result.Lines.back().Numbers.push_back(std::move(number));

@@ -38,15 +38,15 @@ struct TGanCounter
 void Finish(TGanRows& out, const std::array<TGanCounter, 100>& counters, int base)
 {
     for (int n = 0; n < 100; ++n) {
-        TGanRow& row = out[static_cast<std::size_t>(n)];
-        const TGanCounter& c = counters[static_cast<std::size_t>(n)];
+        TGanRow& row = out[n];
+        const TGanCounter& c = counters[n];
         row.Number = n;
         row.Gan = base - c.LastSeen;
         row.MaxGan = std::max(c.MaxGap, row.Gan);
     }
     std::array<int, 100> gans{};
     for (int n = 0; n < 100; ++n) {
-        gans[static_cast<std::size_t>(n)] = out[static_cast<std::size_t>(n)].Gan;
+        gans[n] = out[n].Gan;
     }
     std::nth_element(gans.begin(), gans.begin() + (kMarkedGanCount - 1), gans.end(), std::greater<>());
     const int threshold = gans[kMarkedGanCount - 1];
@@ -61,8 +61,8 @@ std::array<int, 27> LotoNumbersOf(const TKQXSDigits& digits)
 {
     std::array<int, 27> numbers{};
     for (std::size_t p = 0; p < kPrizeCount; ++p) {
-        const uint8_t tens = digits[static_cast<std::size_t>(kLotoDigits[p].first)];
-        const uint8_t units = digits[static_cast<std::size_t>(kLotoDigits[p].second)];
+        const uint8_t tens = digits[kLotoDigits[p].first];
+        const uint8_t units = digits[kLotoDigits[p].second];
         numbers[p] = tens <= 9 && units <= 9 ? tens * 10 + units : -1;
     }
     return numbers;
@@ -87,31 +87,31 @@ TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate
     }
     table.Ok = true;
     table.BaseIndex = base;
-    table.BaseDate = rows[static_cast<std::size_t>(base)].Ngay;
+    table.BaseDate = rows[base].Ngay;
     table.Days = std::min(days, base + 1);
     const int firstCounted = base + 1 - table.Days;
 
     std::array<TGanCounter, 100> loto{};
     std::array<TGanCounter, 100> special{};
     for (int i = 0; i <= base; ++i) {
-        const std::array<int, 27> numbers = LotoNumbersOf(rows[static_cast<std::size_t>(i)].Digits);
+        const std::array<int, 27> numbers = LotoNumbersOf(rows[i].Digits);
         const bool counted = i >= firstCounted;
         for (const int n : numbers) {
             if (n < 0) {
                 continue;
             }
-            auto& c = loto[static_cast<std::size_t>(n)];
+            auto& c = loto[n];
             if (c.LastSeen != i) { // a second prize of the same day opens no gap
                 c.SeenAt(i);
             }
             if (counted) {
-                ++table.Loto[static_cast<std::size_t>(n)].Seen;
+                ++table.Loto[n].Seen;
             }
         }
         if (const int n = numbers[0]; n >= 0) {
-            special[static_cast<std::size_t>(n)].SeenAt(i);
+            special[n].SeenAt(i);
             if (counted) {
-                ++table.Special[static_cast<std::size_t>(n)].Seen;
+                ++table.Special[n].Seen;
             }
         }
     }
@@ -129,7 +129,7 @@ std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> row
     if (table.Days < table.RequestedDays) {
         title += " (có " + std::to_string(table.Days) + ")";
     }
-    const TKQXSOptimized& base = rows[static_cast<std::size_t>(table.BaseIndex)];
+    const TKQXSOptimized& base = rows[table.BaseIndex];
     return title + " đến " + FormatDateDMY(base.Ngay) + " (" + std::string(base.ThuText()) + ")";
 }
 

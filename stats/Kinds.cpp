@@ -19,4 +19,18 @@ double RatioOf(int64_t count, int64_t denominator)
     return RoundRatio(static_cast<long double>(count) * 100.0L / static_cast<long double>(denominator));
 }
 
+TKindRatios RatiosOf(const TKindCounts& counts, int64_t denominator)
+{
+    TKindRatios ratios{};
+    if (denominator == 0) {
+        return ratios;
+    }
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        for (std::size_t digit = 0; digit < 10; ++digit) {
+            ratios[kind][digit] = RatioOf(counts[kind][digit], denominator);
+        }
+    }
+    return ratios;
+}
+
 } // namespace morvanel

@@ -65,4 +65,8 @@ double RoundRatio(long double r);
 // count * 100 / denominator in long double, rounded with RoundRatio. REQUIRES: denominator != 0.
 double RatioOf(int64_t count, int64_t denominator);
 
+// The ratio table of counts: [kind][digit] holds RatioOf(counts[kind][digit], denominator); every ratio is 0 when
+// denominator is 0.
+TKindRatios RatiosOf(const TKindCounts& counts, int64_t denominator);
+
 } // namespace morvanel

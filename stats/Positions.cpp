@@ -1,7 +1,7 @@
 #include "Positions.h"
 
-#include "TextFormat.h"
 #include "KQXSRecord.h"
+#include "TextFormat.h"
 
 namespace morvanel {
 
@@ -79,7 +79,7 @@ std::vector<int> AllPositions()
 {
     std::vector<int> out(kDigitCount);
     for (int p = 1; p <= kDigitCount; ++p) {
-        out[static_cast<std::size_t>(p - 1)] = p;
+        out[p - 1] = p;
     }
     return out;
 }

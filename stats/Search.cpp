@@ -2,12 +2,12 @@
 
 #include "DateValue.h"
 #include "TextFormat.h"
+#include "ThreadAnnotations.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <stdexcept>
 
 #include <tbb/blocked_range.h>
@@ -44,7 +44,7 @@ struct TSumPartners
                         m = static_cast<uint16_t>(m | (1u << x));
                     }
                 }
-                Mask[static_cast<std::size_t>(b)][static_cast<std::size_t>(sigma)] = m;
+                Mask[b][sigma] = m;
             }
         }
     }
@@ -83,11 +83,10 @@ TDayOrder DayOrderOf(const TRankedTestDay& day, bool ascending)
     out.SumOrder = ranks[KindSum];
     const int tens = day.Tens;
     const int units = day.Units;
-    out.HeadAt = place[KindHead][static_cast<std::size_t>(tens)];
-    out.TailAt = place[KindTail][static_cast<std::size_t>(units)];
-    out.SumAt = place[KindSum][static_cast<std::size_t>((tens + units) % 10)];
-    out.TouchAt =
-        std::min(place[KindTouch][static_cast<std::size_t>(tens)], place[KindTouch][static_cast<std::size_t>(units)]);
+    out.HeadAt = place[KindHead][tens];
+    out.TailAt = place[KindTail][units];
+    out.SumAt = place[KindSum][(tens + units) % 10];
+    out.TouchAt = std::min(place[KindTouch][tens], place[KindTouch][units]);
     return out;
 }
 
@@ -103,14 +102,12 @@ struct TMatch
 TMatch MatchOf(const TDayOrder& d, const std::array<int, kKindCount>& counts)
 {
     const auto& partners = SumPartners().Mask;
-    const uint16_t touch = d.Prefix[KindTouch][static_cast<std::size_t>(counts[KindTouch])];
-    const auto notA =
-        static_cast<uint16_t>(~(d.Prefix[KindHead][static_cast<std::size_t>(counts[KindHead])] | touch) & kAllDigits);
-    const auto notB =
-        static_cast<uint16_t>(~(d.Prefix[KindTail][static_cast<std::size_t>(counts[KindTail])] | touch) & kAllDigits);
+    const uint16_t touch = d.Prefix[KindTouch][counts[KindTouch]];
+    const auto notA = static_cast<uint16_t>(~(d.Prefix[KindHead][counts[KindHead]] | touch) & kAllDigits);
+    const auto notB = static_cast<uint16_t>(~(d.Prefix[KindTail][counts[KindTail]] | touch) & kAllDigits);
     int size = 100 - std::popcount(notA) * std::popcount(notB);
     for (int i = 0; i < counts[KindSum]; ++i) {
-        size += std::popcount(static_cast<unsigned>(notA & partners[notB][d.SumOrder[static_cast<std::size_t>(i)]]));
+        size += std::popcount(static_cast<unsigned>(notA & partners[notB][d.SumOrder[i]]));
     }
     const bool hit = counts[KindHead] > d.HeadAt || counts[KindTail] > d.TailAt || counts[KindSum] > d.SumAt ||
                      counts[KindTouch] > d.TouchAt;
@@ -131,16 +128,14 @@ void AddDay(const TDayOrder& d, int order, TCellSums& sums)
     int32_t* sizeSums = sums.Size.data();
     int32_t* hitSums = sums.Hits.data();
     for (int touch = 0; touch < kSide; ++touch) {
-        const uint16_t touchMask = d.Prefix[KindTouch][static_cast<std::size_t>(touch)];
+        const uint16_t touchMask = d.Prefix[KindTouch][touch];
         const bool hitTouch = touch > d.TouchAt;
         for (int head = 0; head < kSide; ++head) {
-            const auto notA =
-                static_cast<uint16_t>(~(d.Prefix[KindHead][static_cast<std::size_t>(head)] | touchMask) & kAllDigits);
+            const auto notA = static_cast<uint16_t>(~(d.Prefix[KindHead][head] | touchMask) & kAllDigits);
             const int outsideA = std::popcount(notA);
             const bool hitHead = hitTouch || head > d.HeadAt;
             for (int tail = 0; tail < kSide; ++tail) {
-                const auto notB = static_cast<uint16_t>(
-                    ~(d.Prefix[KindTail][static_cast<std::size_t>(tail)] | touchMask) & kAllDigits);
+                const auto notB = static_cast<uint16_t>(~(d.Prefix[KindTail][tail] | touchMask) & kAllDigits);
                 const int hitBase = (hitHead || tail > d.TailAt) ? 1 : 0;
                 const auto& sumPartners = partners[notB];
                 const int cell = CellOf(order, touch, head, tail, 0);
@@ -150,8 +145,7 @@ void AddDay(const TDayOrder& d, int order, TCellSums& sums)
                 sizeCell[0] += size;
                 hitCell[0] += hitBase;
                 for (int sum = 1; sum < kSide; ++sum) {
-                    size += std::popcount(
-                        static_cast<unsigned>(notA & sumPartners[d.SumOrder[static_cast<std::size_t>(sum - 1)]]));
+                    size += std::popcount(static_cast<unsigned>(notA & sumPartners[d.SumOrder[sum - 1]]));
                     sizeCell[sum] += size;
                     hitCell[sum] += hitBase | (sum > d.SumAt ? 1 : 0);
                 }
@@ -331,17 +325,21 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
     const auto isCancelled = [cancelled] { return cancelled != nullptr && cancelled->load(std::memory_order_relaxed); };
     const int64_t work = static_cast<int64_t>(params.LookBacks.size()) * tested;
     std::atomic<int64_t> done{0};
-    std::mutex progressLock;
-    int64_t reportedPercent = -1;
+    // The pool's threads report in turn; only a new whole percentage reaches the callback.
+    struct TProgressGate
+    {
+        TMutex Mutex;
+        int64_t ReportedPercent GUARDED_BY(Mutex) = -1;
+    } gate;
     const auto report = [&](int64_t add) {
         const int64_t now = done.fetch_add(add, std::memory_order_relaxed) + add;
         if (!progress) {
             return;
         }
         const int64_t percent = now * 100 / std::max<int64_t>(1, work);
-        std::lock_guard lock(progressLock);
-        if (percent > reportedPercent) {
-            reportedPercent = percent;
+        TMutexLock lock(gate.Mutex);
+        if (percent > gate.ReportedPercent) {
+            gate.ReportedPercent = percent;
             progress(now, work);
         }
     };
@@ -360,7 +358,7 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
         }
 
         tbb::enumerable_thread_specific<TCellSums> perThread;
-        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, static_cast<std::size_t>(olderCount), 16),
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, olderCount, 16),
                           [&](const tbb::blocked_range<std::size_t>& range) {
                               TCellSums& sums = perThread.local();
                               for (std::size_t i = range.begin(); i < range.end(); ++i) {
@@ -379,21 +377,21 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
         TCellSums sums;
         for (const TCellSums& part : perThread) {
             for (int c = 0; c < kCells; ++c) {
-                sums.Size[static_cast<std::size_t>(c)] += part.Size[static_cast<std::size_t>(c)];
-                sums.Hits[static_cast<std::size_t>(c)] += part.Hits[static_cast<std::size_t>(c)];
+                sums.Size[c] += part.Size[c];
+                sums.Hits[c] += part.Hits[c];
             }
         }
 
         // Every rule of this look-back with its older total; only the best Top of them can be listed.
         std::vector<TCandidate> mine;
-        mine.reserve(static_cast<std::size_t>(kSearchRulesPerLookBack));
+        mine.reserve(kSearchRulesPerLookBack);
         for (int mode = 0; mode < 2; ++mode) {
             for (int order = 0; order < kOrders; ++order) {
                 for (int head = 0; head < kSide; ++head) {
                     for (int tail = 0; tail < kSide; ++tail) {
                         for (int sum = 0; sum < kSide; ++sum) {
                             for (int touch = 0; touch < kSide; ++touch) {
-                                const auto cell = static_cast<std::size_t>(CellOf(order, touch, head, tail, sum));
+                                const std::size_t cell = CellOf(order, touch, head, tail, sum);
                                 const int64_t take = 100LL * sums.Hits[cell] - sums.Size[cell];
                                 TCandidate c;
                                 c.Rule.ExcludeMode = mode == 0;
@@ -413,11 +411,11 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
         const auto better = [](const TCandidate& a, const TCandidate& b) {
             return a.OlderTotal != b.OlderTotal ? a.OlderTotal > b.OlderTotal : a.Order < b.Order;
         };
-        const std::size_t keep = std::min(mine.size(), static_cast<std::size_t>(params.Top));
+        const std::size_t keep = std::min<std::size_t>(mine.size(), params.Top);
         std::partial_sort(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(keep), mine.end(), better);
         candidates.insert(candidates.end(), mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(keep));
         std::sort(candidates.begin(), candidates.end(), better);
-        candidates.resize(std::min(candidates.size(), static_cast<std::size_t>(params.Top)));
+        candidates.resize(std::min<std::size_t>(candidates.size(), params.Top));
         daysOf.push_back(std::move(days));
         report(tested - olderCount); // the newer days are scored only for the listed rules
     }
@@ -427,19 +425,19 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
     result.Caution = std::string(kSearchCaution);
     const std::vector<TRankedTestDay>& anyDays = daysOf.front();
     result.OlderFrom = anyDays.front().Day;
-    result.OlderTo = anyDays[static_cast<std::size_t>(olderCount - 1)].Day;
-    result.NewerFrom = anyDays[static_cast<std::size_t>(olderCount)].Day;
+    result.OlderTo = anyDays[olderCount - 1].Day;
+    result.NewerFrom = anyDays[olderCount].Day;
     result.NewerTo = anyDays.back().Day;
     result.OlderDays = olderCount;
     result.NewerDays = tested - olderCount;
     result.RulesTried = kSearchRulesPerLookBack * static_cast<int64_t>(params.LookBacks.size());
     for (const TCandidate& c : candidates) {
-        const std::size_t li = static_cast<std::size_t>(c.Order / kSearchRulesPerLookBack);
+        const std::size_t li = c.Order / kSearchRulesPerLookBack;
         const auto& days = daysOf[li];
         TSearchRow row;
         row.Rule = c.Rule;
-        row.Older = ScorePart(days, 0, static_cast<std::size_t>(olderCount), c.Rule);
-        row.Newer = ScorePart(days, static_cast<std::size_t>(olderCount), days.size(), c.Rule);
+        row.Older = ScorePart(days, 0, olderCount, c.Rule);
+        row.Newer = ScorePart(days, olderCount, days.size(), c.Rule);
         if (row.Older.Total != c.OlderTotal) {
             throw std::logic_error("search: a rule's older total differs between the sweep and its replay");
         }

@@ -17,12 +17,12 @@ std::vector<TViTriRow> VisibleRows(std::span<const TViTriRow> rows, std::span<co
     std::array<bool, kDigitCount + 1> listed{};
     for (int p : positions) {
         if (p >= 1 && p <= kDigitCount) {
-            listed[static_cast<std::size_t>(p)] = true;
+            listed[p] = true;
         }
     }
     std::vector<TViTriRow> out;
     for (const TViTriRow& row : rows) {
-        if (row.ViTri >= 1 && row.ViTri <= kDigitCount && listed[static_cast<std::size_t>(row.ViTri)]) {
+        if (row.ViTri >= 1 && row.ViTri <= kDigitCount && listed[row.ViTri]) {
             out.push_back(row);
         }
     }
@@ -63,8 +63,8 @@ TSelectionSummary UpdateSelectionSummary(std::span<const TViTriRow> visibleRows)
     for (const TViTriRow& row : visibleRows) {
         bool first = false;
         if (row.ViTri >= 1 && row.ViTri <= kDigitCount) {
-            first = !counted[static_cast<std::size_t>(row.ViTri)];
-            counted[static_cast<std::size_t>(row.ViTri)] = true;
+            first = !counted[row.ViTri];
+            counted[row.ViTri] = true;
         } else {
             first = countedElsewhere.insert(row.ViTri).second;
         }
@@ -75,20 +75,13 @@ TSelectionSummary UpdateSelectionSummary(std::span<const TViTriRow> visibleRows)
         int kind = 0;
         int digit = 0;
         if (row.SoLan > 0 && ParseRaText(row.Ra, kind, digit)) {
-            summary.Counts[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)] += row.SoLan;
+            summary.Counts[kind][digit] += row.SoLan;
         }
     }
     summary.Line = "Hoàn thành! " + std::to_string(summary.PositionCount) + " vị trí, tổng " +
                    std::to_string(summary.Total) + " lần về";
     const int32_t denominator = summary.Total == 0 ? 1 : summary.Total;
-    for (int kind = 0; kind < kKindCount; ++kind) {
-        for (int digit = 0; digit < 10; ++digit) {
-            TRatioRow& row = summary.Ratios[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)];
-            row.GiaTri = digit;
-            row.TyLe =
-                RatioOf(summary.Counts[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)], denominator);
-        }
-    }
+    summary.Ratios = RatioTablesOf(RatiosOf(summary.Counts, denominator));
     return summary;
 }
 
@@ -233,13 +226,13 @@ std::string TogglePick(std::string_view pick, char c)
 std::string BuildPickMemo(const TPicks& picks)
 {
     std::string out;
-    for (int kind = 0; kind < kKindCount; ++kind) {
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
         if (kind > 0) {
             out += '\n';
         }
-        out += kPickLabels[static_cast<std::size_t>(kind)];
+        out += kPickLabels[kind];
         out += '\n';
-        out += picks[static_cast<std::size_t>(kind)];
+        out += picks[kind];
     }
     return out;
 }
@@ -286,7 +279,7 @@ TDigitSet CollectDigitChars(std::string_view text)
     TDigitSet set{};
     for (char c : text) {
         if (c >= '0' && c <= '9') {
-            set[static_cast<std::size_t>(c - '0')] = true;
+            set[c - '0'] = true;
         }
     }
     return set;
@@ -296,9 +289,9 @@ TDigitSet CollectDigitChars(std::string_view text)
 
 bool NumberMatchesPicks(int n, const std::array<TDigitSet, kKindCount>& picks)
 {
-    const auto head = static_cast<std::size_t>(n / 10);
-    const auto tail = static_cast<std::size_t>(n % 10);
-    const std::size_t sum = (head + tail) % 10;
+    const int head = n / 10;
+    const int tail = n % 10;
+    const int sum = (head + tail) % 10;
     return picks[KindHead][head] || picks[KindTail][tail] || picks[KindSum][sum] || picks[KindTouch][head] ||
            picks[KindTouch][tail];
 }
@@ -309,7 +302,7 @@ TNumberSets BuildNumberSets(const std::array<TDigitSet, kKindCount>& picks)
     sets.Picks = picks;
     for (int n = 0; n < 100; ++n) {
         const bool take = NumberMatchesPicks(n, picks);
-        sets.Take[static_cast<std::size_t>(n)] = take;
+        sets.Take[n] = take;
         (take ? sets.TakeNumbers : sets.ExcludeNumbers).push_back(n);
     }
     sets.DanLay = "Dàn Lấy (" + std::to_string(sets.TakeNumbers.size()) + " Số): " + JoinNumbers(sets.TakeNumbers);
@@ -322,9 +315,8 @@ TNumberSets BuildNumberSets(std::string_view memoText)
 {
     const auto lines = SplitMemoLines(memoText);
     std::array<TDigitSet, kKindCount> picks{};
-    for (int kind = 0; kind < kKindCount; ++kind) {
-        picks[static_cast<std::size_t>(kind)] = CollectDigitChars(
-            ReadPickLine(std::span<const std::string>(lines), kPickLabels[static_cast<std::size_t>(kind)]));
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        picks[kind] = CollectDigitChars(ReadPickLine(std::span<const std::string>(lines), kPickLabels[kind]));
     }
     return BuildNumberSets(picks);
 }

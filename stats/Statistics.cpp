@@ -14,10 +14,9 @@ const std::array<std::string, kKindCount * 10>& RaTexts()
 {
     static const std::array<std::string, kKindCount* 10> texts = [] {
         std::array<std::string, kKindCount * 10> out;
-        for (int kind = 0; kind < kKindCount; ++kind) {
-            for (int digit = 0; digit < 10; ++digit) {
-                out[static_cast<std::size_t>(kind * 10 + digit)] =
-                    std::string(kKindNames[static_cast<std::size_t>(kind)]) + " " + std::to_string(digit);
+        for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+            for (std::size_t digit = 0; digit < 10; ++digit) {
+                out[kind * 10 + digit] = std::string(kKindNames[kind]) + " " + std::to_string(digit);
             }
         }
         return out;
@@ -45,7 +44,7 @@ int FindBaseIndex(std::span<const TKQXSOptimized> rows, TDateValue date)
 {
     const TDateValue day = DateOf(date);
     for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
-        if (rows[static_cast<std::size_t>(i)].Ngay < day) {
+        if (rows[i].Ngay < day) {
             return i;
         }
     }
@@ -69,10 +68,10 @@ TStatisticsResult CalculateStatistics(std::span<const TKQXSOptimized> rows, TDat
     TStatisticsResult result;
     result.Ok = true;
     result.BaseIndex = base;
-    result.BaseDate = rows[static_cast<std::size_t>(base)].Ngay;
+    result.BaseDate = rows[base].Ngay;
     result.ResultLabel = std::string(kResultLabelUnknown);
-    if (static_cast<std::size_t>(base) + 1 < rows.size()) {
-        const TKQXSOptimized& next = rows[static_cast<std::size_t>(base) + 1];
+    if (const std::size_t nextRow = base + 1; nextRow < rows.size()) {
+        const TKQXSOptimized& next = rows[nextRow];
         if (DateOf(next.Ngay) == day && HasResultNumber(next.Digits)) {
             result.ResultLabel =
                 "Kết Quả: " + std::to_string(next.Digits[kTensIndex]) + std::to_string(next.Digits[kUnitsIndex]);
@@ -81,22 +80,22 @@ TStatisticsResult CalculateStatistics(std::span<const TKQXSOptimized> rows, TDat
 
     // Days outer, positions inner: each window day is read once, in memory order, and the 107 comparisons
     // against the base row are independent. The counters only add, so the order of the walk changes nothing.
-    const TKQXSDigits& baseDigits = rows[static_cast<std::size_t>(base)].Digits;
+    const TKQXSDigits& baseDigits = rows[base].Digits;
     std::vector<TKindCounts> perPosition(kDigitCount, TKindCounts{});
     const int lowest = lookBack >= base ? 0 : base - lookBack;
     for (int i = base - 1; i >= lowest; --i) {
-        const TKQXSDigits& digits = rows[static_cast<std::size_t>(i)].Digits;
-        const TKQXSDigits& following = rows[static_cast<std::size_t>(i) + 1].Digits;
+        const TKQXSDigits& digits = rows[i].Digits;
+        const TKQXSDigits& following = rows[i + 1].Digits;
         const bool valid = HasResultNumber(following);
         const int tens = following[kTensIndex];
         const int units = following[kUnitsIndex];
         for (int p = 0; p < kDigitCount; ++p) {
-            if (digits[static_cast<std::size_t>(p)] != baseDigits[static_cast<std::size_t>(p)]) {
+            if (digits[p] != baseDigits[p]) {
                 continue;
             }
-            ++result.MatchCounts[static_cast<std::size_t>(p)];
+            ++result.MatchCounts[p];
             if (valid) {
-                AddResultToCounts(perPosition[static_cast<std::size_t>(p)], tens, units);
+                AddResultToCounts(perPosition[p], tens, units);
                 AddResultToCounts(result.OverallCounts, tens, units);
                 ++result.ValidMatches;
             }
@@ -111,30 +110,34 @@ TStatisticsResult CalculateStatistics(std::span<const TKQXSOptimized> rows, TDat
     result.ViTri.reserve(kViTriRowCount);
     int32_t stt = 1;
     for (int p = 0; p < kDigitCount; ++p) {
-        const TKindCounts& counts = perPosition[static_cast<std::size_t>(p)];
+        const TKindCounts& counts = perPosition[p];
         for (int kind = 0; kind < kKindCount; ++kind) {
             for (int digit = 0; digit < 10; ++digit) {
                 TViTriRow row;
                 row.STT = stt++;
                 row.ViTri = p + 1;
-                row.So = baseDigits[static_cast<std::size_t>(p)];
-                row.XuatHien = result.MatchCounts[static_cast<std::size_t>(p)];
-                row.Ra = raTexts[static_cast<std::size_t>(kind * 10 + digit)];
-                row.SoLan = counts[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)];
+                row.So = baseDigits[p];
+                row.XuatHien = result.MatchCounts[p];
+                row.Ra = raTexts[kind * 10 + digit];
+                row.SoLan = counts[kind][digit];
                 result.ViTri.push_back(std::move(row));
             }
         }
     }
 
-    for (int kind = 0; kind < kKindCount; ++kind) {
-        for (int digit = 0; digit < 10; ++digit) {
-            TRatioRow& row = result.Ratios[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)];
-            row.GiaTri = digit;
-            const int32_t count = result.OverallCounts[static_cast<std::size_t>(kind)][static_cast<std::size_t>(digit)];
-            row.TyLe = result.ValidMatches == 0 ? 0.0 : RatioOf(count, denominator);
+    result.Ratios = RatioTablesOf(RatiosOf(result.OverallCounts, result.ValidMatches == 0 ? 0 : denominator));
+    return result;
+}
+
+TKindRatioTables RatioTablesOf(const TKindRatios& ratios)
+{
+    TKindRatioTables tables{};
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        for (std::size_t digit = 0; digit < 10; ++digit) {
+            tables[kind][digit] = {static_cast<int32_t>(digit), ratios[kind][digit]};
         }
     }
-    return result;
+    return tables;
 }
 
 TRatioTable SortedForDisplay(const TRatioTable& table)

@@ -52,6 +52,9 @@ struct TRatioRow
 using TRatioTable = std::array<TRatioRow, 10>;
 using TKindRatioTables = std::array<TRatioTable, kKindCount>; // indexed by TKind
 
+// The four ratio tables of the ratios, each in digit order: row d of a kind holds GiaTri d and ratios[kind][d].
+TKindRatioTables RatioTablesOf(const TKindRatios& ratios);
+
 enum class TStatisticsStop {
     None,                // the run completed
     NoData,              // the store holds no day: kMsgNoStatisticsData

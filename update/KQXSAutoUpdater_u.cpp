@@ -5,6 +5,7 @@
 #include "KQXSParser.h"
 #include "PoolTasks.h"
 #include "ResultPageReaders.h"
+#include "ThreadAnnotations.h"
 #include "UpdaterFiles.h"
 
 #ifdef _WIN32
@@ -42,11 +43,11 @@ struct TKQXSAutoUpdater::TCore : std::enable_shared_from_this<TKQXSAutoUpdater::
     std::filesystem::path FLogFilePath;
     std::atomic<bool> FLogToFile{true};
 
-    std::mutex FCriticalSection;
-    bool FIsRunning = false;               // guarded by FCriticalSection
-    std::shared_future<void> FCurrentTask; // guarded by FCriticalSection; empty when none runs
-    std::shared_future<void> FLastTask;    // guarded by FCriticalSection; kept after completion
-    TUpdateReport FLastReport;             // guarded by FCriticalSection
+    TMutex FCriticalSection;
+    bool FIsRunning GUARDED_BY(FCriticalSection) = false;
+    std::shared_future<void> FCurrentTask GUARDED_BY(FCriticalSection); // empty when none runs
+    std::shared_future<void> FLastTask GUARDED_BY(FCriticalSection);    // kept after completion
+    TUpdateReport FLastReport GUARDED_BY(FCriticalSection);
     std::atomic<bool> FCancelRequested{false};
 
     // The callbacks are read and written on the user-interface thread only; the flags tell the task threads
@@ -107,7 +108,7 @@ void TKQXSAutoUpdater::TCore::DoComplete(bool ASuccess, int32_t AProcessedCount,
 {
     {
         // Cleared before the callback runs, so that the callback sees no update running and may start one.
-        std::lock_guard<std::mutex> guard(FCriticalSection);
+        TMutexLock guard(FCriticalSection);
         FIsRunning = false;
         FCancelRequested = false;
         FCurrentTask = {};
@@ -249,7 +250,7 @@ TUpdateReport TKQXSAutoUpdater::TCore::FinishReport(std::vector<std::pair<TUpdat
     for (const auto& [day, why] : report.Failed) {
         Log(fmt::sprintf("Failed %s: %s", FormatShortDate(day), why));
     }
-    std::lock_guard<std::mutex> guard(FCriticalSection);
+    TMutexLock guard(FCriticalSection);
     FLastReport = report;
     return report;
 }
@@ -283,7 +284,7 @@ void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToD
         const auto totalCount = static_cast<int32_t>(missingDates.size());
         if (totalCount == 0) {
             {
-                std::lock_guard<std::mutex> guard(FCriticalSection);
+                TMutexLock guard(FCriticalSection);
                 FLastReport = {};
             }
             DoComplete(true, 0, "No missing dates found in range");
@@ -343,6 +344,7 @@ TKQXSAutoUpdater::TKQXSAutoUpdater(std::shared_ptr<TDBConnection> AConnection, s
     FCore->FDao = std::make_shared<TKQXSDao>(std::move(AConnection));
     FConfigFile = AEnvironment.Directory / "DAVARurezav.ini";
     FCore->FLogFilePath = AEnvironment.Directory / "DAVARurezav.log";
+    ApplyDefaultSettings();
     LoadSettings();
     Log("TKQXSAutoUpdater initialized successfully (simplified mode)");
 }
@@ -422,13 +424,13 @@ const std::filesystem::path& TKQXSAutoUpdater::LogFilePath() const
 
 std::shared_future<void> TKQXSAutoUpdater::LastTask() const
 {
-    std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+    TMutexLock guard(FCore->FCriticalSection);
     return FCore->FLastTask;
 }
 
 bool TKQXSAutoUpdater::IsUpdateRunning() const
 {
-    std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+    TMutexLock guard(FCore->FCriticalSection);
     return FCore->FIsRunning;
 }
 
@@ -441,7 +443,7 @@ void TKQXSAutoUpdater::StartTask(const char* AIgnoredMessage, std::function<void
 {
     auto promise = std::make_shared<std::promise<void>>();
     {
-        std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+        TMutexLock guard(FCore->FCriticalSection);
         if (FCore->FIsRunning) {
             FCore->Log(AIgnoredMessage);
             return;
@@ -495,7 +497,7 @@ void TKQXSAutoUpdater::UpdateMissingDates()
         Log(fmt::sprintf("Update range: %s to %s", FormatShortDate(from), FormatShortDate(target)));
         if (from > target || FCore->FDao->GetMissingDates(from, target).empty()) {
             {
-                std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+                TMutexLock guard(FCore->FCriticalSection);
                 FCore->FLastReport = {};
             }
             FCore->DoComplete(true, 0, "No missing dates found", true);
@@ -511,7 +513,7 @@ void TKQXSAutoUpdater::UpdateMissingDates()
 
 TUpdateReport TKQXSAutoUpdater::LastReport() const
 {
-    std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+    TMutexLock guard(FCore->FCriticalSection);
     return FCore->FLastReport;
 }
 
@@ -530,7 +532,7 @@ void TKQXSAutoUpdater::CancelUpdate()
 {
     std::shared_future<void> task;
     {
-        std::lock_guard<std::mutex> guard(FCore->FCriticalSection);
+        TMutexLock guard(FCore->FCriticalSection);
         if (!FCore->FIsRunning) {
             return;
         }
@@ -560,6 +562,41 @@ void TKQXSAutoUpdater::StopAutoUpdate()
 
 namespace {
 
+// One integer of DAVARurezav.ini: where it lives, its value when the key is missing or not a whole number, and
+// the updater's property it is loaded into and saved from (a flag as 1 or 0). Loading, saving and the defaults
+// all walk this one table, in its order, which is also the order of sections and keys in a file written anew.
+struct TIntSetting
+{
+    const char* Section;
+    const char* Key;
+    int Default;
+    int (*Get)(TKQXSAutoUpdater&);
+    void (*Set)(TKQXSAutoUpdater&, int);
+};
+
+const TIntSetting kIntSettings[] = {
+    {"AutoUpdate", "Enabled", 0, [](TKQXSAutoUpdater& u) { return u.AutoUpdateEnabled() ? 1 : 0; },
+     [](TKQXSAutoUpdater& u, int v) { u.SetAutoUpdateEnabled(v != 0); }},
+    {"AutoUpdate", "Hour", 18, [](TKQXSAutoUpdater& u) { return u.AutoUpdateHour(); },
+     [](TKQXSAutoUpdater& u, int v) { u.SetAutoUpdateHour(v); }},
+    {"AutoUpdate", "Minute", 45, [](TKQXSAutoUpdater& u) { return u.AutoUpdateMinute(); },
+     [](TKQXSAutoUpdater& u, int v) { u.SetAutoUpdateMinute(v); }},
+    {"Performance", "MaxParallelFetches", 4, [](TKQXSAutoUpdater& u) { return u.MaxParallelFetches(); },
+     [](TKQXSAutoUpdater& u, int v) { u.SetMaxParallelFetches(v); }},
+    {"Logging", "Enabled", 1, [](TKQXSAutoUpdater& u) { return u.LogToFile() ? 1 : 0; },
+     [](TKQXSAutoUpdater& u, int v) { u.SetLogToFile(v != 0); }},
+    {"HTTP", "TimeoutMs", 30000, [](TKQXSAutoUpdater& u) { return u.Fetcher().TimeoutMs(); },
+     [](TKQXSAutoUpdater& u, int v) { u.Fetcher().SetTimeoutMs(v); }},
+    {"HTTP", "RetryCount", 3, [](TKQXSAutoUpdater& u) { return u.Fetcher().RetryCount(); },
+     [](TKQXSAutoUpdater& u, int v) { u.Fetcher().SetRetryCount(v); }},
+    {"HTTP", "RetryDelayMs", 2000, [](TKQXSAutoUpdater& u) { return u.Fetcher().RetryDelayMs(); },
+     [](TKQXSAutoUpdater& u, int v) { u.Fetcher().SetRetryDelayMs(v); }},
+};
+
+// The source addresses are read ("Sources", "Source1" ...) but never written: a file without them keeps
+// following the built-in addresses when those change.
+constexpr const char* kSourcesSection = "Sources";
+
 // The integer of a key, or ADefault when the key is missing or its value is not a whole number.
 int ReadIniInt(const CSimpleIniA& AIni, const char* ASection, const char* AKey, int ADefault)
 {
@@ -572,6 +609,13 @@ int ReadIniInt(const CSimpleIniA& AIni, const char* ASection, const char* AKey, 
 }
 
 } // namespace
+
+void TKQXSAutoUpdater::ApplyDefaultSettings()
+{
+    for (const TIntSetting& s : kIntSettings) {
+        s.Set(*this, s.Default);
+    }
+}
 
 void TKQXSAutoUpdater::LoadSettings()
 {
@@ -591,19 +635,14 @@ void TKQXSAutoUpdater::LoadSettings()
     if (std::filesystem::is_regular_file(FConfigFile, ec)) {
         ini.LoadFile(FConfigFile.c_str());
     }
-    TKQXSFetcher& fetcher = *FCore->FFetcher;
     // Each value is stored as soon as it is read, so "Logging/Enabled" already decides where the next line goes.
-    FAutoUpdateEnabled = ReadIniInt(ini, "AutoUpdate", "Enabled", 0) != 0;
-    FAutoUpdateHour = ReadIniInt(ini, "AutoUpdate", "Hour", 18);
-    FAutoUpdateMinute = ReadIniInt(ini, "AutoUpdate", "Minute", 45);
-    FMaxParallelFetches = ReadIniInt(ini, "Performance", "MaxParallelFetches", 4);
-    FCore->FLogToFile = ReadIniInt(ini, "Logging", "Enabled", 1) != 0;
-    fetcher.SetTimeoutMs(ReadIniInt(ini, "HTTP", "TimeoutMs", 30000));
-    fetcher.SetRetryCount(ReadIniInt(ini, "HTTP", "RetryCount", 3));
-    fetcher.SetRetryDelayMs(ReadIniInt(ini, "HTTP", "RetryDelayMs", 2000));
+    for (const TIntSetting& s : kIntSettings) {
+        s.Set(*this, ReadIniInt(ini, s.Section, s.Key, s.Default));
+    }
+    TKQXSFetcher& fetcher = *FCore->FFetcher;
     for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
         const std::string key = "Source" + std::to_string(i + 1);
-        if (const char* base = ini.GetValue("Sources", key.c_str(), nullptr)) {
+        if (const char* base = ini.GetValue(kSourcesSection, key.c_str(), nullptr)) {
             fetcher.SetSourceBase(i, base);
         }
     }
@@ -630,20 +669,11 @@ void TKQXSAutoUpdater::SaveSettings()
                 throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": " + std::strerror(errno));
             }
         }
-        const TKQXSFetcher& fetcher = *FCore->FFetcher;
-        auto setInt = [&](const char* section, const char* key, long value) {
-            if (ini.SetLongValue(section, key, value) < 0) {
-                throw std::runtime_error(std::string("cannot set ") + section + "/" + key);
+        for (const TIntSetting& s : kIntSettings) {
+            if (ini.SetLongValue(s.Section, s.Key, s.Get(*this)) < 0) {
+                throw std::runtime_error(std::string("cannot set ") + s.Section + "/" + s.Key);
             }
-        };
-        setInt("AutoUpdate", "Enabled", FAutoUpdateEnabled ? 1 : 0);
-        setInt("AutoUpdate", "Hour", FAutoUpdateHour);
-        setInt("AutoUpdate", "Minute", FAutoUpdateMinute);
-        setInt("Performance", "MaxParallelFetches", FMaxParallelFetches);
-        setInt("Logging", "Enabled", FCore->FLogToFile ? 1 : 0);
-        setInt("HTTP", "TimeoutMs", fetcher.TimeoutMs());
-        setInt("HTTP", "RetryCount", fetcher.RetryCount());
-        setInt("HTTP", "RetryDelayMs", fetcher.RetryDelayMs());
+        }
         // Replaced in one step: a crash while writing, or another program saving at the same time, never
         // leaves an empty or partial file.
         std::string text;

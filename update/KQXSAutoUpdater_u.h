@@ -115,7 +115,13 @@ public:
     // Always the empty text.
     std::string GetLastError() const;
 
+    // Reads DAVARurezav.ini: each key it holds as a whole number sets its property, each key missing or not a
+    // whole number sets its default; a missing file, or one above 1 MB, changes nothing. Source addresses are
+    // read too, never written.
     void LoadSettings();
+    // Writes the properties into DAVARurezav.ini, keeping every other section and key of the file, through a
+    // temporary file renamed over it. A file that cannot be read (or is above 1 MB) is left as it is; failures
+    // are logged, never thrown.
     void SaveSettings();
 
     // Properties. The callbacks run on the user-interface thread; an unset one is not called.
@@ -153,15 +159,18 @@ public:
 private:
     struct TCore;
 
+    // Sets every setting of the settings file to its default.
+    void ApplyDefaultSettings();
     void StartTask(const char* AIgnoredMessage, std::function<void(TCore&)> ABody);
     void Log(const std::string& AMessage);
 
     std::shared_ptr<TCore> FCore; // shared with the running task
     std::filesystem::path FConfigFile;
+    // The settings file's properties; their defaults are set from the settings table in the constructor.
     bool FAutoUpdateEnabled = false;
-    int FAutoUpdateHour = 18;
-    int FAutoUpdateMinute = 45;
-    int FMaxParallelFetches = 4;
+    int FAutoUpdateHour = 0;
+    int FAutoUpdateMinute = 0;
+    int FMaxParallelFetches = 0;
     std::chrono::milliseconds FCancelWait;
     // Set by the destructor: no wait goes beyond it.
     std::optional<std::chrono::steady_clock::time_point> FWaitDeadline;

@@ -98,12 +98,17 @@ void TKQXSDao::WriterLoop()
         while (true) {
             bool written = false;
             {
-                std::unique_lock<std::mutex> lock(FEventMutex);
+                TMutexLock lock(FEventMutex);
                 if (FShutdownEvent) {
                     break;
                 }
                 // Shutdown also wakes the wait, so that stopping does not sit out the rest of the second.
-                FEventSignal.wait_for(lock, kWriterWait, [this] { return FWriteEvent || FShutdownEvent; });
+                const auto until = std::chrono::steady_clock::now() + kWriterWait;
+                while (!FWriteEvent && !FShutdownEvent) {
+                    if (FEventSignal.wait_until(lock, until) == std::cv_status::timeout) {
+                        break;
+                    }
+                }
                 written = FWriteEvent;
                 FWriteEvent = false;
             }
@@ -123,14 +128,14 @@ void TKQXSDao::WriteBatch()
 {
     {
         // Only this thread takes records, so a queue seen non-empty here is still non-empty below.
-        std::lock_guard<std::mutex> guard(FCriticalSection);
+        TMutexLock guard(FCriticalSection);
         if (FWriteQueue.empty()) {
             return;
         }
     }
     std::vector<TKQXSRecord> batch;
     auto takeQueue = [&] {
-        std::lock_guard<std::mutex> guard(FCriticalSection);
+        TMutexLock guard(FCriticalSection);
         batch.assign(std::make_move_iterator(FWriteQueue.begin()), std::make_move_iterator(FWriteQueue.end()));
         FWriteQueue.clear();
         FWriting = true;
@@ -139,7 +144,7 @@ void TKQXSDao::WriteBatch()
     // What became of each record of the batch, handed over once the batch has ended.
     TWriteReport outcome;
     auto endBatch = [&] {
-        std::lock_guard<std::mutex> guard(FCriticalSection);
+        TMutexLock guard(FCriticalSection);
         for (std::string& ngay : outcome.Committed) {
             FReport.Committed.push_back(std::move(ngay));
         }
@@ -214,11 +219,11 @@ void TKQXSDao::WriteBatch()
 
 bool TKQXSDao::QueueRecord(const TKQXSRecord& ARecord)
 {
-    std::lock_guard<std::mutex> guard(FCriticalSection);
+    TMutexLock guard(FCriticalSection);
     try {
         FWriteQueue.push_back(ARecord);
         {
-            std::lock_guard<std::mutex> events(FEventMutex);
+            TMutexLock events(FEventMutex);
             FWriteEvent = true;
         }
         FEventSignal.notify_all();
@@ -234,14 +239,19 @@ void TKQXSDao::FlushQueue()
 {
     Log("Flushing write queue...");
     {
-        std::lock_guard<std::mutex> events(FEventMutex);
+        TMutexLock events(FEventMutex);
         FWriteEvent = true;
     }
     FEventSignal.notify_all();
     std::size_t left = 0;
     {
-        std::unique_lock<std::mutex> lock(FCriticalSection);
-        FQueueTaken.wait_for(lock, kFlushWait, [this] { return FWriteQueue.empty() && !FWriting; });
+        TMutexLock lock(FCriticalSection);
+        const auto until = std::chrono::steady_clock::now() + kFlushWait;
+        while (!FWriteQueue.empty() || FWriting) {
+            if (FQueueTaken.wait_until(lock, until) == std::cv_status::timeout) {
+                break;
+            }
+        }
         left = FWriteQueue.size() + (FWriting ? 1 : 0);
     }
     if (left == 0) {
@@ -253,7 +263,7 @@ void TKQXSDao::FlushQueue()
 
 TWriteReport TKQXSDao::TakeWriteReport()
 {
-    std::lock_guard<std::mutex> guard(FCriticalSection);
+    TMutexLock guard(FCriticalSection);
     TWriteReport report = std::move(FReport);
     FReport = {};
     return report;
@@ -266,7 +276,7 @@ void TKQXSDao::StopWriter()
     }
     Log("Stopping writer thread...");
     {
-        std::lock_guard<std::mutex> events(FEventMutex);
+        TMutexLock events(FEventMutex);
         FShutdownEvent = true;
     }
     FEventSignal.notify_all();
@@ -277,55 +287,35 @@ void TKQXSDao::StopWriter()
 
 TDateValue TKQXSDao::GetLastUpdateDate()
 {
-    TDateValue result = DefaultStartDate();
     try {
-        // Newest text first; a Ngay that is not a date (it may sort after every date) is traced and passed over,
-        // so that it never stands for the newest day.
-        std::vector<std::string> texts;
-        UseConnection([&](SQLite::Database& db) {
-            SQLite::Statement query(db, "SELECT DISTINCT Ngay FROM RODA WHERE Ngay IS NOT NULL ORDER BY Ngay DESC");
-            while (query.executeStep()) {
-                texts.push_back(query.getColumn("Ngay").getString());
-            }
-        });
-        if (texts.empty()) {
+        const TNewestStoredDay newest = UseConnection([](SQLite::Database& db) { return ReadNewestStoredDay(db); });
+        if (!newest.AnyRow) {
             Log("No previous data found, using default start date");
-            return result;
+            return DefaultStartDate();
         }
-        for (const std::string& text : texts) {
-            if (text.empty()) {
-                continue;
+        for (const TPassedOverNgay& bad : newest.PassedOver) {
+            switch (bad.Check.Fault) {
+            case TNgayTextFault::NotThreePieces:
+                Log("Invalid date format in database: " + bad.Text);
+                break;
+            case TNgayTextFault::PieceNotInteger:
+                Log(fmt::sprintf("Error parsing last date \"%s\": '%s' is not a valid integer value", bad.Text,
+                                 bad.Check.Piece));
+                break;
+            default:
+                Log(fmt::sprintf("Error parsing last date \"%s\": Invalid argument to date encode", bad.Text));
+                break;
             }
-            const std::vector<std::string> pieces = SplitAt(TrimControl(text), '-');
-            if (pieces.size() != 3) {
-                Log("Invalid date format in database: " + text);
-                continue;
-            }
-            int parts[3] = {0, 0, 0};
-            bool numbers = true;
-            for (int i = 0; i < 3 && numbers; ++i) {
-                if (!TryParseInt(pieces[static_cast<std::size_t>(i)], parts[i])) {
-                    Log(fmt::sprintf("Error parsing last date \"%s\": '%s' is not a valid integer value", text,
-                                     pieces[static_cast<std::size_t>(i)]));
-                    numbers = false;
-                }
-            }
-            TDateValue parsed = 0;
-            if (!numbers) {
-                continue;
-            }
-            if (!TryEncodeDate(parts[0], parts[1], parts[2], parsed)) {
-                Log(fmt::sprintf("Error parsing last date \"%s\": Invalid argument to date encode", text));
-                continue;
-            }
-            Log("Last update date found: " + FormatShortDate(parsed));
-            return parsed;
         }
+        if (newest.Day == 0) {
+            return DefaultStartDate();
+        }
+        Log("Last update date found: " + FormatShortDate(newest.Day));
+        return newest.Day;
     } catch (const std::exception& e) {
         Log(std::string("Error querying last update date: ") + e.what());
-        result = DefaultStartDate();
+        return DefaultStartDate();
     }
-    return result;
 }
 
 TDateValue TKQXSDao::GetLastCompleteDate()

@@ -7,11 +7,11 @@
 #include "DBConnection.h"
 #include "DateValue.h"
 #include "KQXSRecord.h"
+#include "ThreadAnnotations.h"
 
 #include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,19 +44,19 @@ public:
     TKQXSDao& operator=(const TKQXSDao&) = delete;
 
     // Appends a copy of the record and wakes the writer. False (and traced) when appending failed. Any thread.
-    bool QueueRecord(const TKQXSRecord& ARecord);
+    bool QueueRecord(const TKQXSRecord& ARecord) EXCLUDES(FCriticalSection, FEventMutex);
 
     // Wakes the writer and waits, at most 10 seconds, until it has taken every queued record and ended the batch
     // with its commit or rollback, so that TakeWriteReport then tells what became of each record.
-    void FlushQueue();
+    void FlushQueue() EXCLUDES(FCriticalSection, FEventMutex);
 
     // The records committed and those that failed since the last call, and clears both lists. Records still
     // queued or in a batch are in neither. Any thread.
-    TWriteReport TakeWriteReport();
+    TWriteReport TakeWriteReport() EXCLUDES(FCriticalSection);
 
     // Ends the writer thread and waits for it; a batch in progress ends with its commit or rollback first.
     // Records queued afterwards are never written. Does nothing without a writer thread.
-    void StopWriter();
+    void StopWriter() EXCLUDES(FEventMutex);
 
     // The newest stored day whose Ngay reads as a date (a row whose Ngay is not 'yyyy-mm-dd' is never the newest
     // day), or DefaultStartDate when there is none or the query fails (each traced). Never throws.
@@ -76,8 +76,8 @@ public:
 private:
     void InitializeWriterThread();
     void PrepareUpsertQuery();
-    void WriterLoop();
-    void WriteBatch();
+    void WriterLoop() EXCLUDES(FCriticalSection, FEventMutex);
+    void WriteBatch() EXCLUDES(FCriticalSection);
     void Log(const std::string& AMessage);
 
     // Runs f(db) as one use of the connection; throws "Database not connected" without one.
@@ -88,18 +88,19 @@ private:
     // statement outlives a connection that was closed.
     std::string FQuery;
 
-    std::mutex FCriticalSection;
-    std::deque<TKQXSRecord> FWriteQueue; // guarded by FCriticalSection
-    bool FWriting = false;               // a batch is between taking the queue and its end; guarded likewise
-    TWriteReport FReport;                // guarded by FCriticalSection
+    // State below is protected by FCriticalSection. FEventMutex may be taken while it is held, never the other way.
+    TMutex FCriticalSection;
+    std::deque<TKQXSRecord> FWriteQueue GUARDED_BY(FCriticalSection);
+    bool FWriting GUARDED_BY(FCriticalSection) = false; // a batch is between taking the queue and its end
+    TWriteReport FReport GUARDED_BY(FCriticalSection);
     // Signalled (under FCriticalSection) when the writer took the queue and when it ended a batch.
-    std::condition_variable FQueueTaken;
+    std::condition_variable_any FQueueTaken;
 
     // The two events share one lock so that the writer can wait for either.
-    std::mutex FEventMutex;
-    std::condition_variable FEventSignal;
-    bool FWriteEvent = false;    // auto-reset; guarded by FEventMutex
-    bool FShutdownEvent = false; // manual-reset; guarded by FEventMutex
+    TMutex FEventMutex;
+    std::condition_variable_any FEventSignal;
+    bool FWriteEvent GUARDED_BY(FEventMutex) = false;    // auto-reset
+    bool FShutdownEvent GUARDED_BY(FEventMutex) = false; // manual-reset
 
     std::jthread FWriterThread; // not joinable after StopWriter
 };

@@ -501,6 +501,41 @@ TEST_F(AutoUpdaterTest, FirstRunLogsAndWritesAllEightKeysKeepingOthers)
     EXPECT_FALSE(std::filesystem::exists(FDir / "DAVARurezav.ini.tmp"));
 }
 
+TEST_F(AutoUpdaterTest, SettingsFileWrittenAnewKeepsItsLayoutAndEveryValueReadsBack)
+{
+    TUpdaterEnvironment env;
+    env.Directory = FDir.Path();
+    env.Clock = [] { return 0.0; };
+    {
+        TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+    }
+    EXPECT_EQ(ReadFile(FDir / "DAVARurezav.ini"),
+              "[AutoUpdate]\nEnabled=0\nHour=18\nMinute=45\n\n\n[Performance]\nMaxParallelFetches=4\n\n\n"
+              "[Logging]\nEnabled=1\n\n\n[HTTP]\nTimeoutMs=30000\nRetryCount=3\nRetryDelayMs=2000\n");
+
+    // Every key away from its default, saved and read again: each value comes back to its own property.
+    {
+        TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+        updater.SetAutoUpdateEnabled(true);
+        updater.SetAutoUpdateHour(7);
+        updater.SetAutoUpdateMinute(8);
+        updater.SetMaxParallelFetches(9);
+        updater.SetLogToFile(false);
+        updater.Fetcher().SetTimeoutMs(1100);
+        updater.Fetcher().SetRetryCount(12);
+        updater.Fetcher().SetRetryDelayMs(1300);
+    }
+    TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+    EXPECT_TRUE(updater.AutoUpdateEnabled());
+    EXPECT_EQ(updater.AutoUpdateHour(), 7);
+    EXPECT_EQ(updater.AutoUpdateMinute(), 8);
+    EXPECT_EQ(updater.MaxParallelFetches(), 9);
+    EXPECT_FALSE(updater.LogToFile());
+    EXPECT_EQ(updater.Fetcher().TimeoutMs(), 1100);
+    EXPECT_EQ(updater.Fetcher().RetryCount(), 12);
+    EXPECT_EQ(updater.Fetcher().RetryDelayMs(), 1300);
+}
+
 TEST_F(AutoUpdaterTest, LoggingSwitchedOffKeepsLinesOffTheFile)
 {
     {

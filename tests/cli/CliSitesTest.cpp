@@ -1,0 +1,214 @@
+// morvanel-cli update against a loopback server that answers in each result website's own address form and page
+// structure, run as the user runs it: a day that cannot be read is not stored and is fetched by the next run, and a
+// database that cannot be written fails the update with its reason in the log.
+
+#include "TestSupport.h"
+#include "UpdateTestSupport.h"
+#include "UpdaterFiles.h"
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <fstream>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace morvanel {
+namespace {
+
+using test::MakeDatabase;
+using test::MakeRandomDays;
+using test::MakeSourcePage;
+using test::ReadFile;
+using test::TScriptedServer;
+using test::TSeenRequest;
+using test::TTempDir;
+
+TKQXSRecord PublishedDraw(TDateValue day)
+{
+    return MakeRandomDays(day, 1, static_cast<unsigned>(day) * 13u)[0];
+}
+
+// A page of the website's size that holds no result at all.
+std::string JunkPage()
+{
+    return "<html><body><h1>Trang đang bảo trì</h1>" + std::string(3000, 'x') + "</body></html>";
+}
+
+std::optional<TKQXSRecord> StoredDay(TDBConnection& connection, TDateValue day)
+{
+    std::optional<TKQXSRecord> out;
+    connection.Use([&](SQLite::Database& db) {
+        SQLite::Statement q(db, "SELECT * FROM RODA WHERE Ngay = :Ngay");
+        q.bind(":Ngay", DateToNgayText(day));
+        if (q.executeStep()) {
+            TKQXSRecord r;
+            r.Ngay = q.getColumn("Ngay").getString();
+            r.NgayDate = day;
+            r.Thu = q.getColumn("Thu").getString();
+            for (const TPrizeInfo& p : kPrizes) {
+                r.*p.Field = q.getColumn(std::string(p.Column).c_str()).getString();
+            }
+            out = r;
+        }
+    });
+    return out;
+}
+
+struct TRun
+{
+    int ExitCode;
+    std::string Out;
+    std::string Err;
+};
+
+TRun RunCli(const TTempDir& dir, const std::string& arguments)
+{
+    const auto out = dir / "stdout.txt";
+    const auto err = dir / "stderr.txt";
+    const std::string command = std::string("'") + MORVANEL_CLI + "' " + arguments + " --dir '" + dir.Path().string() +
+                                "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+class SitesCliTest : public ::testing::Test
+{
+protected:
+    void WriteSettings()
+    {
+        std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::binary);
+        ini << "[HTTP]\nTimeoutMs=3000\nRetryCount=1\nRetryDelayMs=0\n[Sources]\n";
+        for (int i = 1; i <= 3; ++i) {
+            ini << "Source" << i << "=" << FServer.Base() << "\n";
+        }
+    }
+
+    std::string Log() const { return ReadFile(FDir / "DAVARurezav.log"); }
+
+    void SetUp() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "the tool's threads are covered by the library tests; this one runs the uninstrumented way";
+#endif
+    }
+
+    // The latest published day by the real clock, as the tool sees it.
+    static TDateValue Latest()
+    {
+        const TDateValue now = LocalNow();
+        return now - DateOf(now) >= (18 * 60 + 45) / 1440.0 ? DateOf(now) : DateOf(now) - 1;
+    }
+
+    TTempDir FDir;
+    TScriptedServer FServer;
+};
+
+TEST_F(SitesCliTest, UnreadableDayIsNotStoredExitsTwoAndIsFetchedByTheNextRun)
+{
+    const TDateValue latest = Latest();
+    const TDateValue broken = latest - 2;
+    std::vector<TKQXSRecord> stored;
+    for (TDateValue day = latest - 70; day <= latest - 3; day += 1) {
+        stored.push_back(PublishedDraw(day));
+    }
+    auto connection = MakeDatabase(FDir.Path(), stored);
+    WriteSettings();
+    std::atomic<bool> repaired{false};
+    FServer.SetHandler([&](const TSeenRequest& r, httplib::Response& res) {
+        if (r.Date == broken && !repaired) {
+            res.set_content(JunkPage(), "text/html");
+        } else {
+            res.set_content(MakeSourcePage(r.Source, PublishedDraw(r.Date)), "text/html");
+        }
+    });
+
+    TRun run = RunCli(FDir, "update");
+    if (Latest() != latest) {
+        GTEST_SKIP() << "ran across 18:45";
+    }
+    EXPECT_EQ(run.ExitCode, 2) << run.Err;
+    EXPECT_NE(run.Out.find("Stored 2 of 3 days\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find(FormatDateDMY(broken)), std::string::npos) << run.Out;
+    EXPECT_FALSE(StoredDay(*connection, broken).has_value());
+    EXPECT_EQ(StoredDay(*connection, latest), PublishedDraw(latest));
+    EXPECT_NE(Log().find("Failed " + FormatShortDate(broken) + ": Error: All 3 sources failed: source 1: "),
+              std::string::npos)
+        << Log();
+
+    repaired = true;
+    run = RunCli(FDir, "update");
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find("Stored 1 of 1 days\n"), std::string::npos) << run.Out;
+    EXPECT_EQ(StoredDay(*connection, broken), PublishedDraw(broken));
+}
+
+// Makes a file read-only even for root (the immutable flag), and takes the flag off again.
+class TReadOnlyFile
+{
+public:
+    explicit TReadOnlyFile(const std::filesystem::path& APath) : FPath(APath)
+    {
+        if (geteuid() != 0) {
+            FOk = ::chmod(FPath.c_str(), 0444) == 0;
+        } else {
+            FOk = SetImmutable(true);
+        }
+    }
+    ~TReadOnlyFile()
+    {
+        if (geteuid() != 0) {
+            ::chmod(FPath.c_str(), 0644);
+        } else if (FOk) {
+            SetImmutable(false);
+        }
+    }
+    bool Ok() const { return FOk; }
+
+private:
+    bool SetImmutable(bool AOn)
+    {
+        const int fd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = AOn ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    std::filesystem::path FPath;
+    bool FOk = false;
+};
+
+TEST_F(SitesCliTest, ReadOnlyDatabaseFailsTheUpdateWithTheReasonInTheLog)
+{
+    MakeDatabase(FDir.Path(), {});
+    WriteSettings();
+    FServer.SetHandler([](const TSeenRequest& r, httplib::Response& res) {
+        res.set_content(MakeSourcePage(r.Source, PublishedDraw(r.Date)), "text/html");
+    });
+    const TReadOnlyFile readOnly(FDir / "RODA.db");
+    if (!readOnly.Ok()) {
+        GTEST_SKIP() << "this file system cannot make RODA.db read-only";
+    }
+    const TRun run = RunCli(FDir, "update --date 2026-08-22");
+    EXPECT_EQ(run.ExitCode, 2) << run.Err;
+    EXPECT_NE(run.Out.find("Stored 0 of 1 days\n"), std::string::npos) << run.Out;
+    EXPECT_NE(Log().find("Write failed for 22/08/2026: Error: not written: attempt to write a readonly database"),
+              std::string::npos)
+        << Log();
+}
+
+} // namespace
+} // namespace morvanel
