@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 namespace morvanel {
 namespace {
@@ -75,11 +76,26 @@ TEST_F(CrashConsistencyTest, KillAtTenMomentsLeavesWholeDaysAndTheNextRunFetches
         EXPECT_TRUE(exit == -SIGKILL || exit == 0) << exit;
 
         EXPECT_EQ(IntegrityCheck(Dir / "RODA.db"), "ok");
-        const int stored = ExpectStoredDaysAsServed(Dir / "RODA.db", Published.Draws(), Before);
-        const int seenBefore = Published.Server().SeenCount();
+        ExpectStoredDaysAsServed(Dir / "RODA.db", Published.Draws(), Before);
+        std::set<TDateValue> notStored;
+        const auto stored = ReadStoredDays(Dir / "RODA.db");
+        for (const auto& [day, record] : Published.Draws()) {
+            if (stored.count(record.Ngay) == 0) {
+                notStored.insert(day);
+            }
+        }
+        const std::size_t seenBefore = Published.Server().Seen().size();
         CompleteAndCheck();
-        // The next run asked only for the days that were not stored, one request each.
-        EXPECT_EQ(Published.Server().SeenCount() - seenBefore, 30 - stored);
+        // The next run asked only for the days that were not stored. Compared as sets of days: a request the
+        // killed run had already sent can reach a busy server only now, and it names one of those same days.
+        std::set<TDateValue> asked;
+        const std::vector<TSeenRequest> seen = Published.Server().Seen();
+        for (std::size_t i = seenBefore; i < seen.size(); ++i) {
+            if (seen[i].Date != 0) {
+                asked.insert(seen[i].Date);
+            }
+        }
+        EXPECT_EQ(asked, notStored);
     }
 }
 
