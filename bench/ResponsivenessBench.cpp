@@ -11,6 +11,7 @@
 #include "BenchSupport.h"
 #include "DebugChannel.h"
 #include "MessageBox.h"
+#include "MissingDaysFolder.h"
 #include "QtSupport.h"
 #include "Search.h"
 #include "TanSuatSearchTab.h"
@@ -141,78 +142,10 @@ void BM_SearchStopWindow(benchmark::State& state)
 }
 BENCHMARK(BM_SearchStopWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A copy of the bundled history without its newest 3 days, beside settings that point the three sources at a
-// result server on 127.0.0.1 that waits `delay` before it serves each day's page.
-class TSlowServerFolder
-{
-public:
-    explicit TSlowServerFolder(std::chrono::milliseconds delay)
-    {
-        FDir = std::filesystem::temp_directory_path() / ("morvanel-bench-slow-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(FDir);
-        std::filesystem::create_directories(FDir);
-        const auto& history = bench::TBundledHistory::Instance();
-        const auto all = history.LoadStore();
-        FNewest = all->GetLastUpdateDate();
-        for (const TKQXSRecord& day : all->OriginalData()) {
-            if (day.NgayDate > FNewest - 3) {
-                FPages[day.NgayDate] = day;
-            }
-        }
-        std::filesystem::copy_file(history.Connection()->Path(), FDir / "RODA.db");
-        FServer.SetHandler([this, delay](const test::TSeenRequest& r, httplib::Response& res) {
-            // Waits in small steps so that the server can stop at the end of the run.
-            const auto until = Clock::now() + delay;
-            while (Clock::now() < until && !FStopping) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            const auto day = FPages.find(r.Date);
-            if (day != FPages.end()) {
-                res.set_content(test::MakeResultPage(day->second), "text/html; charset=utf-8");
-            } else {
-                res.status = 404;
-            }
-        });
-        std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::binary);
-        ini << "[HTTP]\nTimeoutMs=20000\nRetryCount=1\nRetryDelayMs=0\n[Sources]\n";
-        for (int i = 1; i <= 3; ++i) {
-            ini << "Source" << i << "=" << FServer.Base() << "\n";
-        }
-        ForgetNewestDays();
-    }
-    ~TSlowServerFolder()
-    {
-        FStopping = true;
-        std::error_code ec;
-        std::filesystem::remove_all(FDir, ec);
-    }
-
-    void ForgetNewestDays()
-    {
-        auto connection = TDBConnection::OpenExisting(FDir / "RODA.db");
-        connection->Use([this](SQLite::Database& db) {
-            SQLite::Statement del(db, "DELETE FROM RODA WHERE Ngay > :Ngay");
-            del.bind(":Ngay", DateToNgayText(FNewest - 3));
-            del.exec();
-        });
-    }
-
-    const std::filesystem::path& Dir() const { return FDir; }
-    // 20:00 on the newest day: its draw is out, so the 3 newest days are missing.
-    TDateValue Clock() const { return FNewest + 20.0 / 24.0; }
-
-private:
-    std::filesystem::path FDir;
-    TDateValue FNewest = 0;
-    std::map<TDateValue, TKQXSRecord> FPages;
-    std::atomic<bool> FStopping{false};
-    test::TScriptedServer FServer;
-};
-
 // The server takes 2 s per page, so the start-up is still waiting when "Bỏ qua" is pressed.
 void BM_SkipSplashToWindowShown(benchmark::State& state)
 {
-    TSlowServerFolder folder(std::chrono::milliseconds(2000));
+    bench::TMissingDaysFolder folder("slow", std::chrono::milliseconds(2000), 20000);
     double worst = 0;
     for (auto _ : state) {
         std::atomic<bool> skip{false};
@@ -255,7 +188,7 @@ BENCHMARK(BM_SkipSplashToWindowShown)->UseManualTime()->Unit(benchmark::kMillise
 // runs the statistics again.
 void BM_RedrawWhileUpdating(benchmark::State& state)
 {
-    TSlowServerFolder folder(std::chrono::milliseconds(300));
+    bench::TMissingDaysFolder folder("slow", std::chrono::milliseconds(300), 20000);
     TThongKeOptions options;
     options.ExeDir = folder.Dir();
     options.UpdateCheck = false;

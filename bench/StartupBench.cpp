@@ -15,6 +15,7 @@
 #include "DebugChannel.h"
 #include "KQXSMemoryManager_u.h"
 #include "MessageBox.h"
+#include "MissingDaysFolder.h"
 #include "QtSupport.h"
 #include "frmThongKe_u.h"
 #include "update/UpdateTestSupport.h"
@@ -116,75 +117,9 @@ void BM_ThongKeClickRepainted(benchmark::State& state)
 }
 BENCHMARK(BM_ThongKeClickRepainted)->Arg(30)->Arg(7804)->Unit(benchmark::kMillisecond);
 
-// A copy of the bundled history without its newest 3 days, beside settings that point the three sources at a
-// result server on 127.0.0.1 serving every day's page.
-class TThreeMissingDays
-{
-public:
-    TThreeMissingDays()
-    {
-        FDir = std::filesystem::temp_directory_path() / ("morvanel-bench-missing-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(FDir);
-        std::filesystem::create_directories(FDir);
-        const auto& history = bench::TBundledHistory::Instance();
-        FNewest = NothingMissingClock() - 1.5;
-        const auto all = history.LoadStore();
-        FExpectedRows = all->GetOptimizedCount();
-        for (const TKQXSRecord& day : all->OriginalData()) {
-            if (day.NgayDate > FNewest - 3) {
-                FPages[day.NgayDate] = day;
-            }
-        }
-        std::filesystem::copy_file(history.Connection()->Path(), FDir / "RODA.db");
-        FServer.SetHandler([this](const test::TSeenRequest& r, httplib::Response& res) {
-            const auto day = FPages.find(r.Date);
-            if (day != FPages.end()) {
-                res.set_content(test::MakeResultPage(day->second), "text/html; charset=utf-8");
-            } else {
-                res.status = 404;
-            }
-        });
-        std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::binary);
-        ini << "[HTTP]\nTimeoutMs=5000\nRetryCount=1\nRetryDelayMs=0\n[Sources]\n";
-        for (int i = 1; i <= 3; ++i) {
-            ini << "Source" << i << "=" << FServer.Base() << "\n";
-        }
-        ForgetNewestDays();
-    }
-    ~TThreeMissingDays()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(FDir, ec);
-    }
-
-    // Deletes the newest 3 days from the copy again.
-    void ForgetNewestDays()
-    {
-        auto connection = TDBConnection::OpenExisting(FDir / "RODA.db");
-        connection->Use([this](SQLite::Database& db) {
-            SQLite::Statement del(db, "DELETE FROM RODA WHERE Ngay > :Ngay");
-            del.bind(":Ngay", DateToNgayText(FNewest - 3));
-            del.exec();
-        });
-    }
-
-    const std::filesystem::path& Dir() const { return FDir; }
-    // 20:00 on the newest day: its draw is out, so the 3 newest days are missing.
-    TDateValue Clock() const { return FNewest + 20.0 / 24.0; }
-    // The rows a start-up that downloaded the 3 days loads.
-    int ExpectedRows() const { return FExpectedRows; }
-
-private:
-    std::filesystem::path FDir;
-    TDateValue FNewest = 0;
-    int FExpectedRows = 0;
-    std::map<TDateValue, TKQXSRecord> FPages; // the newest 3 days, as the server publishes them
-    test::TScriptedServer FServer;
-};
-
 void BM_WindowStartupThreeMissingDaysToShown(benchmark::State& state)
 {
-    TThreeMissingDays missing;
+    bench::TMissingDaysFolder missing("missing", std::chrono::milliseconds(0), 5000);
     int stored = 0;
     for (auto _ : state) {
         auto window = OpenShownWindow(missing.Dir(), [&missing] { return missing.Clock(); });

@@ -2,6 +2,7 @@
 // structure, run as the user runs it: a day that cannot be read is not stored and is fetched by the next run, and a
 // database that cannot be written fails the update with its reason in the log.
 
+#include "CliTestSupport.h"
 #include "TestSupport.h"
 #include "UpdateTestSupport.h"
 #include "UpdaterFiles.h"
@@ -21,60 +22,23 @@
 namespace morvanel {
 namespace {
 
+using test::JunkPage;
 using test::MakeDatabase;
 using test::MakeRandomDays;
 using test::MakeSourcePage;
+using test::PublishedDraw;
 using test::ReadFile;
+using test::RunCli;
+using test::StoredDay;
+using test::TRun;
 using test::TScriptedServer;
 using test::TSeenRequest;
 using test::TTempDir;
 
-TKQXSRecord PublishedDraw(TDateValue day)
+// The update run in the test's folder.
+TRun RunCliIn(const TTempDir& dir, const std::string& arguments)
 {
-    return MakeRandomDays(day, 1, static_cast<unsigned>(day) * 13u)[0];
-}
-
-// A page of the website's size that holds no result at all.
-std::string JunkPage()
-{
-    return "<html><body><h1>Trang đang bảo trì</h1>" + std::string(3000, 'x') + "</body></html>";
-}
-
-std::optional<TKQXSRecord> StoredDay(TDBConnection& connection, TDateValue day)
-{
-    std::optional<TKQXSRecord> out;
-    connection.Use([&](SQLite::Database& db) {
-        SQLite::Statement q(db, "SELECT * FROM RODA WHERE Ngay = :Ngay");
-        q.bind(":Ngay", DateToNgayText(day));
-        if (q.executeStep()) {
-            TKQXSRecord r;
-            r.Ngay = q.getColumn("Ngay").getString();
-            r.NgayDate = day;
-            r.Thu = q.getColumn("Thu").getString();
-            for (const TPrizeInfo& p : kPrizes) {
-                r.*p.Field = q.getColumn(std::string(p.Column).c_str()).getString();
-            }
-            out = r;
-        }
-    });
-    return out;
-}
-
-struct TRun
-{
-    int ExitCode;
-    std::string Out;
-    std::string Err;
-};
-
-TRun RunCli(const TTempDir& dir, const std::string& arguments)
-{
-    const auto out = dir / "stdout.txt";
-    const auto err = dir / "stderr.txt";
-    const std::string command = std::string("'") + MORVANEL_CLI + "' " + arguments + " --dir '" + dir.Path().string() +
-                                "' >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    return RunCli(dir, arguments + " --dir '" + dir.Path().string() + "'");
 }
 
 class SitesCliTest : public ::testing::Test
@@ -128,7 +92,7 @@ TEST_F(SitesCliTest, UnreadableDayIsNotStoredExitsTwoAndIsFetchedByTheNextRun)
         }
     });
 
-    TRun run = RunCli(FDir, "update");
+    TRun run = RunCliIn(FDir, "update");
     if (Latest() != latest) {
         GTEST_SKIP() << "ran across 18:45";
     }
@@ -142,7 +106,7 @@ TEST_F(SitesCliTest, UnreadableDayIsNotStoredExitsTwoAndIsFetchedByTheNextRun)
         << Log();
 
     repaired = true;
-    run = RunCli(FDir, "update");
+    run = RunCliIn(FDir, "update");
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_NE(run.Out.find("Stored 1 of 1 days\n"), std::string::npos) << run.Out;
     EXPECT_EQ(StoredDay(*connection, broken), PublishedDraw(broken));
@@ -202,7 +166,7 @@ TEST_F(SitesCliTest, ReadOnlyDatabaseFailsTheUpdateWithTheReasonInTheLog)
     if (!readOnly.Ok()) {
         GTEST_SKIP() << "this file system cannot make RODA.db read-only";
     }
-    const TRun run = RunCli(FDir, "update --date 2026-08-22");
+    const TRun run = RunCliIn(FDir, "update --date 2026-08-22");
     EXPECT_EQ(run.ExitCode, 2) << run.Err;
     EXPECT_NE(run.Out.find("Stored 0 of 1 days\n"), std::string::npos) << run.Out;
     EXPECT_NE(Log().find("Write failed for 22/08/2026: Error: not written: attempt to write a readonly database"),

@@ -1,5 +1,6 @@
 // morvanel-cli update and parse, run as the user runs them, against a loopback server and a temp dir.
 
+#include "CliTestSupport.h"
 #include "TestSupport.h"
 #include "UpdateTestSupport.h"
 #include "UpdaterFiles.h"
@@ -17,32 +18,13 @@ namespace {
 using test::MakeDatabase;
 using test::MakeRandomDays;
 using test::MakeResultPage;
+using test::PublishedDraw;
 using test::ReadFile;
+using test::RunCli;
+using test::TRun;
 using test::TScriptedServer;
 using test::TSeenRequest;
 using test::TTempDir;
-
-struct TRun
-{
-    int ExitCode;
-    std::string Out;
-    std::string Err;
-};
-
-TRun RunCli(const TTempDir& dir, const std::string& arguments)
-{
-    const auto out = dir / "stdout.txt";
-    const auto err = dir / "stderr.txt";
-    const std::string command =
-        std::string("'") + MORVANEL_CLI + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-}
-
-TKQXSRecord PublishedDraw(TDateValue day)
-{
-    return MakeRandomDays(day, 1, static_cast<unsigned>(day) * 7u)[0];
-}
 
 class CliTest : public ::testing::Test
 {

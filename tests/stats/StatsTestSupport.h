@@ -2,6 +2,7 @@
 // Digit rows for the statistics tests: from a CSV fixture through a real RODA.db and the store, or generated
 // directly when a test needs what the store would never hold together (missing digits, gaps, odd orders).
 
+#include "BackTestRun.h"
 #include "CsvImport.h"
 #include "KQXSMemoryManager_u.h"
 #include "TestSupport.h"
@@ -13,6 +14,25 @@
 #include <vector>
 
 namespace morvanel::test {
+
+// Rows newest first from gains given oldest first, with the running total accumulated from the newest day as a
+// run does.
+inline std::vector<TBackTestRow> RowsFromGains(const std::vector<int>& gainsOldestFirst)
+{
+    const int n = static_cast<int>(gainsOldestFirst.size());
+    std::vector<TBackTestRow> rows;
+    int total = 0;
+    for (int k = 0; k < n; ++k) {
+        TBackTestRow r;
+        r.STT = k + 1;
+        r.Ngay = EncodeDate(2024, 1, 1) + (n - 1 - k);
+        r.ThangThua = gainsOldestFirst[static_cast<std::size_t>(n - 1 - k)];
+        total += r.ThangThua;
+        r.TongCong = total;
+        rows.push_back(r);
+    }
+    return rows;
+}
 
 // Imports the CSV into a new RODA.db in a temp dir and returns the store's digit rows.
 inline std::vector<TKQXSOptimized> LoadRowsFromCsv(const std::string& csvPath)

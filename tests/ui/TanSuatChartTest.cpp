@@ -3,28 +3,10 @@
 
 #include "TanSuatChart.h"
 #include "TextFormat.h"
+#include "stats/StatsTestSupport.h"
 
 namespace morvanel::test {
 namespace {
-
-// Rows newest first from gains given oldest first, with the running total accumulated from the newest day as a
-// run does.
-std::vector<TBackTestRow> RowsFromGains(const std::vector<int>& gainsOldestFirst)
-{
-    const int n = static_cast<int>(gainsOldestFirst.size());
-    std::vector<TBackTestRow> rows;
-    int total = 0;
-    for (int k = 0; k < n; ++k) {
-        TBackTestRow r;
-        r.STT = k + 1;
-        r.Ngay = EncodeDate(2024, 1, 1) + (n - 1 - k);
-        r.ThangThua = gainsOldestFirst[static_cast<std::size_t>(n - 1 - k)];
-        total += r.ThangThua;
-        r.TongCong = total;
-        rows.push_back(r);
-    }
-    return rows;
-}
 
 TEST(TanSuatChartTest, DrawsTheMoneyLineOldestLeftAndMarksTheDrawdown)
 {

@@ -19,12 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The draw the server publishes for a day: random digits, the same every time for that day.
-TKQXSRecord PublishedDraw(TDateValue day)
-{
-    return MakeRandomDays(day, 1, static_cast<unsigned>(day))[0];
-}
-
 class ThongKeTwoProgramsTest : public ThongKeWindowTest
 {
 protected:

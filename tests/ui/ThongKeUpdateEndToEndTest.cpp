@@ -23,12 +23,7 @@ using namespace std::chrono_literals;
 const QString kCheckStep = "Đang kiểm tra cập nhật RODA...";
 const QString kLoadStep = "Đang load dữ liệu RODA...";
 
-// The draw the server publishes for a day: random digits, the same every time for that day.
-TKQXSRecord PublishedDraw(TDateValue day)
-{
-    return MakeRandomDays(day, 1, static_cast<unsigned>(day))[0];
-}
-
+// The draws the server publishes from first to last.
 std::vector<TKQXSRecord> PublishedDays(TDateValue first, TDateValue last)
 {
     std::vector<TKQXSRecord> days;

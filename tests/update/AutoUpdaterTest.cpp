@@ -21,6 +21,7 @@ namespace {
 using test::MakeDatabase;
 using test::MakeRandomDays;
 using test::MakeResultPage;
+using test::PublishedDraw;
 using test::ReadFile;
 using test::TScriptedServer;
 using test::TSeenRequest;
@@ -52,12 +53,6 @@ void PrintTo(const TCompletion& c, std::ostream* os)
 TDateValue At(TDateValue day, int hour, int minute, int second = 0)
 {
     return day + (hour * 3600 + minute * 60 + second) / 86400.0;
-}
-
-// The draw the server publishes for a day: random digits, the same every time for that day.
-TKQXSRecord PublishedDraw(TDateValue day)
-{
-    return MakeRandomDays(day, 1, static_cast<unsigned>(day))[0];
 }
 
 class AutoUpdaterTest : public ::testing::Test

@@ -16,44 +16,16 @@
 namespace morvanel {
 namespace {
 
+using test::JunkPage;
 using test::MakeDatabase;
 using test::MakeRandomDays;
 using test::MakeSourcePage;
+using test::PublishedDraw;
 using test::ReadFile;
+using test::StoredDay;
 using test::TScriptedServer;
 using test::TSeenRequest;
 using test::TTempDir;
-
-TKQXSRecord PublishedDraw(TDateValue day)
-{
-    return MakeRandomDays(day, 1, static_cast<unsigned>(day) * 13u)[0];
-}
-
-// A page of the website's size that holds no result at all.
-std::string JunkPage()
-{
-    return "<html><body><h1>Trang đang bảo trì</h1>" + std::string(3000, 'x') + "</body></html>";
-}
-
-std::optional<TKQXSRecord> StoredDay(TDBConnection& connection, TDateValue day)
-{
-    std::optional<TKQXSRecord> out;
-    connection.Use([&](SQLite::Database& db) {
-        SQLite::Statement q(db, "SELECT * FROM RODA WHERE Ngay = :Ngay");
-        q.bind(":Ngay", DateToNgayText(day));
-        if (q.executeStep()) {
-            TKQXSRecord r;
-            r.Ngay = q.getColumn("Ngay").getString();
-            r.NgayDate = day;
-            r.Thu = q.getColumn("Thu").getString();
-            for (const TPrizeInfo& p : kPrizes) {
-                r.*p.Field = q.getColumn(std::string(p.Column).c_str()).getString();
-            }
-            out = r;
-        }
-    });
-    return out;
-}
 
 class SitesUpdateTest : public ::testing::Test
 {

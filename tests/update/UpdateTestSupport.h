@@ -2,8 +2,12 @@
 // Helpers of the update tests: a real HTTP server on 127.0.0.1 with scripted answers, result pages in the layout
 // the parser reads, and waiting without fixed sleeps.
 
+#include "DBConnection.h"
 #include "DateValue.h"
 #include "KQXSRecord.h"
+#include "TestSupport.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <httplib.h>
 
@@ -12,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,5 +256,38 @@ private:
     int FInFlight = 0;
     int FMaxInFlight = 0;
 };
+
+// The draw a test server publishes for a day: the same for a day whichever test or program asks.
+inline TKQXSRecord PublishedDraw(TDateValue day)
+{
+    return MakeRandomDays(day, 1, static_cast<unsigned>(day))[0];
+}
+
+// A page of the website's size that holds no result at all.
+inline std::string JunkPage()
+{
+    return "<html><body><h1>Trang đang bảo trì</h1>" + std::string(3000, 'x') + "</body></html>";
+}
+
+// The row stored for a day, read back through the connection.
+inline std::optional<TKQXSRecord> StoredDay(TDBConnection& connection, TDateValue day)
+{
+    std::optional<TKQXSRecord> out;
+    connection.Use([&](SQLite::Database& db) {
+        SQLite::Statement q(db, "SELECT * FROM RODA WHERE Ngay = :Ngay");
+        q.bind(":Ngay", DateToNgayText(day));
+        if (q.executeStep()) {
+            TKQXSRecord r;
+            r.Ngay = q.getColumn("Ngay").getString();
+            r.NgayDate = day;
+            r.Thu = q.getColumn("Thu").getString();
+            for (const TPrizeInfo& p : kPrizes) {
+                r.*p.Field = q.getColumn(std::string(p.Column).c_str()).getString();
+            }
+            out = r;
+        }
+    });
+    return out;
+}
 
 } // namespace morvanel::test
