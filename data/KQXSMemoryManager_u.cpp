@@ -75,21 +75,10 @@ std::string TKQXSMemoryManager::GetStatusText() const
     return "RODA có: " + FormatGrouped(GetOriginalCount()) + " ngày (đến " + FormatDateDMY(GetLastUpdateDate()) + ")";
 }
 
-uint8_t TKQXSMemoryManager::ExtractDigit(std::string_view text, int k)
-{
-    text = TrimControl(text);
-    if (text.empty() || k < 1 || static_cast<int>(text.size()) < k) {
-        return MissingDigit;
-    }
-    const char c = text[static_cast<std::size_t>(k - 1)];
-    return (c >= '0' && c <= '9') ? static_cast<uint8_t>(c - '0') : MissingDigit;
-}
-
 namespace {
 
 // The places of one prize from its stored text: the k-th character once the blanks and control characters around
-// the text are stripped, or MissingDigit. False when a place has no digit. Same reading as ExtractDigit, with the
-// text stripped once per prize instead of once per place.
+// the text are stripped, or MissingDigit. False when a place has no digit.
 bool FillPrizeDigits(std::string_view text, int digitCount, uint8_t* out)
 {
     text = TrimControl(text);

@@ -98,9 +98,6 @@ public:
     TLoadCompleteEvent OnLoadComplete;
     TPumpHook OnPump;
 
-    // Exposed for tests and the importer: the k-th digit (from 1) of a prize text after stripping blanks and
-    // control characters, or MissingDigit.
-    static uint8_t ExtractDigit(std::string_view text, int k);
     // The digit row of a record (MissingDigit at the places without a digit), whether the record is valid or not.
     static TKQXSOptimized ConvertToOptimized(const TKQXSRecord& record);
     // The date value of a stored Ngay text, or 0 when it is not a real 'yyyy-mm-dd' date.

@@ -208,13 +208,6 @@ void AppendJsonString(std::string& out, std::string_view text)
 
 } // namespace
 
-std::string JsonString(const std::string& text)
-{
-    std::string out;
-    AppendJsonString(out, text);
-    return out;
-}
-
 void TJsonWriter::BeforeValue()
 {
     if (FAfterKey) {

@@ -71,9 +71,6 @@ private:
 // Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(const std::string& text);
 
-// A JSON string literal with its quotes, escaped.
-std::string JsonString(const std::string& text);
-
 // A minimal JSON writer: values are appended in order and commas placed automatically.
 class TJsonWriter
 {
