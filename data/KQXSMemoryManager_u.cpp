@@ -6,6 +6,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -182,11 +183,35 @@ void TKQXSMemoryManager::Pump()
 
 void TKQXSMemoryManager::ReadAllRows(SQLite::Database& db, TLoadScope scope)
 {
+    if (ReadRows(db, kSqlSelectAllRowsAsStored, scope, true)) {
+        return;
+    }
+    // Some day was stored after a later one (a gap filled afterwards, an import out of order): read again in
+    // date order.
+    FOriginalData.clear();
+    FOptimizedData.clear();
+    FLoadedCount = 0;
+    ReadRows(db, kSqlSelectAllRows, scope, false);
+}
+
+namespace {
+
+// SQLite's BINARY collation on two stored texts: bytes first, then the shorter one first.
+bool NgayTextBefore(std::string_view a, std::string_view b)
+{
+    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    return c < 0 || (c == 0 && a.size() < b.size());
+}
+
+} // namespace
+
+bool TKQXSMemoryManager::ReadRows(SQLite::Database& db, const char* sql, TLoadScope scope, bool requireNgayOrder)
+{
     // Prepared through SQLite itself: the texts are then read in place from the current row (no string or
     // column object per column); they stay valid until the next step.
     sqlite3* const handle = db.getHandle();
     sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(handle, kSqlSelectAllRows, -1, &raw, nullptr);
+    const int prepared = sqlite3_prepare_v2(handle, sql, -1, &raw, nullptr);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> query(raw, sqlite3_finalize);
     if (prepared != SQLITE_OK) {
         throw SQLite::Exception(handle, prepared);
@@ -215,6 +240,7 @@ void TKQXSMemoryManager::ReadAllRows(SQLite::Database& db, TLoadScope scope)
                     : std::string_view();
     };
     const bool keepRecords = scope == TLoadScope::RecordsAndDigitRows;
+    std::string previousNgay; // the last row's Ngay, kept only while the order is checked
     int i = 0;
     for (;;) {
         const int step = sqlite3_step(statement);
@@ -225,6 +251,14 @@ void TKQXSMemoryManager::ReadAllRows(SQLite::Database& db, TLoadScope scope)
             throw SQLite::Exception(handle, step);
         }
         const std::string_view ngay = text(ngayColumn);
+        if (requireNgayOrder) {
+            // Texts sort after numbers and before blobs; only a run of texts is compared byte by byte.
+            if (sqlite3_column_type(statement, ngayColumn) != SQLITE_TEXT ||
+                (i > 0 && !NgayTextBefore(previousNgay, ngay))) {
+                return false;
+            }
+            previousNgay.assign(ngay);
+        }
         const std::string_view thu = text(thuColumn);
         const TDateValue date = ParseNgayText(ngay);
         TKQXSOptimized& row = FOptimizedData.emplace_back();
@@ -254,6 +288,7 @@ void TKQXSMemoryManager::ReadAllRows(SQLite::Database& db, TLoadScope scope)
             Pump();
         }
     }
+    return true;
 }
 
 void TKQXSMemoryManager::LoadFromDatabase(TLoadScope scope)

@@ -114,6 +114,9 @@ private:
     void DoLoadComplete(bool success, int32_t loaded, const std::string& message);
     void Pump();
     void ReadAllRows(SQLite::Database& db, TLoadScope scope);
+    // One pass of `sql`; with `requireNgayOrder`, stops and returns false at the first row whose Ngay is not a text
+    // above the previous row's (what ORDER BY Ngay would have put first).
+    bool ReadRows(SQLite::Database& db, const char* sql, TLoadScope scope, bool requireNgayOrder);
 
     std::vector<TKQXSRecord> FOriginalData;     // every row read, in Ngay order
     std::vector<TKQXSOptimized> FOptimizedData; // one digit row per valid row, in Ngay order

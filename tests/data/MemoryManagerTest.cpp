@@ -150,6 +150,70 @@ TEST_F(MemoryManagerTest, DigitRowsOnlyLoadKeepsTheSameDigitRows)
     EXPECT_EQ(full->InvalidDates(10), (std::vector<std::string>{"2024-01-06", "2024-01-08", "2024-02-30"}));
 }
 
+// The rows come out in the order ORDER BY Ngay gives, however they were stored: in date order, with a gap filled
+// afterwards, with a text that sorts apart from its date, with a Ngay stored as bytes rather than text.
+TEST_F(MemoryManagerTest, RowsLoadInNgayOrderWhateverTheStoredOrder)
+{
+    const auto day = [](int d) { return MakeRecord(EncodeDate(2024, 1, d)); };
+    TKQXSRecord unpadded = day(5);
+    unpadded.Ngay = "2024-1-5"; // after every "2024-01-.." text, although it is the 5th
+    const struct
+    {
+        const char* name;
+        std::vector<TKQXSRecord> stored;
+        const char* blobNgay; // this Ngay is stored as a blob, which sorts after every text
+    } cases[] = {
+        {"in date order", {day(1), day(2), day(3), day(4)}, nullptr},
+        {"gap filled later", {day(1), day(2), day(4), day(5), day(3)}, nullptr},
+        {"newest stored first", {day(9), day(1), day(2)}, nullptr},
+        {"unpadded text", {day(1), unpadded, day(6)}, nullptr},
+        {"blob in the middle", {day(1), day(2), day(3), day(4)}, "2024-01-02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        auto db = MakeDatabase(dir.Path(), c.stored);
+        if (c.blobNgay) {
+            db->Use([&](SQLite::Database& d) {
+                SQLite::Statement update(d, "UPDATE RODA SET Ngay = CAST(Ngay AS BLOB) WHERE Ngay = ?");
+                update.bind(1, c.blobNgay);
+                ASSERT_EQ(update.exec(), 1);
+            });
+        }
+        std::vector<std::string> expected;
+        db->Use([&](SQLite::Database& d) {
+            SQLite::Statement query(d, "SELECT Ngay FROM RODA ORDER BY Ngay");
+            while (query.executeStep()) {
+                expected.push_back(query.getColumn(0).getString());
+            }
+        });
+        auto full = MakeStore(db);
+        full->LoadFromDatabase();
+        auto digits = MakeStore(db);
+        digits->LoadFromDatabase(TLoadScope::DigitRowsOnly);
+        std::vector<std::string> loaded;
+        std::vector<TDateValue> expectedDays;
+        for (const TKQXSRecord& record : full->OriginalData()) {
+            loaded.push_back(record.Ngay);
+            if (record.NgayDate > 0) {
+                expectedDays.push_back(record.NgayDate);
+            }
+        }
+        EXPECT_EQ(loaded, expected);
+        for (const auto* store : {full.get(), digits.get()}) {
+            std::vector<TDateValue> days;
+            for (const TKQXSOptimized& row : store->OptimizedRows()) {
+                days.push_back(row.Ngay);
+            }
+            EXPECT_EQ(days, expectedDays);
+        }
+    }
+    ASSERT_EQ(Log.Complete.size(), 2 * std::size(cases));
+    for (const auto& complete : Log.Complete) {
+        EXPECT_TRUE(std::get<0>(complete));
+    }
+}
+
 TEST_F(MemoryManagerTest, LoadReportsProgressEveryHundredRows)
 {
     std::vector<TKQXSRecord> rows;
