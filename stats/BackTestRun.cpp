@@ -33,6 +33,7 @@ using TRankedDigits = std::array<uint8_t, 10>;
 TRankedDigits RankDigits(const TRatioArray& ratios, int count, bool ascending);
 std::string RuleTextOf(std::span<const int> head, std::span<const int> tail, std::span<const int> sum,
                        std::span<const int> touch);
+template <class T> void AppendRuleTextOf(std::string& text, const std::array<std::span<const T>, kKindCount>& lists);
 
 void CheckPositions(std::span<const int> positions)
 {
@@ -48,20 +49,20 @@ std::string ResultText(int tens, int units)
     return {static_cast<char>('0' + tens), static_cast<char>('0' + units)};
 }
 
-TBackTestResult StartResult(const TBackTestParams& params)
+TBackTestScores StartScores(const TBackTestParams& params)
 {
-    TBackTestResult result;
-    result.Ok = true;
-    result.RuleTitle = std::string(params.ExcludeMode ? kRuleTitleExclude : kRuleTitleTake);
-    return result;
+    TBackTestScores scores;
+    scores.Ok = true;
+    scores.RuleTitle = std::string(params.ExcludeMode ? kRuleTitleExclude : kRuleTitleTake);
+    return scores;
 }
 
-TBackTestResult ToDateStop()
+TBackTestScores ToDateStop()
 {
-    TBackTestResult result;
-    result.Stop = TBackTestStop::ToDateHasNoResult;
-    result.StopMessage = std::string(kMsgToDateHasNoResult);
-    return result;
+    TBackTestScores scores;
+    scores.Stop = TBackTestStop::ToDateHasNoResult;
+    scores.StopMessage = std::string(kMsgToDateHasNoResult);
+    return scores;
 }
 
 // The first min(count, 10) ranked digits of each kind, as lists.
@@ -87,26 +88,38 @@ TDayPicks PicksOf(const TKindRatios& ratios, const TBackTestParams& params)
     return picks;
 }
 
-// Picks, play set and score of one test day from its ratios, step by step through BuildPlaySet; the row's STT and
-// TongCong are left to the caller.
-TBackTestRow ScoreTestDay(const TKindRatios& ratios, const TBackTestParams& params, TDateValue day, int tens, int units)
+// A scored day's date, result digits and picks; its gain and k are left to the caller.
+TScoredDay ScoredDayOf(const TDayPicks& picks, TDateValue day, int tens, int units)
 {
-    const TDayPicks picks = PicksOf(ratios, params);
-    TPlaySet play = BuildPlaySet(picks.List(KindHead), picks.List(KindTail), picks.List(KindSum), picks.List(KindTouch),
-                                 params.ExcludeMode);
-    TBackTestRow row;
-    row.Ngay = day;
-    row.DanLoai = std::move(play.RuleText);
-    row.RODA = ResultText(tens, units);
-    row.ThangThua = ScoreDay(play, tens * 10 + units);
-    row.Played = play.Size;
-    return row;
+    TScoredDay scored;
+    scored.Ngay = day;
+    scored.Tens = static_cast<uint8_t>(tens);
+    scored.Units = static_cast<uint8_t>(units);
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        scored.PickCount[kind] = static_cast<uint8_t>(picks.Size[kind]);
+        for (std::size_t i = 0; i < picks.Size[kind]; ++i) {
+            scored.Picks[kind][i] = static_cast<uint8_t>(picks.Digits[kind][i]);
+        }
+    }
+    return scored;
 }
 
-// The same row without the 100 flags: the play set's size and whether it holds the result follow from the picks
+// Picks, play set and score of one test day from its ratios, step by step through BuildPlaySet.
+TScoredDay ScoreTestDay(const TKindRatios& ratios, const TBackTestParams& params, TDateValue day, int tens, int units)
+{
+    const TDayPicks picks = PicksOf(ratios, params);
+    const TPlaySet play = BuildPlaySet(picks.List(KindHead), picks.List(KindTail), picks.List(KindSum),
+                                       picks.List(KindTouch), params.ExcludeMode);
+    TScoredDay scored = ScoredDayOf(picks, day, tens, units);
+    scored.ThangThua = ScoreDay(play, tens * 10 + units);
+    scored.Played = static_cast<int16_t>(play.Size);
+    return scored;
+}
+
+// The same day without the 100 flags: the play set's size and whether it holds the result follow from the picks
 // as digit masks. Tens x matches every number when x is a head or touch pick; otherwise its units y match when y
 // is a tail or touch pick or (x + y) mod 10 a sum pick, i.e. y is in the sum picks turned back by x.
-TBackTestRow ScoreTestDayByMasks(const TKindRatios& keys, const TBackTestParams& params, TDateValue day, int tens,
+TScoredDay ScoreTestDayByMasks(const TKindRatios& keys, const TBackTestParams& params, TDateValue day, int tens,
                                  int units)
 {
     const TDayPicks picks = PicksOf(keys, params);
@@ -133,34 +146,28 @@ TBackTestRow ScoreTestDayByMasks(const TKindRatios& keys, const TBackTestParams&
         ((tensMask >> tens) & 1u) || ((unitsMask >> units) & 1u) || ((sumMask >> ((tens + units) % 10)) & 1u);
     const int played = params.ExcludeMode ? 100 - matching : matching;
     const bool hit = params.ExcludeMode ? !matches : matches;
-    TBackTestRow row;
-    row.Ngay = day;
-    row.DanLoai = RuleTextOf(picks.List(KindHead), picks.List(KindTail), picks.List(KindSum), picks.List(KindTouch));
-    row.RODA = ResultText(tens, units);
-    row.ThangThua = hit ? 100 - played : -played;
-    row.Played = played;
-    return row;
+    TScoredDay scored = ScoredDayOf(picks, day, tens, units);
+    scored.ThangThua = hit ? 100 - played : -played;
+    scored.Played = static_cast<int16_t>(played);
+    return scored;
 }
 
-// Numbers the rows, keeps the running total and the wins, and writes the summary.
-void FinishRun(TBackTestResult& result)
+// The wins, the total and the figures against chance, and the summary.
+void FinishRun(TBackTestScores& scores)
 {
     int32_t total = 0;
-    int32_t stt = 1;
     TChanceTally chance;
-    for (TBackTestRow& row : result.Rows) {
-        chance.Add(row.Played, row.ThangThua);
-        total += row.ThangThua;
-        row.STT = stt++;
-        row.TongCong = total;
-        if (row.ThangThua > 0) {
-            ++result.Wins;
+    for (const TScoredDay& day : scores.Days) {
+        chance.Add(day.Played, day.ThangThua);
+        total += day.ThangThua;
+        if (day.ThangThua > 0) {
+            ++scores.Wins;
         }
     }
-    result.TongCong = total;
-    result.Summary = FormatBackTestSummary(result.Wins, static_cast<int>(result.Rows.size()), total);
-    result.Chance = chance.Figures();
-    result.ChanceLine = FormatChanceLine(result.Chance);
+    scores.TongCong = total;
+    scores.Summary = FormatBackTestSummary(scores.Wins, static_cast<int>(scores.Days.size()), total);
+    scores.Chance = chance.Figures();
+    scores.ChanceLine = FormatChanceLine(scores.Chance);
 }
 
 } // namespace
@@ -260,19 +267,30 @@ std::vector<int> PickRankedDigits(const TRatioArray& ratios, int count, bool asc
 
 namespace {
 
-std::string RuleTextOf(std::span<const int> head, std::span<const int> tail, std::span<const int> sum,
-                       std::span<const int> touch)
+// The length of the rule text of picks that are all single digits.
+std::size_t RuleTextSize(const std::array<uint8_t, kKindCount>& pickCounts)
 {
-    const std::array<std::span<const int>, kKindCount> lists{head, tail, sum, touch};
-    std::string text;
-    text.reserve(8 * (head.size() + tail.size() + sum.size() + touch.size()));
+    std::size_t size = 0;
+    std::size_t picks = 0;
     for (std::size_t kind = 0; kind < kKindCount; ++kind) {
-        for (int d : lists[kind]) {
-            if (!text.empty()) {
+        size += pickCounts[kind] * (kKindNames[kind].size() + 2); // name, space, digit
+        picks += pickCounts[kind];
+    }
+    return picks == 0 ? 0 : size + 2 * (picks - 1); // ", " between picks
+}
+
+template <class T> void AppendRuleTextOf(std::string& text, const std::array<std::span<const T>, kKindCount>& lists)
+{
+    bool first = true;
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        for (const T pick : lists[kind]) {
+            if (!first) {
                 text += ", ";
             }
+            first = false;
             text += kKindNames[kind];
             text += ' ';
+            const int d = pick;
             if (d >= 0 && d <= 9) {
                 text += static_cast<char>('0' + d);
             } else {
@@ -280,7 +298,24 @@ std::string RuleTextOf(std::span<const int> head, std::span<const int> tail, std
             }
         }
     }
+}
+
+std::string RuleTextOf(std::span<const int> head, std::span<const int> tail, std::span<const int> sum,
+                       std::span<const int> touch)
+{
+    std::string text;
+    text.reserve(8 * (head.size() + tail.size() + sum.size() + touch.size()));
+    AppendRuleTextOf<int>(text, {head, tail, sum, touch});
     return text;
+}
+
+std::array<std::span<const uint8_t>, kKindCount> PickLists(const TScoredDay& day)
+{
+    std::array<std::span<const uint8_t>, kKindCount> lists;
+    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
+        lists[kind] = std::span<const uint8_t>(day.Picks[kind].data(), day.PickCount[kind]);
+    }
+    return lists;
 }
 
 } // namespace
@@ -312,6 +347,48 @@ TPlaySet BuildPlaySet(std::span<const int> head, std::span<const int> tail, std:
     return play;
 }
 
+std::string RuleTextOf(const TScoredDay& day)
+{
+    std::string text;
+    text.reserve(RuleTextSize(day.PickCount));
+    AppendRuleTextOf<uint8_t>(text, PickLists(day));
+    return text;
+}
+
+void AppendRuleText(std::string& out, const TScoredDay& day)
+{
+    AppendRuleTextOf<uint8_t>(out, PickLists(day));
+}
+
+TBackTestResult RowsOfScores(TBackTestScores&& scores)
+{
+    TBackTestResult result;
+    result.Ok = scores.Ok;
+    result.Stop = scores.Stop;
+    result.StopMessage = std::move(scores.StopMessage);
+    result.RuleTitle = std::move(scores.RuleTitle);
+    result.Rows.reserve(scores.Days.size());
+    int32_t total = 0;
+    int32_t stt = 1;
+    for (const TScoredDay& day : scores.Days) {
+        total += day.ThangThua;
+        TBackTestRow& row = result.Rows.emplace_back();
+        row.STT = stt++;
+        row.Ngay = day.Ngay;
+        row.DanLoai = RuleTextOf(day);
+        row.RODA = ResultText(day.Tens, day.Units);
+        row.ThangThua = day.ThangThua;
+        row.TongCong = total;
+        row.Played = day.Played;
+    }
+    result.Wins = scores.Wins;
+    result.TongCong = scores.TongCong;
+    result.Summary = std::move(scores.Summary);
+    result.Chance = scores.Chance;
+    result.ChanceLine = std::move(scores.ChanceLine);
+    return result;
+}
+
 int ScoreDay(const TPlaySet& playSet, int resultNumber)
 {
     const bool hit = resultNumber >= 0 && resultNumber < 100 && playSet.Played[resultNumber];
@@ -325,7 +402,9 @@ std::string FormatBackTestSummary(int wins, int rows, long long total)
            FormatGrouped(magnitude);
 }
 
-TBackTestResult RunBackTestLiteral(std::span<const TKQXSOptimized> rows, const TBackTestParams& params)
+namespace {
+
+TBackTestScores ScoreBackTestLiteral(std::span<const TKQXSOptimized> rows, const TBackTestParams& params)
 {
     CheckPositions(params.Positions);
     const TDateValue from = DateOf(params.FromDate);
@@ -333,17 +412,24 @@ TBackTestResult RunBackTestLiteral(std::span<const TKQXSOptimized> rows, const T
     if (!GetDayResult(rows, to).HasResult) {
         return ToDateStop();
     }
-    TBackTestResult result = StartResult(params);
+    TBackTestScores scores = StartScores(params);
     for (TDateValue day = to; day >= from; day -= 1) {
         const TDayResult dayResult = GetDayResult(rows, day);
         if (!dayResult.HasResult) {
             continue;
         }
         const TDayRatios ratios = ComputeDayRatios(rows, params.LookBack, params.Positions, day);
-        result.Rows.push_back(ScoreTestDay(ratios.Ratios, params, day, dayResult.Tens, dayResult.Units));
+        scores.Days.push_back(ScoreTestDay(ratios.Ratios, params, day, dayResult.Tens, dayResult.Units));
     }
-    FinishRun(result);
-    return result;
+    FinishRun(scores);
+    return scores;
+}
+
+} // namespace
+
+TBackTestResult RunBackTestLiteral(std::span<const TKQXSOptimized> rows, const TBackTestParams& params)
+{
+    return RowsOfScores(ScoreBackTestLiteral(rows, params));
 }
 
 namespace {
@@ -716,9 +802,14 @@ TRankedTestDay RankedDay(TDateValue day, uint8_t tens, uint8_t units, const TKin
 
 TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTestParams& params)
 {
+    return RowsOfScores(ScoreBackTest(rows, params));
+}
+
+TBackTestScores ScoreBackTest(std::span<const TKQXSOptimized> rows, const TBackTestParams& params)
+{
     CheckPositions(params.Positions);
     if (!SuitsFastRun(rows)) {
-        return RunBackTestLiteral(rows, params);
+        return ScoreBackTestLiteral(rows, params);
     }
     const TDateValue from = DateOf(params.FromDate);
     const TDateValue to = DateOf(params.ToDate);
@@ -727,16 +818,16 @@ TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTes
         return ToDateStop();
     }
     const std::vector<int64_t> testRows = TestRowsOf(rows, from, to);
-    TBackTestResult result = StartResult(params);
-    result.Rows.resize(testRows.size());
+    TBackTestScores scores = StartScores(params);
+    scores.Days.resize(testRows.size());
     ForEachTestDayRatios(
         rows, testRows, params.LookBack, params.Positions, nullptr, [&](std::size_t k, const TKindRatios& ratios) {
             const TKQXSOptimized& day = rows[testRows[k]];
-            result.Rows[k] =
+            scores.Days[k] =
                 ScoreTestDayByMasks(ratios, params, DateOf(day.Ngay), day.Digits[kTensIndex], day.Digits[kUnitsIndex]);
         });
-    FinishRun(result);
-    return result;
+    FinishRun(scores);
+    return scores;
 }
 
 std::vector<TRankedTestDay> RankTestDays(std::span<const TKQXSOptimized> rows, TDateValue fromDate, TDateValue toDate,

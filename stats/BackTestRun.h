@@ -133,6 +133,43 @@ struct TBackTestResult
     std::string ChanceLine;         // FormatChanceLine(Chance): the line under the summary
 };
 
+// One scored day without its texts: the picks stand in for the rule text (RuleTextOf builds it) and the digits
+// for the result text. A whole-history run of these takes under half the memory of its rows and no allocation
+// per day, which is what a program that writes the run out once and exits wants.
+struct TScoredDay
+{
+    TDateValue Ngay = 0;
+    std::array<std::array<uint8_t, 10>, kKindCount> Picks{}; // per kind, the picked digits in ranked order
+    std::array<uint8_t, kKindCount> PickCount{};             // how many of Picks[kind] are picks (0..10)
+    uint8_t Tens = 0;
+    uint8_t Units = 0;
+    int16_t Played = 0;    // k: how many numbers the day played (0..100)
+    int32_t ThangThua = 0; // the day's gain
+};
+
+// A run as scored days, with the same figures as TBackTestResult.
+struct TBackTestScores
+{
+    bool Ok = false;
+    TBackTestStop Stop = TBackTestStop::None;
+    std::string StopMessage;
+    std::string RuleTitle;
+    std::vector<TScoredDay> Days; // newest day first; what TBackTestResult::Rows holds, one for one
+    int32_t Wins = 0;
+    int32_t TongCong = 0;
+    std::string Summary;
+    TChanceFigures Chance;
+    std::string ChanceLine;
+};
+
+// The rule text of a scored day, as the row's DanLoai holds it; AppendRuleText adds it to `out` without a
+// string of its own.
+std::string RuleTextOf(const TScoredDay& day);
+void AppendRuleText(std::string& out, const TScoredDay& day);
+
+// A run's rows from its scored days: STT from 1 and TongCong accumulated from the newest day.
+TBackTestResult RowsOfScores(TBackTestScores&& scores);
+
 // "Win: %d/%d - Tổng Cộng: %s%s": wins, rows, "+" when total >= 0 else "-", |total| grouped ("#,##0").
 std::string FormatBackTestSummary(int wins, int rows, long long total);
 
@@ -142,6 +179,8 @@ std::string FormatBackTestSummary(int wins, int rows, long long total);
 // Stop: the to-date has no result -> Ok false, ToDateHasNoResult. REQUIRES: positions in 1..107 (throws
 // std::out_of_range otherwise, before any work).
 TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTestParams& params);
+// The same run as scored days (RunBackTest is RowsOfScores of it).
+TBackTestScores ScoreBackTest(std::span<const TKQXSOptimized> rows, const TBackTestParams& params);
 
 // The same run done literally, day by day with GetDayResult and ComputeDayRatios (cost grows with the range times
 // LookBack times the positions). The reference the fast run is checked against.

@@ -4,7 +4,10 @@
 
 namespace morvanel {
 
-TEquity ComputeEquity(std::span<const TBackTestRow> rows)
+namespace {
+
+// Rows or scored days: both carry Ngay and ThangThua.
+template <class TDay> TEquity EquityOf(std::span<const TDay> rows)
 {
     TEquity equity;
     const int n = static_cast<int>(rows.size());
@@ -16,7 +19,7 @@ TEquity ComputeEquity(std::span<const TBackTestRow> rows)
     int peakIndex = -1;
     int run = 0;
     for (int i = 0; i < n; ++i) {
-        const TBackTestRow& row = rows[n - 1 - i]; // oldest first
+        const TDay& row = rows[n - 1 - i]; // oldest first
         total += row.ThangThua;
         equity.Days.push_back(row.Ngay);
         equity.Total.push_back(total);
@@ -44,6 +47,18 @@ TEquity ComputeEquity(std::span<const TBackTestRow> rows)
         equity.WinRate = equity.Wins * 100.0 / n;
     }
     return equity;
+}
+
+} // namespace
+
+TEquity ComputeEquity(std::span<const TBackTestRow> rows)
+{
+    return EquityOf(rows);
+}
+
+TEquity ComputeEquityOfDays(std::span<const TScoredDay> days)
+{
+    return EquityOf(days);
 }
 
 std::string FormatEquityLine(const TEquity& equity)

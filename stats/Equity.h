@@ -40,6 +40,7 @@ struct TEquity
 
 // REQUIRES: rows newest first, as a run gives them.
 TEquity ComputeEquity(std::span<const TBackTestRow> rows);
+TEquity ComputeEquityOfDays(std::span<const TScoredDay> days);
 
 // The line under the chart, in the locale's separators, e.g.
 // "Tỷ lệ thắng: 40.00% (12/30) - Sụt giảm lớn nhất: 2,350 (03/01/2024 - 20/01/2024) - Chuỗi thua dài nhất: 7 ngày

@@ -265,33 +265,42 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
     }
 
     const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
-    const TBackTestResult result = RunBackTest(store->OptimizedRows(), params);
-    if (!result.Ok) {
-        throw TCliFailure{result.StopMessage};
-    }
-    if (!options.Csv.empty()) {
-        WriteBackTestCsv(options.Csv, result);
+    TBackTestScores scores = ScoreBackTest(store->OptimizedRows(), params);
+    if (!scores.Ok) {
+        throw TCliFailure{scores.StopMessage};
     }
     if (options.Json) {
-        // A whole-history run gives about 1 MB of text: it goes out in pieces of about 64 KB.
+        if (!options.Csv.empty()) {
+            WriteBackTestCsv(options.Csv, RowsOfScores(TBackTestScores(scores)));
+        }
+        // A whole-history run gives about 1 MB of text: it goes out in pieces of about 64 KB, written straight
+        // from the scored days, with no row or text kept per day.
         constexpr std::size_t kPiece = 64 * 1024;
+        const TBackTestScores& result = scores;
         TJsonWriter json;
         json.BeginObject();
         json.Key("rows").BeginArray();
-        for (const TBackTestRow& row : result.Rows) {
+        std::string rule;
+        int32_t stt = 0;
+        int32_t total = 0;
+        for (const TScoredDay& day : result.Days) {
             json.FlushTo(std::cout, kPiece);
+            total += day.ThangThua;
+            rule.clear();
+            AppendRuleText(rule, day);
+            const char roda[2] = {static_cast<char>('0' + day.Tens), static_cast<char>('0' + day.Units)};
             json.BeginObject();
-            json.Key("STT").Int(row.STT);
-            json.Key("Ngay").String(DateToNgayText(row.Ngay));
-            json.Key("DanLoai").String(row.DanLoai);
-            json.Key("RODA").String(row.RODA);
-            json.Key("ThangThua").Int(row.ThangThua);
-            json.Key("TongCong").Int(row.TongCong);
+            json.Key("STT").Int(++stt);
+            json.Key("Ngay").String(DateToNgayText(day.Ngay));
+            json.Key("DanLoai").String(rule);
+            json.Key("RODA").String(std::string_view(roda, 2));
+            json.Key("ThangThua").Int(day.ThangThua);
+            json.Key("TongCong").Int(total);
             json.EndObject();
         }
         json.EndArray();
         json.Key("summary").String(result.Summary);
-        const TEquity equity = ComputeEquity(result.Rows);
+        const TEquity equity = ComputeEquityOfDays(result.Days);
         json.Key("drawdown").Int(equity.Drawdown);
         json.Key("longest_losing_run").Int(equity.LongestLosingRun);
         json.Key("chance").BeginObject();
@@ -307,6 +316,10 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         json.EndObject();
         std::cout << json.Text() << '\n';
         return;
+    }
+    const TBackTestResult result = RowsOfScores(std::move(scores));
+    if (!options.Csv.empty()) {
+        WriteBackTestCsv(options.Csv, result);
     }
     const auto titles = BackTestColumnTitles(result.RuleTitle);
     TTextTable table(std::vector<std::string>(titles.begin(), titles.end()), {true, false, false, true, true, true});

@@ -1,5 +1,6 @@
 #include "BackTestRun.h"
 
+#include "Equity.h"
 #include "Statistics.h"
 #include "StatsTestSupport.h"
 
@@ -182,6 +183,50 @@ TEST(RunBackTestTest, RowsRunFromTheToDateBackwards)
     EXPECT_EQ(r.TongCong, total);
     EXPECT_EQ(r.Wins, wins);
     EXPECT_EQ(r.Summary, FormatBackTestSummary(wins, 7, total));
+}
+
+// The command-line tool writes a run from its scored days, with no row per day; they must give the rows' texts
+// and figures, whatever the counts (none, ten, more than ten).
+TEST(RunBackTestTest, ScoredDaysGiveTheRowsTexts)
+{
+    const auto rows =
+        test::MakeRandomRows(EncodeDate(2019, 3, 1), {.Days = 120, .MissingRate = 0.05, .GapRate = 0.1}, 3);
+    TDateValue to = rows.back().Ngay;
+    while (!GetDayResult(rows, to).HasResult) {
+        to -= 1;
+    }
+    const std::array<std::array<int, kKindCount>, 3> counts{{{1, 1, 1, 1}, {0, 10, 3, 0}, {12, 2, 0, 7}}};
+    for (const auto& c : counts) {
+        TBackTestParams params;
+        params.FromDate = rows.front().Ngay;
+        params.ToDate = to;
+        params.HeadCount = c[0];
+        params.TailCount = c[1];
+        params.SumCount = c[2];
+        params.TouchCount = c[3];
+        const TBackTestScores scores = ScoreBackTest(rows, params);
+        const TBackTestResult result = RunBackTest(rows, params);
+        ASSERT_TRUE(scores.Ok);
+        ASSERT_EQ(scores.Days.size(), result.Rows.size());
+        for (std::size_t k = 0; k < scores.Days.size(); ++k) {
+            const TScoredDay& day = scores.Days[k];
+            const TBackTestRow& row = result.Rows[k];
+            EXPECT_EQ(RuleTextOf(day), row.DanLoai);
+            std::string appended = "x";
+            AppendRuleText(appended, day);
+            EXPECT_EQ(appended, "x" + row.DanLoai);
+            EXPECT_EQ(std::string({static_cast<char>('0' + day.Tens), static_cast<char>('0' + day.Units)}), row.RODA);
+            EXPECT_EQ(day.Ngay, row.Ngay);
+            EXPECT_EQ(day.ThangThua, row.ThangThua);
+        }
+        EXPECT_EQ(scores.Summary, result.Summary);
+        EXPECT_EQ(scores.ChanceLine, result.ChanceLine);
+        const TEquity fromDays = ComputeEquityOfDays(scores.Days);
+        const TEquity fromRows = ComputeEquity(result.Rows);
+        EXPECT_EQ(fromDays.Total, fromRows.Total);
+        EXPECT_EQ(fromDays.Drawdown, fromRows.Drawdown);
+        EXPECT_EQ(fromDays.LongestLosingRun, fromRows.LongestLosingRun);
+    }
 }
 
 TEST(RunBackTestTest, StopsWhenTheToDateHasNoResult)
