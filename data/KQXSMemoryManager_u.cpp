@@ -1,4 +1,5 @@
 #include "KQXSMemoryManager_u.h"
+#include "Prefault.h"
 #include "RodaTable.h"
 #include "TextFormat.h"
 
@@ -234,9 +235,13 @@ bool TKQXSMemoryManager::ReadRows(SQLite::Database& db, const char* sql, TLoadSc
         prizeColumns[p] = columnIndex(kPrizes[p].Column);
     }
     // Read as bytes, like SQLite::Column::getString, so a NULL reads as an empty text.
+    // Through the column's value: one lookup of the column per text instead of one per call. The value is
+    // "unprotected" (SQLite holds no mutex for it), which is safe here: the connection has no mutex of its own and
+    // is only used under the connection's lock, which this read holds throughout.
     const auto text = [statement](int column) {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-        return data ? std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+        sqlite3_value* const value = sqlite3_column_value(statement, column);
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+        return data ? std::string_view(data, static_cast<std::size_t>(sqlite3_value_bytes(value)))
                     : std::string_view();
     };
     const bool keepRecords = scope == TLoadScope::RecordsAndDigitRows;
@@ -322,9 +327,9 @@ void TKQXSMemoryManager::LoadFromDatabase(TLoadScope scope)
             DoLoadProgress(0, FTotalCount, "Found " + FormatGrouped(FTotalCount) + " records to load...");
             Pump();
             if (scope == TLoadScope::RecordsAndDigitRows) {
-                FOriginalData.reserve(static_cast<std::size_t>(FTotalCount));
+                ReservePrefaulted(FOriginalData, static_cast<std::size_t>(FTotalCount));
             }
-            FOptimizedData.reserve(static_cast<std::size_t>(FTotalCount));
+            ReservePrefaulted(FOptimizedData, static_cast<std::size_t>(FTotalCount));
             ReadAllRows(db, scope);
         });
         if (empty) {

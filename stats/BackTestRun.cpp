@@ -1,6 +1,7 @@
 #include "BackTestRun.h"
 
 #include "DateValue.h"
+#include "Prefault.h"
 #include "Statistics.h"
 #include "TextFormat.h"
 
@@ -504,6 +505,15 @@ struct TFollowLanes
     uint8_t Count = 0; // 0 when the following row has no result number: such a row adds nothing
 };
 
+// The window's counters start at zero; they fill a few hundred KB, backed at once.
+std::vector<int32_t> ZeroCounts(std::size_t count)
+{
+    std::vector<int32_t> counts;
+    ReservePrefaulted(counts, count);
+    counts.assign(count, 0);
+    return counts;
+}
+
 std::vector<TFollowLanes> FollowLanesOfRows(std::span<const TKQXSOptimized> rows)
 {
     std::vector<TFollowLanes> out(rows.size());
@@ -534,7 +544,7 @@ class TWindowCounts
 public:
     TWindowCounts(std::span<const TKQXSOptimized> rows, const TPositionWeights& positions,
                   const std::vector<TFollowLanes>& lanes)
-        : FRows(rows), FPositions(positions), FLanes(lanes), FCounts(positions.Index.size() * kValueCount * kLanes, 0),
+        : FRows(rows), FPositions(positions), FLanes(lanes), FCounts(ZeroCounts(positions.Index.size() * kValueCount * kLanes)),
           // A lane never exceeds the weighted number of window rows; below 2^31 the sums fit 32 bits.
           FNarrowSums(positions.TotalWeight * static_cast<int64_t>(rows.size()) < INT32_MAX)
     {
@@ -819,6 +829,7 @@ TBackTestScores ScoreBackTest(std::span<const TKQXSOptimized> rows, const TBackT
     }
     const std::vector<int64_t> testRows = TestRowsOf(rows, from, to);
     TBackTestScores scores = StartScores(params);
+    ReservePrefaulted(scores.Days, testRows.size());
     scores.Days.resize(testRows.size());
     ForEachTestDayRatios(
         rows, testRows, params.LookBack, params.Positions, nullptr, [&](std::size_t k, const TKindRatios& ratios) {
