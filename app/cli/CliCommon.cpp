@@ -165,9 +165,7 @@ std::string TTextTable::ToString() const
     return out;
 }
 
-namespace {
-
-// Appends the JSON string literal of the text, with its quotes: runs of plain characters are copied at once.
+// Runs of plain characters are copied at once.
 void AppendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
@@ -205,8 +203,6 @@ void AppendJsonString(std::string& out, std::string_view text)
     out.append(text.data() + plain, text.size() - plain);
     out += '"';
 }
-
-} // namespace
 
 void TJsonWriter::BeforeValue()
 {
@@ -304,6 +300,13 @@ TJsonWriter& TJsonWriter::Bool(bool value)
 {
     BeforeValue();
     FOut += value ? "true" : "false";
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Raw(std::string_view json)
+{
+    BeforeValue();
+    FOut += json;
     return *this;
 }
 

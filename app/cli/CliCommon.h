@@ -72,6 +72,9 @@ private:
 std::size_t Utf8Length(const std::string& text);
 
 // A minimal JSON writer: values are appended in order and commas placed automatically.
+// Appends the JSON string literal of the text, with its quotes.
+void AppendJsonString(std::string& out, std::string_view text);
+
 class TJsonWriter
 {
 public:
@@ -86,6 +89,8 @@ public:
     TJsonWriter& Double(double value);
     TJsonWriter& Bool(bool value);
     TJsonWriter& Null();
+    // A value the caller has already written as JSON (a long listing builds its rows itself).
+    TJsonWriter& Raw(std::string_view json);
     const std::string& Text() const { return FOut; }
     // Writes the text made so far to `out` once it holds at least `atLeast` bytes, and starts again with an empty
     // text in the same buffer: a long output then goes out in pieces through one small buffer instead of growing

@@ -10,6 +10,7 @@
 #include "Statistics.h"
 #include "TextFormat.h"
 
+#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -280,23 +281,37 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         TJsonWriter json;
         json.BeginObject();
         json.Key("rows").BeginArray();
+        // Each row is put together in one piece: seven thousand rows through the writer's key and value calls
+        // cost more than the rest of the output.
         std::string rule;
+        std::string row;
         int32_t stt = 0;
         int32_t total = 0;
+        const auto appendInt = [&row](long long value) {
+            char buf[24];
+            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+            row.append(buf, end);
+        };
         for (const TScoredDay& day : result.Days) {
             json.FlushTo(std::cout, kPiece);
             total += day.ThangThua;
             rule.clear();
             AppendRuleText(rule, day);
-            const char roda[2] = {static_cast<char>('0' + day.Tens), static_cast<char>('0' + day.Units)};
-            json.BeginObject();
-            json.Key("STT").Int(++stt);
-            json.Key("Ngay").String(DateToNgayText(day.Ngay));
-            json.Key("DanLoai").String(rule);
-            json.Key("RODA").String(std::string_view(roda, 2));
-            json.Key("ThangThua").Int(day.ThangThua);
-            json.Key("TongCong").Int(total);
-            json.EndObject();
+            row.assign("{\"STT\":");
+            appendInt(++stt);
+            row += ",\"Ngay\":";
+            AppendJsonString(row, DateToNgayText(day.Ngay));
+            row += ",\"DanLoai\":";
+            AppendJsonString(row, rule);
+            row += ",\"RODA\":\"";
+            row += static_cast<char>('0' + day.Tens);
+            row += static_cast<char>('0' + day.Units);
+            row += "\",\"ThangThua\":";
+            appendInt(day.ThangThua);
+            row += ",\"TongCong\":";
+            appendInt(total);
+            row += '}';
+            json.Raw(row);
         }
         json.EndArray();
         json.Key("summary").String(result.Summary);

@@ -25,6 +25,10 @@ TEST(DateValue, NgayTextIsZeroPaddedAndIgnoresTimeOfDay)
     EXPECT_EQ(DateToNgayText(EncodeDate(2024, 1, 5)), "2024-01-05");
     EXPECT_EQ(DateToNgayText(EncodeDate(1999, 12, 31)), "1999-12-31");
     EXPECT_EQ(DateToNgayText(EncodeDate(2024, 1, 5) + 0.99), "2024-01-05");
+    EXPECT_EQ(DateToNgayText(EncodeDate(1, 1, 1)), "0001-01-01");
+    EXPECT_EQ(DateToNgayText(EncodeDate(9999, 12, 31)), "9999-12-31");
+    EXPECT_EQ(DateToNgayText(EncodeDate(9999, 12, 31) + 1), "10000-01-01"); // five digits, as the format gives
+    EXPECT_EQ(DateToNgayText(0), "1899-12-30");
 }
 
 TEST(DateValue, ThuCodesFollowTheWeekday)
