@@ -1,14 +1,17 @@
 #include "KQXSMemoryManager_u.h"
+#include "DigitRowCache.h"
 #include "Prefault.h"
 #include "RodaTable.h"
 #include "TextFormat.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace morvanel {
@@ -312,8 +315,18 @@ void TKQXSMemoryManager::LoadFromDatabase(TLoadScope scope)
         DoLoadProgress(0, 0, "Connecting to database...");
         Pump();
         bool empty = false;
+        FFromDigitRowCache = false;
+        TDatabaseStamp stamp;
         // The count and the read are one use of the shared connection: no writer batch can commit between them.
         FConnection->Use([&](SQLite::Database& db) {
+            // With the copy, the count, the database's state and the rows are read in one read transaction: other
+            // programs cannot commit until it ends, so the copy used or written matches the rows of that state.
+            const bool useCache = scope == TLoadScope::DigitRowsOnly && !FDigitRowCache.empty() &&
+                                  sqlite3_get_autocommit(db.getHandle()) != 0;
+            std::optional<SQLite::Transaction> readTransaction;
+            if (useCache) {
+                readTransaction.emplace(db);
+            }
             {
                 SQLite::Statement count(db, kSqlCountRows);
                 if (count.executeStep()) {
@@ -330,8 +343,28 @@ void TKQXSMemoryManager::LoadFromDatabase(TLoadScope scope)
                 ReservePrefaulted(FOriginalData, static_cast<std::size_t>(FTotalCount));
             }
             ReservePrefaulted(FOptimizedData, static_cast<std::size_t>(FTotalCount));
-            ReadAllRows(db, scope);
+            if (useCache) {
+                stamp = StampOf(db, FConnection->Path());
+                int cachedTotal = 0;
+                if (ReadDigitRowCache(FDigitRowCache, stamp, FOptimizedData, cachedTotal) &&
+                    cachedTotal == FTotalCount) {
+                    FLoadedCount = static_cast<int>(FOptimizedData.size());
+                    FFromDigitRowCache = true;
+                } else {
+                    FOptimizedData.clear();
+                }
+            }
+            if (!FFromDigitRowCache) {
+                ReadAllRows(db, scope);
+            }
+            if (readTransaction) {
+                readTransaction->commit();
+            }
         });
+        if (stamp.Usable && !FFromDigitRowCache) {
+            // A folder that cannot be written leaves the next load as slow as this one, nothing worse.
+            WriteDigitRowCache(FDigitRowCache, stamp, FOptimizedData, FTotalCount);
+        }
         if (empty) {
             DoLoadComplete(true, 0, "No records found in database");
             FIsLoading = false;

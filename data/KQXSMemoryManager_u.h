@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -62,6 +63,13 @@ public:
     // list stays empty, so the accessors of records (GetOriginalCount, GetOriginalRecord, GetLastUpdateDate,
     // GetStatusText, InvalidDates) see no rows; the digit rows, the counts and the messages are the same.
     void LoadFromDatabase(TLoadScope scope = TLoadScope::RecordsAndDigitRows);
+
+    // With a file set, a load of the digit rows alone first tries the copy of them kept in that file (see
+    // DigitRowCache.h); when the copy cannot be used it reads the database and writes the file anew. The rows,
+    // counts and messages are those of a load without it; only the progress reports are fewer.
+    void SetDigitRowCache(std::filesystem::path file) { FDigitRowCache = std::move(file); }
+    // Whether the last load took its digit rows from that copy.
+    bool LoadedFromDigitRowCache() const { return FFromDigitRowCache; }
 
     // Empties both lists and zeroes the counts; leaves IsLoading alone.
     void Clear();
@@ -121,6 +129,8 @@ private:
     std::vector<TKQXSRecord> FOriginalData;     // every row read, in Ngay order
     std::vector<TKQXSOptimized> FOptimizedData; // one digit row per valid row, in Ngay order
     std::shared_ptr<TDBConnection> FConnection;
+    std::filesystem::path FDigitRowCache;
+    bool FFromDigitRowCache = false;
     bool FIsLoading = false;
     int FLoadedCount = 0;
     int FTotalCount = 0;

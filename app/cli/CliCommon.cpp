@@ -1,5 +1,7 @@
 #include "CliCommon.h"
 
+#include "DigitRowCache.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -92,6 +94,10 @@ std::unique_ptr<TKQXSMemoryManager> TCliContext::LoadStore(TLoadScope scope,
 {
     auto connection = OpenDatabase();
     auto store = std::make_unique<TKQXSMemoryManager>(connection);
+    if (scope == TLoadScope::DigitRowsOnly) {
+        // The computing commands run again and again on a file that rarely changes between runs.
+        store->SetDigitRowCache(DigitRowCachePath(DatabasePath()));
+    }
     bool ok = false;
     std::string message;
     store->OnLoadComplete = [&](bool success, int32_t, const std::string& m) {
