@@ -224,7 +224,8 @@ bool WriteDigitRowCache(const std::filesystem::path& cache, const TDatabaseStamp
     temporary += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
 #endif
     bool written = false;
-    if (TFile file = OpenFile(temporary, "wb")) {
+    // "x": never through a file or link that is already there under that name.
+    if (TFile file = OpenFile(temporary, "wbx")) {
         written = std::fwrite(&header, sizeof header, 1, file.get()) == 1;
         for (std::size_t first = 0; written && first < rows.size(); first += kRowsPerPiece) {
             const std::size_t count = std::min(kRowsPerPiece, rows.size() - first);
