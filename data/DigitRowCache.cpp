@@ -113,6 +113,25 @@ TFile OpenFile(const std::filesystem::path& path, const char* mode)
 #endif
 }
 
+// A writer killed between making its temporary file and renaming it leaves that file behind; one older than a
+// minute belongs to no writer any more.
+void RemoveStaleTemporaries(const std::filesystem::path& cache)
+{
+    const std::string prefix = cache.filename().string() + ".tmp";
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(cache.parent_path().empty() ? "." : cache.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code timeError;
+        const auto modified = it->last_write_time(timeError);
+        if (name.rfind(prefix, 0) == 0 && !timeError && now - modified > std::chrono::minutes(1)) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
+}
+
 } // namespace
 
 std::filesystem::path DigitRowCachePath(const std::filesystem::path& database)
@@ -215,6 +234,7 @@ bool WriteDigitRowCache(const std::filesystem::path& cache, const TDatabaseStamp
     uint64_t checksum = Checksum(0x243F6A8885A308D3ull, reinterpret_cast<const unsigned char*>(&header),
                                  offsetof(TCacheHeader, Checksum));
 
+    RemoveStaleTemporaries(cache);
     // A name of its own per writer: two programs writing at once never rename each other's half-made file.
     static std::atomic<unsigned> serial{0};
     std::filesystem::path temporary = cache;

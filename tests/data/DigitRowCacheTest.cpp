@@ -157,6 +157,24 @@ TEST(DigitRowCacheTest, PassedOverWhenTheFileOrTheCopyChanged)
     }
 }
 
+// A temporary file left by a writer killed before its rename is removed once it is a minute old; a younger one may
+// still be another writer's and stays.
+TEST(DigitRowCacheTest, LeftoverTemporaryFilesGoOnceOld)
+{
+    TTempDir dir;
+    auto db = MakeDatabase(dir.Path(), MakeRandomDays(EncodeDate(2024, 1, 1), 10, 4));
+    const auto cache = DigitRowCachePath(db->Path());
+    const auto old = dir.Path() / "RODA.db.digits.tmp4242-0";
+    const auto young = dir.Path() / "RODA.db.digits.tmp4243-0";
+    WriteBytes(old, "half");
+    WriteBytes(young, "half");
+    std::filesystem::last_write_time(old, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    EXPECT_FALSE(LoadDigitRows(db, cache).FromCache);
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_TRUE(std::filesystem::exists(young));
+    EXPECT_TRUE(std::filesystem::exists(cache));
+}
+
 // In WAL mode a commit may leave the file's first page as it was, so the file's state cannot name the rows: no copy
 // is made or used.
 TEST(DigitRowCacheTest, NoCopyForADatabaseInWalMode)
