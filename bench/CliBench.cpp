@@ -106,8 +106,8 @@ BENCHMARK(BM_CliBackTestWholeHistoryJson)->Unit(benchmark::kMillisecond)->UseRea
 void BM_CliBackTestWholeHistoryJsonAfterChange(benchmark::State& state)
 {
     const std::filesystem::path copy = TBundledHistory::Instance().Connection()->Path().string() + ".digits";
-    Measure(state, {"backtest", "--dir", Dir(), "--from", "2005-01-01", "--to", "2026-08-22", "--json"},
-            MORVANEL_CLI, [&copy] { std::filesystem::remove(copy); });
+    Measure(state, {"backtest", "--dir", Dir(), "--from", "2005-01-01", "--to", "2026-08-22", "--json"}, MORVANEL_CLI,
+            [&copy] { std::filesystem::remove(copy); });
 }
 BENCHMARK(BM_CliBackTestWholeHistoryJsonAfterChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -28,21 +28,21 @@ struct TCacheHeader
 {
     char Magic[8];
     uint32_t Version;
-    uint32_t RowSize;       // sizeof(TKQXSOptimized)
-    uint32_t ThuOffset;     // offsetof(TKQXSOptimized, Thu)
-    uint32_t DigitsOffset;  // offsetof(TKQXSOptimized, Digits)
-    uint32_t ByteOrder;     // kByteOrderProbe as written by the maker
+    uint32_t RowSize;      // sizeof(TKQXSOptimized)
+    uint32_t ThuOffset;    // offsetof(TKQXSOptimized, Thu)
+    uint32_t DigitsOffset; // offsetof(TKQXSOptimized, Digits)
+    uint32_t ByteOrder;    // kByteOrderProbe as written by the maker
     uint32_t Reserved;
-    double DateProbe;       // kDateProbe as written by the maker: the same date format
+    double DateProbe; // kDateProbe as written by the maker: the same date format
     unsigned char DatabaseHeader[100];
     uint32_t Reserved2;
     uint64_t DatabaseSize;
     int64_t DatabaseModifiedNs;
     uint64_t DatabaseDevice;
     uint64_t DatabaseInode;
-    int32_t TotalRows;  // rows of the table, valid or not
-    int32_t RowCount;   // digit rows that follow
-    uint64_t Checksum;  // of the header before this field and of the rows
+    int32_t TotalRows; // rows of the table, valid or not
+    int32_t RowCount;  // digit rows that follow
+    uint64_t Checksum; // of the header before this field and of the rows
 };
 static_assert(sizeof(TCacheHeader) == 192, "the header has no hidden padding");
 
@@ -210,7 +210,8 @@ bool ReadDigitRowCache(const std::filesystem::path& cache, const TDatabaseStamp&
     const std::size_t bytes = count * sizeof(TKQXSOptimized);
     char extra = 0;
     const bool whole = std::fread(rows.data(), 1, bytes, file.get()) == bytes &&
-                       std::fread(&extra, 1, 1, file.get()) == 0 && ChecksumOf(header, rows.data(), bytes) == header.Checksum;
+                       std::fread(&extra, 1, 1, file.get()) == 0 &&
+                       ChecksumOf(header, rows.data(), bytes) == header.Checksum;
     if (!whole) {
         rows.clear();
         return false;

@@ -244,8 +244,7 @@ bool TKQXSMemoryManager::ReadRows(SQLite::Database& db, const char* sql, TLoadSc
     const auto text = [statement](int column) {
         sqlite3_value* const value = sqlite3_column_value(statement, column);
         const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
-        return data ? std::string_view(data, static_cast<std::size_t>(sqlite3_value_bytes(value)))
-                    : std::string_view();
+        return data ? std::string_view(data, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
     };
     const bool keepRecords = scope == TLoadScope::RecordsAndDigitRows;
     std::string previousNgay; // the last row's Ngay, kept only while the order is checked

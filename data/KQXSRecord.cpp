@@ -10,8 +10,15 @@ std::string DateToNgayText(TDateValue date)
     if (d.Year >= 0 && d.Year <= 9999 && d.Month >= 0 && d.Month <= 99 && d.Day >= 0 && d.Day <= 99) {
         // Digit by digit: a long listing writes one date per row, and the format string costs more than the rest.
         const auto digit = [](int value, int place) { return static_cast<char>('0' + value / place % 10); };
-        const char text[10] = {digit(d.Year, 1000), digit(d.Year, 100), digit(d.Year, 10), digit(d.Year, 1), '-',
-                               digit(d.Month, 10),  digit(d.Month, 1),  '-',                digit(d.Day, 10),
+        const char text[10] = {digit(d.Year, 1000),
+                               digit(d.Year, 100),
+                               digit(d.Year, 10),
+                               digit(d.Year, 1),
+                               '-',
+                               digit(d.Month, 10),
+                               digit(d.Month, 1),
+                               '-',
+                               digit(d.Day, 10),
                                digit(d.Day, 1)};
         return std::string(text, sizeof text);
     }

@@ -121,7 +121,7 @@ TScoredDay ScoreTestDay(const TKindRatios& ratios, const TBackTestParams& params
 // as digit masks. Tens x matches every number when x is a head or touch pick; otherwise its units y match when y
 // is a tail or touch pick or (x + y) mod 10 a sum pick, i.e. y is in the sum picks turned back by x.
 TScoredDay ScoreTestDayByMasks(const TKindRatios& keys, const TBackTestParams& params, TDateValue day, int tens,
-                                 int units)
+                               int units)
 {
     const TDayPicks picks = PicksOf(keys, params);
     std::array<unsigned, kKindCount> mask{};
@@ -544,7 +544,8 @@ class TWindowCounts
 public:
     TWindowCounts(std::span<const TKQXSOptimized> rows, const TPositionWeights& positions,
                   const std::vector<TFollowLanes>& lanes)
-        : FRows(rows), FPositions(positions), FLanes(lanes), FCounts(ZeroCounts(positions.Index.size() * kValueCount * kLanes)),
+        : FRows(rows), FPositions(positions), FLanes(lanes),
+          FCounts(ZeroCounts(positions.Index.size() * kValueCount * kLanes)),
           // A lane never exceeds the weighted number of window rows; below 2^31 the sums fit 32 bits.
           FNarrowSums(positions.TotalWeight * static_cast<int64_t>(rows.size()) < INT32_MAX)
     {

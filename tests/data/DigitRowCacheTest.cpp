@@ -25,7 +25,9 @@ TLoad LoadDigitRows(const std::shared_ptr<TDBConnection>& db, const std::filesys
     TKQXSMemoryManager store(db);
     store.SetDigitRowCache(cache);
     TLoad load;
-    store.OnLoadComplete = [&load](bool ok, int, const std::string& m) { load.Message = (ok ? "ok: " : "failed: ") + m; };
+    store.OnLoadComplete = [&load](bool ok, int, const std::string& m) {
+        load.Message = (ok ? "ok: " : "failed: ") + m;
+    };
     store.LoadFromDatabase(TLoadScope::DigitRowsOnly);
     load.FromCache = store.LoadedFromDigitRowCache();
     load.Rows = store.OptimizedData();
@@ -37,7 +39,9 @@ TLoad PlainLoad(const std::shared_ptr<TDBConnection>& db)
 {
     TKQXSMemoryManager store(db);
     TLoad load;
-    store.OnLoadComplete = [&load](bool ok, int, const std::string& m) { load.Message = (ok ? "ok: " : "failed: ") + m; };
+    store.OnLoadComplete = [&load](bool ok, int, const std::string& m) {
+        load.Message = (ok ? "ok: " : "failed: ") + m;
+    };
     store.LoadFromDatabase(TLoadScope::DigitRowsOnly);
     load.Rows = store.OptimizedData();
     return load;
