@@ -184,8 +184,8 @@ TDatabaseStamp StampOf(SQLite::Database& db, const std::filesystem::path& file)
     return stamp;
 }
 
-bool ReadDigitRowCache(const std::filesystem::path& cache, const TDatabaseStamp& stamp,
-                       std::vector<TKQXSOptimized>& rows, int& totalRows)
+bool ReadDigitRowCache(const std::filesystem::path& cache, const TDatabaseStamp& stamp, int totalRows,
+                       std::vector<TKQXSOptimized>& rows)
 {
     rows.clear();
     if (!stamp.Usable) {
@@ -199,10 +199,13 @@ bool ReadDigitRowCache(const std::filesystem::path& cache, const TDatabaseStamp&
     if (std::fread(&header, sizeof header, 1, file.get()) != 1) {
         return false;
     }
-    TCacheHeader expected = HeaderFor(stamp, header.TotalRows, static_cast<std::size_t>(std::max(header.RowCount, 0)));
+    // The row count is checked before anything is made of it: no more rows than the table has.
+    if (header.RowCount < 0 || header.RowCount > totalRows) {
+        return false;
+    }
+    TCacheHeader expected = HeaderFor(stamp, totalRows, static_cast<std::size_t>(header.RowCount));
     expected.Checksum = header.Checksum;
-    if (std::memcmp(&header, &expected, sizeof header) != 0 || header.RowCount < 0 ||
-        header.RowCount > header.TotalRows) {
+    if (std::memcmp(&header, &expected, sizeof header) != 0) {
         return false; // another state, another build's layout, or not such a file at all
     }
     const auto count = static_cast<std::size_t>(header.RowCount);
@@ -216,7 +219,6 @@ bool ReadDigitRowCache(const std::filesystem::path& cache, const TDatabaseStamp&
         rows.clear();
         return false;
     }
-    totalRows = header.TotalRows;
     return true;
 }
 

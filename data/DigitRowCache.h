@@ -40,10 +40,10 @@ std::filesystem::path DigitRowCachePath(const std::filesystem::path& database);
 // that no commit can happen until the caller is done with the copy.
 TDatabaseStamp StampOf(SQLite::Database& db, const std::filesystem::path& file);
 
-// Fills `rows` and `totalRows` from the copy when it is whole and made from the state `stamp` names; returns false
-// and leaves `rows` empty otherwise (no copy, another state, a damaged or foreign file).
-bool ReadDigitRowCache(const std::filesystem::path& cache, const TDatabaseStamp& stamp,
-                       std::vector<TKQXSOptimized>& rows, int& totalRows);
+// Fills `rows` from the copy when it is whole and was made from the state `stamp` names, of a table of `totalRows`
+// rows; returns false and leaves `rows` empty otherwise (no copy, another state, a damaged or foreign file).
+bool ReadDigitRowCache(const std::filesystem::path& cache, const TDatabaseStamp& stamp, int totalRows,
+                       std::vector<TKQXSOptimized>& rows);
 
 // Writes the copy whole under a temporary name and renames it into place, so that a reader never sees half of
 // it. Returns false when it cannot (a read-only folder, a full disk); nothing else is affected.

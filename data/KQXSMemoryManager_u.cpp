@@ -344,9 +344,7 @@ void TKQXSMemoryManager::LoadFromDatabase(TLoadScope scope)
             ReservePrefaulted(FOptimizedData, static_cast<std::size_t>(FTotalCount));
             if (useCache) {
                 stamp = StampOf(db, FConnection->Path());
-                int cachedTotal = 0;
-                if (ReadDigitRowCache(FDigitRowCache, stamp, FOptimizedData, cachedTotal) &&
-                    cachedTotal == FTotalCount) {
+                if (ReadDigitRowCache(FDigitRowCache, stamp, FTotalCount, FOptimizedData)) {
                     FLoadedCount = static_cast<int>(FOptimizedData.size());
                     FFromDigitRowCache = true;
                 } else {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -131,6 +132,13 @@ TEST(DigitRowCacheTest, PassedOverWhenTheFileOrTheCopyChanged)
          [](const auto&, const auto& cache) {
              const std::string bytes = ReadBytes(cache);
              WriteBytes(cache, bytes.substr(0, bytes.size() - 120));
+         }},
+        {"a row count far beyond the table",
+         [](const auto&, const auto& cache) {
+             std::string bytes = ReadBytes(cache);
+             const int32_t huge = 0x7FFFFFFF;
+             std::memcpy(bytes.data() + 180, &huge, sizeof huge); // the header's row count
+             WriteBytes(cache, bytes);
          }},
         {"a byte after the copy", [](const auto&, const auto& cache) { WriteBytes(cache, ReadBytes(cache) + "x"); }},
         {"the copy of another database",
