@@ -3,6 +3,7 @@
 // shown. Measured once from the program's start (the application object included), then repeated.
 // Runs offscreen unless a platform is chosen through QT_QPA_PLATFORM.
 
+#include "BenchApplication.h"
 #include "DataFolder.h"
 #include "DateValue.h"
 #include "DebugChannel.h"
@@ -126,15 +127,7 @@ BENCHMARK(BM_MakeRodaDbFromBundledHistory)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     const auto start = Clock::now();
-    if (!std::getenv("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setFont(ApplicationFont());
-    SetDebugSink([](const std::string&) {});
-    int messages = 0;
-    SetMessagePresenter([&messages](const QString&) { ++messages; });
+    bench::TBenchApplication app(argc, argv);
 
     {
         TEmptyDataFolder data;
@@ -144,8 +137,8 @@ int main(int argc, char** argv)
                     "status \"%s\")\n",
                     ms, first->MemoryManager()->GetOriginalCount(), first->StatusText().toStdString().c_str());
     }
-    if (messages > 0) {
-        std::fprintf(stderr, "The first start showed %d message box(es)\n", messages);
+    if (app.Messages() > 0) {
+        std::fprintf(stderr, "The first start showed %d message box(es)\n", app.Messages());
         return 1;
     }
 

@@ -8,6 +8,7 @@
 //     reloads the store and runs the statistics again): from the request to the window painted.
 // Each reported time is a wall-clock time measured around the one step (manual time).
 
+#include "BenchApplication.h"
 #include "BenchSupport.h"
 #include "DebugChannel.h"
 #include "MessageBox.h"
@@ -268,15 +269,7 @@ BENCHMARK(BM_RedrawWhileUpdating)->UseManualTime()->Unit(benchmark::kMillisecond
 int main(int argc, char** argv)
 {
     bench::TBundledHistory::Instance(); // the import is not part of any measurement
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setFont(ApplicationFont());
-    // The updater's diagnostics would drown the report.
-    SetDebugSink([](const std::string&) {});
-    // A box would wait for a click; the harness only counts them.
-    int messages = 0;
-    SetMessagePresenter([&messages](const QString&) { ++messages; });
+    bench::TBenchApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -284,8 +277,8 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (messages > 0) {
-        std::fprintf(stderr, "%d message box(es) were shown\n", messages);
+    if (app.Messages() > 0) {
+        std::fprintf(stderr, "%d message box(es) were shown\n", app.Messages());
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 // never reaches for the real result websites.
 // Runs offscreen unless a platform is chosen through QT_QPA_PLATFORM.
 
+#include "BenchApplication.h"
 #include "BenchSupport.h"
 #include "DebugChannel.h"
 #include "KQXSMemoryManager_u.h"
@@ -143,15 +144,7 @@ int main(int argc, char** argv)
     const auto start = Clock::now();
     bench::TBundledHistory::Instance(); // the import is not part of any start-up
     const auto imported = Clock::now();
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setFont(ApplicationFont());
-    // The updater's diagnostics would drown the report.
-    SetDebugSink([](const std::string&) {});
-    // A box would wait for a click; the harness only counts them.
-    int messages = 0;
-    SetMessagePresenter([&messages](const QString&) { ++messages; });
+    bench::TBenchApplication app(argc, argv);
 
     {
         auto first = OpenShownWindow();
@@ -162,8 +155,8 @@ int main(int argc, char** argv)
                     first->MemoryManager()->GetOriginalCount(), first->StatusText().toStdString().c_str());
         std::printf("Resident memory with the history loaded and the window shown: %.1f MB\n", ResidentMegabytes());
     }
-    if (messages > 0) {
-        std::fprintf(stderr, "Start-up showed %d message box(es)\n", messages);
+    if (app.Messages() > 0) {
+        std::fprintf(stderr, "Start-up showed %d message box(es)\n", app.Messages());
         return 1;
     }
 

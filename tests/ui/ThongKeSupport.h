@@ -7,6 +7,7 @@
 #include "TextFormat.h"
 #include "frmThongKe_u.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,12 +19,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace morvanel::test {
+
+// Lets the event loop run until the condition holds or the time is up; false when the time ran out.
+inline bool PumpEventsUntil(const std::function<bool()>& ACondition, std::chrono::milliseconds ATimeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + ATimeout;
+    while (!ACondition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 class ThongKeWindowTest : public ::testing::Test
 {

@@ -93,15 +93,7 @@ protected:
 
     static bool PumpUntil(const std::function<bool()>& ACondition, std::chrono::milliseconds ATimeout = 30s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + ATimeout;
-        while (!ACondition()) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
+        return PumpEventsUntil(ACondition, ATimeout);
     }
 
     TDebugRecorder Trace; // keeps the updaters' lines off the test's output

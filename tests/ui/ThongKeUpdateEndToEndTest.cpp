@@ -125,15 +125,7 @@ protected:
     // Lets the event loop run until the condition holds or the time is up.
     static bool PumpUntil(const std::function<bool()>& ACondition, std::chrono::milliseconds ATimeout = 20s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + ATimeout;
-        while (!ACondition()) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
+        return PumpEventsUntil(ACondition, ATimeout);
     }
 
     TDebugRecorder Trace;
