@@ -3,11 +3,11 @@
 // there (the portable layout), otherwise in the user's data folder, where the first start makes it from the
 // bundled history.
 
-#include "DataFolder.h"
-#include "MessageBox.h"
-#include "QtSupport.h"
-#include "SingleInstance.h"
-#include "frmThongKe_u.h"
+#include "data/DataFolder.h"
+#include "ui/MessageBox.h"
+#include "ui/QtSupport.h"
+#include "ui/SingleInstance.h"
+#include "ui/frmThongKe_u.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 // number format, the updater's diagnostics dropped (they would drown the report), and message boxes counted
 // instead of shown (a box would wait for a click).
 
-#include "DebugChannel.h"
-#include "MessageBox.h"
-#include "QtSupport.h"
+#include "update/DebugChannel.h"
+#include "ui/MessageBox.h"
+#include "ui/QtSupport.h"
 
 #include <QApplication>
 

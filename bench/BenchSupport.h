@@ -1,9 +1,9 @@
 #pragma once
 // The bundled draw history imported into a RODA.db in a temp dir, shared by the benchmark programs.
 
-#include "CsvImport.h"
-#include "DBConnection.h"
-#include "KQXSMemoryManager_u.h"
+#include "data/CsvImport.h"
+#include "data/DBConnection.h"
+#include "data/KQXSMemoryManager_u.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,7 +5,7 @@
 // when it is reaped, and --help shows what starting and ending the program costs by itself (/bin/true, what any
 // process costs here). The computing commands keep a copy of the digit rows beside the database; the back-test is
 // measured with it and without it (the first run after the database changed).
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,13 +3,13 @@
 // shown. Measured once from the program's start (the application object included), then repeated.
 // Runs offscreen unless a platform is chosen through QT_QPA_PLATFORM.
 
-#include "BenchApplication.h"
-#include "DataFolder.h"
-#include "DateValue.h"
-#include "DebugChannel.h"
-#include "MessageBox.h"
-#include "QtSupport.h"
-#include "frmThongKe_u.h"
+#include "bench/BenchApplication.h"
+#include "data/DataFolder.h"
+#include "data/DateValue.h"
+#include "update/DebugChannel.h"
+#include "ui/MessageBox.h"
+#include "ui/QtSupport.h"
+#include "ui/frmThongKe_u.h"
 
 #include <QApplication>
 #include <QTest>

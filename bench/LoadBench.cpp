@@ -1,5 +1,5 @@
 // The store's load of the bundled history (7,804 days) from a RODA.db in a temp dir, and the memory it holds.
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // A copy of the bundled history without its newest 3 days, beside settings that point the three sources at a
 // result server on 127.0.0.1 serving those days' pages, each answer after a given delay.
 
-#include "BenchSupport.h"
-#include "DateValue.h"
-#include "update/UpdateTestSupport.h"
+#include "bench/BenchSupport.h"
+#include "data/DateValue.h"
+#include "tests/update/UpdateTestSupport.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The page readers on a result page of about 300 KB: each website's three-day page in its own structure, buried in
 // the menus, links, scripts and articles that make up most of a real page, asked for its oldest day (the whole
 // page is walked).
-#include "ResultPageReaders.h"
+#include "update/ResultPageReaders.h"
 
 #include <benchmark/benchmark.h>
 

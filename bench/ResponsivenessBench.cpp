@@ -8,17 +8,17 @@
 //     reloads the store and runs the statistics again): from the request to the window painted.
 // Each reported time is a wall-clock time measured around the one step (manual time).
 
-#include "BenchApplication.h"
-#include "BenchSupport.h"
-#include "DebugChannel.h"
-#include "MessageBox.h"
-#include "MissingDaysFolder.h"
-#include "QtSupport.h"
-#include "Search.h"
-#include "TanSuatSearchTab.h"
-#include "frmTanSuat_u.h"
-#include "frmThongKe_u.h"
-#include "update/UpdateTestSupport.h"
+#include "bench/BenchApplication.h"
+#include "bench/BenchSupport.h"
+#include "update/DebugChannel.h"
+#include "ui/MessageBox.h"
+#include "bench/MissingDaysFolder.h"
+#include "ui/QtSupport.h"
+#include "stats/Search.h"
+#include "ui/TanSuatSearchTab.h"
+#include "ui/frmTanSuat_u.h"
+#include "ui/frmThongKe_u.h"
+#include "tests/update/UpdateTestSupport.h"
 
 #include <QApplication>
 #include <QDateEdit>

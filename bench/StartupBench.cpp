@@ -11,15 +11,15 @@
 // never reaches for the real result websites.
 // Runs offscreen unless a platform is chosen through QT_QPA_PLATFORM.
 
-#include "BenchApplication.h"
-#include "BenchSupport.h"
-#include "DebugChannel.h"
-#include "KQXSMemoryManager_u.h"
-#include "MessageBox.h"
-#include "MissingDaysFolder.h"
-#include "QtSupport.h"
-#include "frmThongKe_u.h"
-#include "update/UpdateTestSupport.h"
+#include "bench/BenchApplication.h"
+#include "bench/BenchSupport.h"
+#include "update/DebugChannel.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "ui/MessageBox.h"
+#include "bench/MissingDaysFolder.h"
+#include "ui/QtSupport.h"
+#include "ui/frmThongKe_u.h"
+#include "tests/update/UpdateTestSupport.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,12 +1,12 @@
 // Statistics run, selection summary, number sets and back-test on the bundled history (all 107 positions,
 // counts 1,1,1,1).
-#include "BackTestRun.h"
-#include "BenchSupport.h"
-#include "Equity.h"
-#include "Gan.h"
-#include "Search.h"
-#include "Selection.h"
-#include "Statistics.h"
+#include "stats/BackTestRun.h"
+#include "bench/BenchSupport.h"
+#include "stats/Equity.h"
+#include "stats/Gan.h"
+#include "stats/Search.h"
+#include "stats/Selection.h"
+#include "stats/Statistics.h"
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>

@@ -1,7 +1,7 @@
-#include "CsvImport.h"
+#include "data/CsvImport.h"
 
-#include "RodaTable.h"
-#include "TextFormat.h"
+#include "data/RodaTable.h"
+#include "data/TextFormat.h"
 
 #include <SQLiteCpp/Transaction.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Import of draw history from CSV with the header "Ngay,GDB,G1_1,...,G7_4" (prizes in draw order).
 
-#include "DBConnection.h"
-#include "KQXSRecord.h"
+#include "data/DBConnection.h"
+#include "data/KQXSRecord.h"
 
 #include <cstdint>
 #include <functional>

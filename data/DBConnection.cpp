@@ -1,6 +1,6 @@
-#include "DBConnection.h"
+#include "data/DBConnection.h"
 
-#include "RodaTable.h"
+#include "data/RodaTable.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>

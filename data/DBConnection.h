@@ -4,7 +4,7 @@
 // start of its transaction to its commit or rollback, counts as one use), so uses never overlap and a load
 // that starts after a batch has committed sees every row of it.
 
-#include "ThreadAnnotations.h"
+#include "data/ThreadAnnotations.h"
 
 #include <SQLiteCpp/Database.h>
 

@@ -1,7 +1,7 @@
-#include "DataFolder.h"
+#include "data/DataFolder.h"
 
-#include "CsvImport.h"
-#include "DBConnection.h"
+#include "data/CsvImport.h"
+#include "data/DBConnection.h"
 
 #include <chrono>
 #include <cstdio>

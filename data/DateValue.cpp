@@ -1,6 +1,6 @@
-#include "DateValue.h"
+#include "data/DateValue.h"
 
-#include "TextFormat.h"
+#include "data/TextFormat.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "DigitRowCache.h"
+#include "data/DigitRowCache.h"
 
 #include <sqlite3.h>
 

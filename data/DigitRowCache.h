@@ -9,7 +9,7 @@
 // copy's checksum holds. Anything else (a later commit, another file, a damaged or foreign copy, a database in WAL
 // mode, whose first bytes do not follow every commit) reads the database as before and writes a new copy.
 
-#include "KQXSMemoryManager_u.h"
+#include "data/KQXSMemoryManager_u.h"
 
 #include <SQLiteCpp/Database.h>
 

@@ -1,8 +1,8 @@
-#include "KQXSMemoryManager_u.h"
-#include "DigitRowCache.h"
-#include "Prefault.h"
-#include "RodaTable.h"
-#include "TextFormat.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "data/DigitRowCache.h"
+#include "data/Prefault.h"
+#include "data/RodaTable.h"
+#include "data/TextFormat.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>

@@ -4,8 +4,8 @@
 // load for them alone can leave the records out.
 // Used from the user-interface thread only; nothing here is locked except the connection during the load.
 
-#include "DBConnection.h"
-#include "KQXSRecord.h"
+#include "data/DBConnection.h"
+#include "data/KQXSRecord.h"
 
 #include <array>
 #include <cstdint>

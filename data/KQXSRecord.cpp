@@ -1,4 +1,4 @@
-#include "KQXSRecord.h"
+#include "data/KQXSRecord.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One day's draw as text, the 27-prize table that every layer walks, and the text forms of a draw date.
 
-#include "DateValue.h"
+#include "data/DateValue.h"
 
 #include <array>
 #include <cstdint>

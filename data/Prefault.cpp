@@ -1,4 +1,4 @@
-#include "Prefault.h"
+#include "data/Prefault.h"
 
 #include <cstdint>
 

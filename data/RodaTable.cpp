@@ -1,4 +1,4 @@
-#include "RodaTable.h"
+#include "data/RodaTable.h"
 
 namespace morvanel {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The results table RODA: the statements the system runs against it and the binding of a record to the upsert.
 
-#include "DateValue.h"
-#include "KQXSRecord.h"
+#include "data/DateValue.h"
+#include "data/KQXSRecord.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -1,6 +1,6 @@
-#include "BackTestCsv.h"
+#include "stats/BackTestCsv.h"
 
-#include "KQXSRecord.h"
+#include "data/KQXSRecord.h"
 
 namespace morvanel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The back-test rows as CSV, as the window's "Xuất CSV" and morvanel-cli backtest --csv save them.
 
-#include "BackTestRun.h"
+#include "stats/BackTestRun.h"
 
 #include <span>
 #include <string>

@@ -1,9 +1,9 @@
-#include "BackTestRun.h"
+#include "stats/BackTestRun.h"
 
-#include "DateValue.h"
-#include "Prefault.h"
-#include "Statistics.h"
-#include "TextFormat.h"
+#include "data/DateValue.h"
+#include "data/Prefault.h"
+#include "stats/Statistics.h"
+#include "data/TextFormat.h"
 
 #include <algorithm>
 #include <atomic>

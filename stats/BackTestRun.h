@@ -5,10 +5,10 @@
 // RunBackTest splits the range across the oneTBB pool and may be called from any thread; the others are
 // single-threaded.
 
-#include "Chance.h"
-#include "KQXSMemoryManager_u.h"
-#include "Kinds.h"
-#include "Positions.h"
+#include "stats/Chance.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "stats/Kinds.h"
+#include "stats/Positions.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "Chance.h"
+#include "stats/Chance.h"
 
-#include "DateValue.h"
-#include "TextFormat.h"
+#include "data/DateValue.h"
+#include "data/TextFormat.h"
 
 #include <cmath>
 

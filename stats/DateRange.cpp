@@ -1,4 +1,4 @@
-#include "DateRange.h"
+#include "stats/DateRange.h"
 
 namespace morvanel {
 

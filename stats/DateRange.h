@@ -2,8 +2,8 @@
 // The back-test window's date range: how many stored draws lie in a range, and where a range of n stored draws
 // ending on a day starts. Plain functions of the store's digit rows (oldest first), so they run without a window.
 
-#include "DateValue.h"
-#include "KQXSMemoryManager_u.h"
+#include "data/DateValue.h"
+#include "data/KQXSMemoryManager_u.h"
 
 #include <span>
 

@@ -1,6 +1,6 @@
-#include "Equity.h"
+#include "stats/Equity.h"
 
-#include "TextFormat.h"
+#include "data/TextFormat.h"
 
 namespace morvanel {
 

@@ -4,7 +4,7 @@
 // the win rate, the largest drawdown of that line and the longest run of losing days. Plain functions of a run's
 // rows; the back-test chart draws them and the command-line tool prints them.
 
-#include "BackTestRun.h"
+#include "stats/BackTestRun.h"
 
 #include <span>
 #include <string>

@@ -1,7 +1,7 @@
-#include "FullResult.h"
+#include "stats/FullResult.h"
 
-#include "Gan.h"
-#include "KQXSRecord.h"
+#include "stats/Gan.h"
+#include "data/KQXSRecord.h"
 
 #include <algorithm>
 #include <cmath>

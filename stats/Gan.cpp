@@ -1,8 +1,8 @@
-#include "Gan.h"
+#include "stats/Gan.h"
 
-#include "KQXSRecord.h"
-#include "Kinds.h"
-#include "Statistics.h"
+#include "data/KQXSRecord.h"
+#include "stats/Kinds.h"
+#include "stats/Statistics.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Kinds.h"
+#include "stats/Kinds.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "NumberList.h"
+#include "stats/NumberList.h"
 
 namespace morvanel {
 

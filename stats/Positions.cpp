@@ -1,7 +1,7 @@
-#include "Positions.h"
+#include "stats/Positions.h"
 
-#include "KQXSRecord.h"
-#include "TextFormat.h"
+#include "data/KQXSRecord.h"
+#include "data/TextFormat.h"
 
 namespace morvanel {
 

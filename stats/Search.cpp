@@ -1,8 +1,8 @@
-#include "Search.h"
+#include "stats/Search.h"
 
-#include "DateValue.h"
-#include "TextFormat.h"
-#include "ThreadAnnotations.h"
+#include "data/DateValue.h"
+#include "data/TextFormat.h"
+#include "data/ThreadAnnotations.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,10 +7,10 @@
 //
 // RunSearch uses the oneTBB pool and may be called from any thread; it only reads the rows.
 
-#include "BackTestRun.h"
-#include "Chance.h"
-#include "KQXSMemoryManager_u.h"
-#include "Positions.h"
+#include "stats/BackTestRun.h"
+#include "stats/Chance.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "stats/Positions.h"
 
 #include <array>
 #include <atomic>

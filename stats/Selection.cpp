@@ -1,6 +1,6 @@
-#include "Selection.h"
+#include "stats/Selection.h"
 
-#include "TextFormat.h"
+#include "data/TextFormat.h"
 
 #include <algorithm>
 #include <set>

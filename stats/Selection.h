@@ -3,8 +3,8 @@
 // over them, the picks of head/tail/sum/touch digits, the pick memo and the take/exclude number sets.
 // Plain functions of their inputs; no state; callable from any thread.
 
-#include "Kinds.h"
-#include "Statistics.h"
+#include "stats/Kinds.h"
+#include "stats/Statistics.h"
 
 #include <array>
 #include <span>

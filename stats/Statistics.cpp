@@ -1,7 +1,7 @@
-#include "Statistics.h"
+#include "stats/Statistics.h"
 
-#include "DateValue.h"
-#include "TextFormat.h"
+#include "data/DateValue.h"
+#include "data/TextFormat.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // digit at each position, the four ratio tables and the result label. A plain function of the store's digit rows;
 // it reads them only and may run on any thread.
 
-#include "KQXSMemoryManager_u.h"
-#include "Kinds.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "stats/Kinds.h"
 
 #include <array>
 #include <cstdint>

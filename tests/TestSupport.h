@@ -1,9 +1,9 @@
 #pragma once
 // Helpers shared by the test programs: temp dirs that clean up, and small RODA databases built in them.
 
-#include "DBConnection.h"
-#include "KQXSRecord.h"
-#include "RodaTable.h"
+#include "data/DBConnection.h"
+#include "data/KQXSRecord.h"
+#include "data/RodaTable.h"
 
 #include <SQLiteCpp/Transaction.h>
 

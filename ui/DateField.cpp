@@ -1,6 +1,6 @@
-#include "DateField.h"
+#include "ui/DateField.h"
 
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

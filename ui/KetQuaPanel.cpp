@@ -1,6 +1,6 @@
-#include "KetQuaPanel.h"
+#include "ui/KetQuaPanel.h"
 
-#include "QtSupport.h"
+#include "ui/QtSupport.h"
 
 #include <QBrush>
 #include <QColor>

@@ -5,8 +5,8 @@
 // gans marked. It shows what the engine computed; when there is nothing to show it says why.
 // Used on the user-interface thread only.
 
-#include "FullResult.h"
-#include "Gan.h"
+#include "stats/FullResult.h"
+#include "stats/Gan.h"
 
 #include <QAbstractTableModel>
 #include <QTabWidget>

@@ -1,6 +1,6 @@
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
-#include "QtSupport.h"
+#include "ui/QtSupport.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -8,7 +8,7 @@
 // and later ones are never posted. So a task that outlives the main window neither blocks on an event loop that
 // will not serve it nor touches freed objects.
 
-#include "Dispatcher.h"
+#include "update/Dispatcher.h"
 
 #include <memory>
 #include <thread>

@@ -1,6 +1,6 @@
-#include "QtSupport.h"
+#include "ui/QtSupport.h"
 
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QDateEdit>
 #include <QFontDatabase>

@@ -4,8 +4,8 @@
 // centring on the screen and the start-up splash. Used on the user-interface thread only, apart from ToQString,
 // ToQDate and FromQDate, which are plain conversions.
 
-#include "DateValue.h"
-#include "TextFormat.h"
+#include "data/DateValue.h"
+#include "data/TextFormat.h"
 
 #include <QDate>
 #include <QFont>

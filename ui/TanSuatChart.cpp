@@ -1,7 +1,7 @@
-#include "TanSuatChart.h"
+#include "ui/TanSuatChart.h"
 
-#include "DateValue.h"
-#include "QtSupport.h"
+#include "data/DateValue.h"
+#include "ui/QtSupport.h"
 
 #include <QAreaSeries>
 #include <QChart>

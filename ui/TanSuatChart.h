@@ -4,8 +4,8 @@
 // red band from its peak to its trough, and under the chart a line with the win rate, the largest drawdown and the
 // longest run of losing days.
 
-#include "BackTestRun.h"
-#include "Equity.h"
+#include "stats/BackTestRun.h"
+#include "stats/Equity.h"
 
 #include <QList>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "TanSuatFileDialog.h"
+#include "ui/TanSuatFileDialog.h"
 
 #include <QFileDialog>
 

@@ -1,7 +1,7 @@
-#include "TanSuatModels.h"
+#include "ui/TanSuatModels.h"
 
-#include "DateValue.h"
-#include "QtSupport.h"
+#include "data/DateValue.h"
+#include "ui/QtSupport.h"
 
 namespace morvanel {
 

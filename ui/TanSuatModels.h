@@ -2,7 +2,7 @@
 // The back-test window's result table: the rows of the last run, newest day first, shown by the grid with the
 // columns STT, Ngày, Dàn Loại/Dàn Lấy, RODA, Win/Miss, Tổng Cộng.
 
-#include "BackTestRun.h"
+#include "stats/BackTestRun.h"
 
 #include <QAbstractTableModel>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "TanSuatSearchTab.h"
+#include "ui/TanSuatSearchTab.h"
 
-#include "DateValue.h"
-#include "MessageBox.h"
-#include "Positions.h"
-#include "QtSupport.h"
-#include "TextFormat.h"
-#include "frmTanSuat_u.h"
+#include "data/DateValue.h"
+#include "ui/MessageBox.h"
+#include "stats/Positions.h"
+#include "ui/QtSupport.h"
+#include "data/TextFormat.h"
+#include "ui/frmTanSuat_u.h"
 
 #include <QComboBox>
 #include <QDateEdit>

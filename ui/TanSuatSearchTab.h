@@ -4,7 +4,7 @@
 // table of the best rules with both parts' figures. The search runs on a thread of its own, so the window stays
 // responsive; a stopped search shows no rows. A double-click on a row loads that rule into the window's settings.
 
-#include "Search.h"
+#include "stats/Search.h"
 
 #include <QWidget>
 

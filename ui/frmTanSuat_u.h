@@ -5,9 +5,9 @@
 // gives back; it borrows the main window's digit store and never frees it.
 // Everything here runs on the user-interface thread.
 
-#include "BackTestRun.h"
-#include "DateValue.h"
-#include "KQXSMemoryManager_u.h"
+#include "stats/BackTestRun.h"
+#include "data/DateValue.h"
+#include "data/KQXSMemoryManager_u.h"
 
 #include <QWidget>
 

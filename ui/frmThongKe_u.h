@@ -12,13 +12,13 @@
 // (FormDestroy): it cancels an update still running, waiting for it at most the cancel wait, before the store and
 // the connection go.
 
-#include "DBConnection.h"
-#include "DateValue.h"
-#include "KQXSAutoUpdater_u.h"
-#include "KQXSMemoryManager_u.h"
-#include "Selection.h"
-#include "Statistics.h"
-#include "ThongKeModels.h"
+#include "data/DBConnection.h"
+#include "data/DateValue.h"
+#include "update/KQXSAutoUpdater_u.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "stats/Selection.h"
+#include "stats/Statistics.h"
+#include "ui/ThongKeModels.h"
 
 #include <QString>
 #include <QWidget>

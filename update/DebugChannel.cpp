@@ -1,4 +1,4 @@
-#include "DebugChannel.h"
+#include "update/DebugChannel.h"
 
 #include <cstdio>
 

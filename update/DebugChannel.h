@@ -3,7 +3,7 @@
 // front, no time stamp and no line break. Lines go to standard error unless a sink is installed (tests record
 // them; the command-line tool keeps them quiet unless asked). Safe to call from any thread; never throws.
 
-#include "ThreadAnnotations.h"
+#include "data/ThreadAnnotations.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Dispatcher.h"
+#include "update/Dispatcher.h"
 
 namespace morvanel {
 

@@ -3,7 +3,7 @@
 // the user-interface thread has run it; the user-interface thread runs what is waiting when it pumps. The
 // window application implements this over its event loop; tests and the command-line tool use TQueueDispatcher.
 
-#include "ThreadAnnotations.h"
+#include "data/ThreadAnnotations.h"
 
 #include <chrono>
 #include <condition_variable>

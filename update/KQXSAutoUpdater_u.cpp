@@ -1,12 +1,12 @@
-#include "KQXSAutoUpdater_u.h"
+#include "update/KQXSAutoUpdater_u.h"
 
-#include "DebugChannel.h"
-#include "KQXSDao.h"
-#include "KQXSParser.h"
-#include "PoolTasks.h"
-#include "ResultPageReaders.h"
-#include "ThreadAnnotations.h"
-#include "UpdaterFiles.h"
+#include "update/DebugChannel.h"
+#include "update/KQXSDao.h"
+#include "update/KQXSParser.h"
+#include "update/PoolTasks.h"
+#include "update/ResultPageReaders.h"
+#include "data/ThreadAnnotations.h"
+#include "update/UpdaterFiles.h"
 
 #ifdef _WIN32
 #define SI_CONVERT_WIN32

@@ -12,10 +12,10 @@
 //
 // Every public operation is called on the user-interface thread.
 
-#include "DBConnection.h"
-#include "DateValue.h"
-#include "Dispatcher.h"
-#include "KQXSFetcher.h"
+#include "data/DBConnection.h"
+#include "data/DateValue.h"
+#include "update/Dispatcher.h"
+#include "update/KQXSFetcher.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "KQXSDao.h"
+#include "update/KQXSDao.h"
 
-#include "DebugChannel.h"
-#include "ResultPageReaders.h"
-#include "RodaTable.h"
-#include "TextFormat.h"
+#include "update/DebugChannel.h"
+#include "update/ResultPageReaders.h"
+#include "data/RodaTable.h"
+#include "data/TextFormat.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <fmt/printf.h>

@@ -4,10 +4,10 @@
 // update: the newest stored day, and which days of a range have no row. Every step is traced on the debug
 // channel with "[TKQXSDao] ".
 
-#include "DBConnection.h"
-#include "DateValue.h"
-#include "KQXSRecord.h"
-#include "ThreadAnnotations.h"
+#include "data/DBConnection.h"
+#include "data/DateValue.h"
+#include "data/KQXSRecord.h"
+#include "data/ThreadAnnotations.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,8 +1,8 @@
-#include "KQXSFetcher.h"
+#include "update/KQXSFetcher.h"
 
-#include "DebugChannel.h"
-#include "ResultPageReaders.h"
-#include "TextFormat.h"
+#include "update/DebugChannel.h"
+#include "update/ResultPageReaders.h"
+#include "data/TextFormat.h"
 
 #include <curl/curl.h>
 #include <fmt/printf.h>

@@ -3,9 +3,9 @@
 // each with a number of attempts and a pause between them. It returns the page as UTF-8 text and never looks
 // inside it. Messages go to the debug channel with "[TKQXSFetcher] ".
 
-#include "DateValue.h"
-#include "KQXSRecord.h"
-#include "ThreadAnnotations.h"
+#include "data/DateValue.h"
+#include "data/KQXSRecord.h"
+#include "data/ThreadAnnotations.h"
 
 #include <array>
 #include <atomic>

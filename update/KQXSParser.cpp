@@ -1,7 +1,7 @@
-#include "KQXSParser.h"
+#include "update/KQXSParser.h"
 
-#include "DebugChannel.h"
-#include "TextFormat.h"
+#include "update/DebugChannel.h"
+#include "data/TextFormat.h"
 
 #include <fmt/printf.h>
 

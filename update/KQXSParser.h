@@ -4,9 +4,9 @@
 // the last '>' of each piece, cleaned, is the next prize in draw order. Plain substring search only. Messages go
 // to the debug channel with "[TKQXSParser] ".
 
-#include "DateValue.h"
-#include "KQXSRecord.h"
-#include "ThreadAnnotations.h"
+#include "data/DateValue.h"
+#include "data/KQXSRecord.h"
+#include "data/ThreadAnnotations.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
-#include "PoolTasks.h"
+#include "update/PoolTasks.h"
 
-#include "ThreadAnnotations.h"
+#include "data/ThreadAnnotations.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "ResultPageReaders.h"
+#include "update/ResultPageReaders.h"
 
 #include <fmt/format.h>
 

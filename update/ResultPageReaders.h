@@ -5,8 +5,8 @@
 // with a reason that says what was wrong ("date on page 28/05/2024, asked 29/05/2024", "G5 has 5 numbers,
 // expected 6"). Plain functions of the text: no lock, no state, no logging; safe from any thread.
 
-#include "DateValue.h"
-#include "KQXSRecord.h"
+#include "data/DateValue.h"
+#include "data/KQXSRecord.h"
 
 #include <array>
 #include <string>

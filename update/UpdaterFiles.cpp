@@ -1,6 +1,6 @@
-#include "UpdaterFiles.h"
+#include "update/UpdaterFiles.h"
 
-#include "TextFormat.h"
+#include "data/TextFormat.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 // Small pieces of the updater's settings file and log: the local clock, the log line's time stamp, appending a
 // whole line to the log, and reading an integer setting.
 
-#include "DateValue.h"
+#include "data/DateValue.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "CliCommon.h"
+#include "app/cli/CliCommon.h"
 
-#include "DigitRowCache.h"
+#include "data/DigitRowCache.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,9 +2,9 @@
 // Shared pieces of the command-line tool: where its files lie, opening the database and loading the store,
 // aligned tables, a small JSON writer and a progress bar.
 
-#include "DBConnection.h"
-#include "DataFolder.h"
-#include "KQXSMemoryManager_u.h"
+#include "data/DBConnection.h"
+#include "data/DataFolder.h"
+#include "data/KQXSMemoryManager_u.h"
 
 #include <CLI/CLI.hpp>
 

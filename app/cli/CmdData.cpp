@@ -1,7 +1,7 @@
 // The data commands: init, import, info.
-#include "CliCommon.h"
-#include "CsvImport.h"
-#include "TextFormat.h"
+#include "app/cli/CliCommon.h"
+#include "data/CsvImport.h"
+#include "data/TextFormat.h"
 
 #include <fstream>
 #include <iostream>

@@ -1,8 +1,8 @@
 // gan: the "Lô Gan / Tần Suất" table of the loto numbers and the special prize for a chosen date and look-back.
-#include "CliCommon.h"
-#include "Gan.h"
-#include "Statistics.h"
-#include "TextFormat.h"
+#include "app/cli/CliCommon.h"
+#include "stats/Gan.h"
+#include "stats/Statistics.h"
+#include "data/TextFormat.h"
 
 #include <iostream>
 

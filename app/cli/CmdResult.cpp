@@ -1,6 +1,6 @@
 // result: a stored day's full result, the table the main window's result panel shows.
-#include "CliCommon.h"
-#include "FullResult.h"
+#include "app/cli/CliCommon.h"
+#include "stats/FullResult.h"
 
 #include <iostream>
 

@@ -1,11 +1,11 @@
 // The search command: every rule over a range, ranked on its older part and scored on the newer part, with a
 // progress bar on standard error and the table (or JSON) on standard output. Bad input names the value and runs
 // nothing.
-#include "CliCommon.h"
-#include "DateValue.h"
-#include "Positions.h"
-#include "Search.h"
-#include "TextFormat.h"
+#include "app/cli/CliCommon.h"
+#include "data/DateValue.h"
+#include "stats/Positions.h"
+#include "stats/Search.h"
+#include "data/TextFormat.h"
 
 #include <cmath>
 #include <iostream>

@@ -1,10 +1,10 @@
 // The acquisition commands: update (missing days, one day or a range, from the result websites) and parse (what
 // the page parser reads from a saved page).
-#include "CliCommon.h"
-#include "DebugChannel.h"
-#include "Dispatcher.h"
-#include "KQXSAutoUpdater_u.h"
-#include "ResultPageReaders.h"
+#include "app/cli/CliCommon.h"
+#include "update/DebugChannel.h"
+#include "update/Dispatcher.h"
+#include "update/KQXSAutoUpdater_u.h"
+#include "update/ResultPageReaders.h"
 
 #include <fstream>
 #include <iostream>

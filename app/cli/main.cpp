@@ -1,6 +1,6 @@
 // morvanel-cli: the draw history, its statistics and its updates from the command line.
 
-#include "CliCommon.h"
+#include "app/cli/CliCommon.h"
 
 #include <clocale>
 #include <iostream>

@@ -1,5 +1,5 @@
 // The data commands of morvanel-cli, run as a user runs them: the real program on files in a temp dir.
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

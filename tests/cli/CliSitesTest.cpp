@@ -2,10 +2,10 @@
 // structure, run as the user runs it: a day that cannot be read is not stored and is fetched by the next run, and a
 // database that cannot be written fails the update with its reason in the log.
 
-#include "CliTestSupport.h"
-#include "TestSupport.h"
-#include "UpdateTestSupport.h"
-#include "UpdaterFiles.h"
+#include "tests/cli/CliTestSupport.h"
+#include "tests/TestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
+#include "update/UpdaterFiles.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Runs morvanel-cli as a user runs it, for the tests of its commands.
 
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <cstdlib>
 #include <string>

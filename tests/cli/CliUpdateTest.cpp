@@ -1,9 +1,9 @@
 // morvanel-cli update and parse, run as the user runs them, against a loopback server and a temp dir.
 
-#include "CliTestSupport.h"
-#include "TestSupport.h"
-#include "UpdateTestSupport.h"
-#include "UpdaterFiles.h"
+#include "tests/cli/CliTestSupport.h"
+#include "tests/TestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
+#include "update/UpdaterFiles.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>

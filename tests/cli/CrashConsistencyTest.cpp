@@ -1,7 +1,7 @@
 // morvanel-cli update killed with SIGKILL at moments spread over its run: RODA.db stays whole, holds only days
 // exactly as served, and the next run fetches the rest.
 
-#include "ProcessTestSupport.h"
+#include "tests/update/ProcessTestSupport.h"
 
 #include <gtest/gtest.h>
 

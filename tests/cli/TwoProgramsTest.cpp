@@ -1,7 +1,7 @@
 // Two programs on one RODA.db: two updates at once both finish and store every day as served; a writer that
 // cannot get the file within its busy wait says so, fails, and leaves the days to be sought again.
 
-#include "ProcessTestSupport.h"
+#include "tests/update/ProcessTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CsvImport.h"
-#include "KQXSMemoryManager_u.h"
-#include "TestSupport.h"
+#include "data/CsvImport.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

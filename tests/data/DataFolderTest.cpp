@@ -1,7 +1,7 @@
 // The choice of the data folder and the first start that makes RODA.db there, on real files in a temp dir.
-#include "DataFolder.h"
-#include "CsvImport.h"
-#include "TestSupport.h"
+#include "data/DataFolder.h"
+#include "data/CsvImport.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

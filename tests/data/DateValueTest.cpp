@@ -1,7 +1,7 @@
-#include "DateValue.h"
-#include "KQXSRecord.h"
-#include "RodaTable.h"
-#include "TextFormat.h"
+#include "data/DateValue.h"
+#include "data/KQXSRecord.h"
+#include "data/RodaTable.h"
+#include "data/TextFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DigitRowCache.h"
-#include "KQXSMemoryManager_u.h"
-#include "TestSupport.h"
+#include "data/DigitRowCache.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

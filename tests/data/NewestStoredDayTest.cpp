@@ -1,8 +1,8 @@
 // The newest stored day, read from a real RODA.db: which texts count as days and which are passed over, and why.
 
-#include "DateValue.h"
-#include "RodaTable.h"
-#include "TestSupport.h"
+#include "data/DateValue.h"
+#include "data/RodaTable.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

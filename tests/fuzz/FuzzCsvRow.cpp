@@ -1,6 +1,6 @@
 // One data line of an imported history file.
 
-#include "CsvImport.h"
+#include "data/CsvImport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Date texts as they come from the stored Ngay column, an imported file or the command line.
 
-#include "KQXSMemoryManager_u.h"
-#include "KQXSRecord.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "data/KQXSRecord.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // A downloaded result page, as any website could send it. The first byte picks the source whose reader gets the
 // rest, so that a reader per website plugs in here without touching the corpus.
 
-#include "DebugChannel.h"
-#include "ResultPageReaders.h"
+#include "update/DebugChannel.h"
+#include "update/ResultPageReaders.h"
 
 #include <cstddef>
 #include <cstdint>

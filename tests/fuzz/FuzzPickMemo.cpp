@@ -1,6 +1,6 @@
 // The pick memo as the user may edit it by hand, and the number sets read from it.
 
-#include "Selection.h"
+#include "stats/Selection.h"
 
 #include <cstddef>
 #include <cstdint>

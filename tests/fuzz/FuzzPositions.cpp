@@ -1,6 +1,6 @@
 // A typed position list, as the statistics window's filter and the back-test read it.
 
-#include "Positions.h"
+#include "stats/Positions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The settings file's content, read by the updater as it starts and written back as it goes.
 
-#include "DebugChannel.h"
-#include "KQXSAutoUpdater_u.h"
+#include "update/DebugChannel.h"
+#include "update/KQXSAutoUpdater_u.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The back-test rows as CSV text, as "Xuất CSV" and morvanel-cli backtest --csv save them.
-#include "BackTestCsv.h"
+#include "stats/BackTestCsv.h"
 
-#include "DateValue.h"
+#include "data/DateValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "BackTestRun.h"
+#include "stats/BackTestRun.h"
 
-#include "Equity.h"
-#include "Statistics.h"
-#include "StatsTestSupport.h"
+#include "stats/Equity.h"
+#include "stats/Statistics.h"
+#include "tests/stats/StatsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>

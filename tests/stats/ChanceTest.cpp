@@ -1,7 +1,7 @@
-#include "Chance.h"
-#include "BackTestRun.h"
+#include "stats/Chance.h"
+#include "stats/BackTestRun.h"
 
-#include "StatsTestSupport.h"
+#include "tests/stats/StatsTestSupport.h"
 
 #include <gtest/gtest.h>
 

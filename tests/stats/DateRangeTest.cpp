@@ -1,6 +1,6 @@
 // The linked date range of the back-test window: counting stored draws in a range and finding the start of a
 // range of n stored draws. The rows have gaps so that calendar days and stored draws differ.
-#include "DateRange.h"
+#include "stats/DateRange.h"
 
 #include <gtest/gtest.h>
 

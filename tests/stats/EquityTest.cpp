@@ -1,7 +1,7 @@
 // The money line of a back-test and its figures: win rate, largest drawdown and longest losing run.
-#include "Equity.h"
-#include "StatsTestSupport.h"
-#include "TextFormat.h"
+#include "stats/Equity.h"
+#include "tests/stats/StatsTestSupport.h"
+#include "data/TextFormat.h"
 
 #include <gtest/gtest.h>
 

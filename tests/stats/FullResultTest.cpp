@@ -1,8 +1,8 @@
 // A day's full result: prize rows, the written-out day and the loto line.
-#include "FullResult.h"
-#include "NumberList.h"
-#include "StatsTestSupport.h"
-#include "TextFormat.h"
+#include "stats/FullResult.h"
+#include "stats/NumberList.h"
+#include "tests/stats/StatsTestSupport.h"
+#include "data/TextFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Gan and frequencies of the loto numbers and of the special prize's last two digits.
-#include "Gan.h"
-#include "StatsTestSupport.h"
+#include "stats/Gan.h"
+#include "tests/stats/StatsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Positions.h"
+#include "stats/Positions.h"
 
 #include <gtest/gtest.h>
 

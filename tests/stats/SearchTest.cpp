@@ -1,7 +1,7 @@
-#include "Search.h"
+#include "stats/Search.h"
 
-#include "BackTestRun.h"
-#include "StatsTestSupport.h"
+#include "stats/BackTestRun.h"
+#include "tests/stats/StatsTestSupport.h"
 
 #include <gtest/gtest.h>
 

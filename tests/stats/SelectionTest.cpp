@@ -1,6 +1,6 @@
-#include "Selection.h"
+#include "stats/Selection.h"
 
-#include "StatsTestSupport.h"
+#include "tests/stats/StatsTestSupport.h"
 
 #include <gtest/gtest.h>
 

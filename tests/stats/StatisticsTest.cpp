@@ -1,6 +1,6 @@
-#include "Statistics.h"
+#include "stats/Statistics.h"
 
-#include "StatsTestSupport.h"
+#include "tests/stats/StatsTestSupport.h"
 
 #include <gtest/gtest.h>
 

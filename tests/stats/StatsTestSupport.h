@@ -2,10 +2,10 @@
 // Digit rows for the statistics tests: from a CSV fixture through a real RODA.db and the store, or generated
 // directly when a test needs what the store would never hold together (missing digits, gaps, odd orders).
 
-#include "BackTestRun.h"
-#include "CsvImport.h"
-#include "KQXSMemoryManager_u.h"
-#include "TestSupport.h"
+#include "stats/BackTestRun.h"
+#include "data/CsvImport.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "tests/TestSupport.h"
 
 #include <fstream>
 #include <random>

@@ -1,8 +1,8 @@
 // The date fields of both windows take and give date values by one rule.
-#include "ThongKeSupport.h"
+#include "tests/ui/ThongKeSupport.h"
 
-#include "QtSupport.h"
-#include "frmTanSuat_u.h"
+#include "ui/QtSupport.h"
+#include "ui/frmTanSuat_u.h"
 
 #include <QDateEdit>
 

@@ -1,9 +1,9 @@
 // "Xuất CSV" of the back-test window, through the save-file seam.
-#include "TanSuatTestSupport.h"
+#include "tests/ui/TanSuatTestSupport.h"
 
-#include "BackTestCsv.h"
-#include "TanSuatModels.h"
-#include "frmTanSuat_u.h"
+#include "stats/BackTestCsv.h"
+#include "ui/TanSuatModels.h"
+#include "ui/frmTanSuat_u.h"
 
 #include <QDateEdit>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The back-test window's "Tối Ưu" tab offscreen: a search off the window's thread with its progress and result
 // table, a double-click that loads a rule into the settings, a stop that shows nothing, and refused input.
-#include "TanSuatTestSupport.h"
+#include "tests/ui/TanSuatTestSupport.h"
 
-#include "BackTestRun.h"
-#include "Search.h"
-#include "TanSuatSearchTab.h"
-#include "frmTanSuat_u.h"
+#include "stats/BackTestRun.h"
+#include "stats/Search.h"
+#include "ui/TanSuatSearchTab.h"
+#include "ui/frmTanSuat_u.h"
 
 #include <QComboBox>
 #include <QDateEdit>

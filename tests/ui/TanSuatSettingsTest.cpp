@@ -1,7 +1,7 @@
 // The back-test window's remembered settings and its Esc key.
-#include "TanSuatTestSupport.h"
+#include "tests/ui/TanSuatTestSupport.h"
 
-#include "frmTanSuat_u.h"
+#include "ui/frmTanSuat_u.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 // Shared by the back-test window's tests: one offscreen application per test program, a small digit store built
 // from a RODA.db in a temp dir, and recorders for the message-box and save-file seams.
 
-#include "KQXSMemoryManager_u.h"
-#include "MessageBox.h"
-#include "QtSupport.h"
-#include "TanSuatFileDialog.h"
-#include "TestSupport.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "ui/MessageBox.h"
+#include "ui/QtSupport.h"
+#include "ui/TanSuatFileDialog.h"
+#include "tests/TestSupport.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -1,12 +1,12 @@
 // The back-test window offscreen: opening from the main window, the defaults, the linked date range, the run
 // against the engine, its refusals, and reopening.
-#include "TanSuatTestSupport.h"
+#include "tests/ui/TanSuatTestSupport.h"
 
-#include "BackTestRun.h"
-#include "DateRange.h"
-#include "TanSuatChart.h"
-#include "TanSuatModels.h"
-#include "frmTanSuat_u.h"
+#include "stats/BackTestRun.h"
+#include "stats/DateRange.h"
+#include "ui/TanSuatChart.h"
+#include "ui/TanSuatModels.h"
+#include "ui/frmTanSuat_u.h"
 
 #include <QComboBox>
 #include <QDateEdit>

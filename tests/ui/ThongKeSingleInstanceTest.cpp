@@ -1,6 +1,6 @@
 // A second start on the same RODA.db brings the running copy forward instead of opening another.
-#include "SingleInstance.h"
-#include "TestSupport.h"
+#include "ui/SingleInstance.h"
+#include "tests/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The statistics run, the position filter, the picks and the number sets as the main window shows them, on the
 // worked-example history (only position 7 repeats the base day's digit; see WorkedExampleDays).
 
-#include "ThongKeSupport.h"
-#include "frmTanSuat_u.h"
+#include "tests/ui/ThongKeSupport.h"
+#include "ui/frmTanSuat_u.h"
 
 #include <QTextCursor>
 

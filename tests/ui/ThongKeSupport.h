@@ -2,10 +2,10 @@
 // The main window's test fixture: a RODA.db in a temp dir, a fixed today, message boxes and status texts recorded
 // instead of shown.
 
-#include "MessageBox.h"
-#include "TestSupport.h"
-#include "TextFormat.h"
-#include "frmThongKe_u.h"
+#include "ui/MessageBox.h"
+#include "tests/TestSupport.h"
+#include "data/TextFormat.h"
+#include "ui/frmThongKe_u.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 // The Qt dispatcher: deliveries from other threads run on the user-interface thread while the reporter waits, and
 // after shutdown nothing runs and nobody stays blocked.
 
-#include "QtDispatcher.h"
+#include "ui/QtDispatcher.h"
 
 #include <QCoreApplication>
 

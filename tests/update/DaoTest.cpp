@@ -1,9 +1,9 @@
 // The queued writer on a real RODA.db in a temp dir.
 
-#include "DebugChannel.h"
-#include "KQXSDao.h"
-#include "TestSupport.h"
-#include "UpdateTestSupport.h"
+#include "update/DebugChannel.h"
+#include "update/KQXSDao.h"
+#include "tests/TestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The page fetcher against a real HTTP server on 127.0.0.1.
 
-#include "DebugChannel.h"
-#include "KQXSFetcher.h"
-#include "TestSupport.h"
-#include "UpdateTestSupport.h"
+#include "update/DebugChannel.h"
+#include "update/KQXSFetcher.h"
+#include "tests/TestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

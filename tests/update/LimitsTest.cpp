@@ -1,10 +1,10 @@
 // Size limits on the updater's own files: a settings file too large to be worth reading, and a log that has
 // grown too large.
 
-#include "Dispatcher.h"
-#include "KQXSAutoUpdater_u.h"
-#include "TestSupport.h"
-#include "UpdaterFiles.h"
+#include "update/Dispatcher.h"
+#include "update/KQXSAutoUpdater_u.h"
+#include "tests/TestSupport.h"
+#include "update/UpdaterFiles.h"
 
 #include <gtest/gtest.h>
 

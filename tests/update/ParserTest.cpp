@@ -1,7 +1,7 @@
 // The page parser on small fixture pages, each named for what it shows.
 
-#include "DebugChannel.h"
-#include "KQXSParser.h"
+#include "update/DebugChannel.h"
+#include "update/KQXSParser.h"
 
 #include <gtest/gtest.h>
 

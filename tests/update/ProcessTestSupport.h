@@ -3,8 +3,8 @@
 // with a bound, killing it, a loopback server publishing a month of draws, and comparing RODA.db with what was
 // served.
 
-#include "TestSupport.h"
-#include "UpdateTestSupport.h"
+#include "tests/TestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The three websites' page readers on small pages in each website's structure, each named for what it shows.
 
-#include "ResultPageReaders.h"
+#include "update/ResultPageReaders.h"
 
 #include <gtest/gtest.h>
 

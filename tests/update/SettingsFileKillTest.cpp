@@ -1,8 +1,8 @@
 // DAVARurezav.ini under a kill and under two programs saving it at once: whoever reads it (the next start, the
 // other program's save) finds a whole file, the old one or the new one, and the user's own lines in it.
 
-#include "ProcessTestSupport.h"
-#include "SettingsOfSave.h"
+#include "tests/update/ProcessTestSupport.h"
+#include "tests/update/SettingsOfSave.h"
 
 #include <gtest/gtest.h>
 

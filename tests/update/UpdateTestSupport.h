@@ -2,10 +2,10 @@
 // Helpers of the update tests: a real HTTP server on 127.0.0.1 with scripted answers, result pages in the layout
 // the parser reads, and waiting without fixed sleeps.
 
-#include "DBConnection.h"
-#include "DateValue.h"
-#include "KQXSRecord.h"
-#include "TestSupport.h"
+#include "data/DBConnection.h"
+#include "data/DateValue.h"
+#include "data/KQXSRecord.h"
+#include "tests/TestSupport.h"
 
 #include <SQLiteCpp/Database.h>
 

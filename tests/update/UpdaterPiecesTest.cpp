@@ -1,9 +1,9 @@
 // The small pieces under the updater: the dispatcher, the log file's lines, the time stamp, integer settings.
 
-#include "Dispatcher.h"
-#include "TestSupport.h"
-#include "UpdateTestSupport.h"
-#include "UpdaterFiles.h"
+#include "update/Dispatcher.h"
+#include "tests/TestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
+#include "update/UpdaterFiles.h"
 
 #include <gtest/gtest.h>
 

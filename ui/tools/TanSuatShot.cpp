@@ -8,15 +8,15 @@
 //   (the pictures end with the "Tối Ưu" tab after a search of the whole history, look-back 30)
 //
 // --db defaults to RODA.db beside the program. Any Qt platform works (offscreen, xcb under Xvfb).
-#include "DBConnection.h"
-#include "DataFolder.h"
-#include "KQXSMemoryManager_u.h"
-#include "MessageBox.h"
-#include "QtSupport.h"
-#include "TanSuatFileDialog.h"
-#include "TanSuatModels.h"
-#include "TanSuatSearchTab.h"
-#include "frmTanSuat_u.h"
+#include "data/DBConnection.h"
+#include "data/DataFolder.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "ui/MessageBox.h"
+#include "ui/QtSupport.h"
+#include "ui/TanSuatFileDialog.h"
+#include "ui/TanSuatModels.h"
+#include "ui/TanSuatSearchTab.h"
+#include "ui/frmTanSuat_u.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -5,11 +5,11 @@
 //   morvanel-shot-thongke --dir DIR [--out DIR]
 //
 // Not part of the application, not a test. Any Qt platform works (offscreen, xcb under Xvfb).
-#include "KetQuaPanel.h"
-#include "MessageBox.h"
-#include "QtSupport.h"
-#include "frmTanSuat_u.h"
-#include "frmThongKe_u.h"
+#include "ui/KetQuaPanel.h"
+#include "ui/MessageBox.h"
+#include "ui/QtSupport.h"
+#include "ui/frmTanSuat_u.h"
+#include "ui/frmThongKe_u.h"
 
 #include <QApplication>
 #include <QDateEdit>
