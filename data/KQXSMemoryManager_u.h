@@ -5,6 +5,7 @@
 // Used from the user-interface thread only; nothing here is locked except the connection during the load.
 
 #include "data/DBConnection.h"
+#include "data/DigitRow.h"
 #include "data/KQXSRecord.h"
 
 #include <array>
@@ -18,22 +19,6 @@
 #include <vector>
 
 namespace morvanel {
-
-inline constexpr uint8_t MissingDigit = 255;
-
-// Element i holds the digit of position i + 1: 0..9, or MissingDigit where the prize has no digit there.
-using TKQXSDigits = std::array<uint8_t, kDigitCount>;
-
-// One day as a digit row. Trivially copyable and of fixed size, so a statistic over the whole history is a scan
-// of contiguous rows.
-struct TKQXSOptimized
-{
-    TDateValue Ngay = 0;       // the draw date as a date value (not text, unlike the record)
-    std::array<char, 4> Thu{}; // the weekday code, NUL-terminated ("CN", "T2" .. "T7")
-    TKQXSDigits Digits{};
-
-    std::string_view ThuText() const { return std::string_view(Thu.data()); }
-};
 
 // What a load keeps. The records (about 1 KB a day) serve only to show or list days; a program that only computes
 // keeps the digit rows (about 120 bytes a day) and reads each day's texts straight from the database.

@@ -6,7 +6,7 @@
 // single-threaded.
 
 #include "stats/Chance.h"
-#include "data/KQXSMemoryManager_u.h"
+#include "data/DigitRow.h"
 #include "stats/Kinds.h"
 #include "stats/Positions.h"
 

@@ -3,7 +3,7 @@
 // ending on a day starts. Plain functions of the store's digit rows (oldest first), so they run without a window.
 
 #include "data/DateValue.h"
-#include "data/KQXSMemoryManager_u.h"
+#include "data/DigitRow.h"
 
 #include <span>
 

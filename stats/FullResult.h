@@ -3,7 +3,7 @@
 // ("Kết quả ngày 22/08/2026 (T7)") and the loto endings of the day (the last two digits of each prize) in a line
 // below. Plain functions of the store's digit rows.
 
-#include "data/KQXSMemoryManager_u.h"
+#include "data/DigitRow.h"
 
 #include <span>
 #include <string>

@@ -6,7 +6,7 @@
 // same for the special prize's last two digits alone. A plain function of the store's digit rows; it only reads
 // them and may run on any thread.
 
-#include "data/KQXSMemoryManager_u.h"
+#include "data/DigitRow.h"
 
 #include <array>
 #include <span>

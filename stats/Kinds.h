@@ -2,7 +2,7 @@
 // The vocabulary every statistic shares: a day's result number, the four kinds (head, tail, sum, touch) in their
 // fixed order, and the ratio rounding. Plain values, no state; callable from any thread.
 
-#include "data/KQXSMemoryManager_u.h"
+#include "data/DigitRow.h"
 
 #include <array>
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "stats/BackTestRun.h"
 #include "stats/Chance.h"
-#include "data/KQXSMemoryManager_u.h"
+#include "data/DigitRow.h"
 #include "stats/Positions.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 // digit at each position, the four ratio tables and the result label. A plain function of the store's digit rows;
 // it reads them only and may run on any thread.
 
-#include "data/KQXSMemoryManager_u.h"
+#include "data/DigitRow.h"
 #include "stats/Kinds.h"
 
 #include <array>
