@@ -14,10 +14,10 @@ namespace morvanel {
 
 struct TLoDay
 {
-    std::array<uint64_t, 2> Mask{};     // bit n (n = 0..99): n is among the day's lô at least once
-    std::array<uint8_t, 100> Count{};   // how many of the day's prizes end in n
-    int8_t De = -1;                     // the đề 0..99; -1 when the special prize lacks a digit there
-    uint8_t LoCount = 0;                // prizes that gave a number (27 on a whole day)
+    std::array<uint64_t, 2> Mask{};   // bit n (n = 0..99): n is among the day's lô at least once
+    std::array<uint8_t, 100> Count{}; // how many of the day's prizes end in n
+    int8_t De = -1;                   // the đề 0..99; -1 when the special prize lacks a digit there
+    uint8_t LoCount = 0;              // prizes that gave a number (27 on a whole day)
 
     bool Has(int n) const { return (Mask[static_cast<unsigned>(n) >> 6] >> (static_cast<unsigned>(n) & 63)) & 1U; }
 };
