@@ -159,7 +159,8 @@ TDeYearTable ComputeDeYear(std::span<const TKQXSOptimized> rows, std::span<const
         for (int d = 1; d <= 31; ++d) {
             TDateValue day = 0;
             if (TryEncodeDate(year, month, d, day)) {
-                table.Days[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(month - 1)] = CellOf(rows, lo, day);
+                table.Days[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(month - 1)] =
+                    CellOf(rows, lo, day);
             }
         }
     }

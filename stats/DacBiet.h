@@ -26,9 +26,18 @@ struct TDeCell
 };
 
 // Đầu, đuôi and tổng of a number ab: a, b, (a + b) mod 10.
-inline int DauOf(int n) { return n / 10; }
-inline int DuoiOf(int n) { return n % 10; }
-inline int TongOf(int n) { return (n / 10 + n % 10) % 10; }
+inline int DauOf(int n)
+{
+    return n / 10;
+}
+inline int DuoiOf(int n)
+{
+    return n % 10;
+}
+inline int TongOf(int n)
+{
+    return (n / 10 + n % 10) % 10;
+}
 
 // What a cell shows: the đề ("45", "--" when its special prize lacks a digit there), why there is no draw
 // ("Không quay (Tết)"), "Thiếu" for a draw day the store lacks; "" for a day outside the store or the table.

@@ -40,9 +40,9 @@ struct TGanTable
     TDateValue BaseDate = 0;
     int RequestedDays = 0; // N as asked
     int Days = 0;          // the stored days counted: N, or fewer when the history up to the base day is shorter
-    int Weekday = 0;       // 0: every stored day; 1 = Chủ Nhật, 2 = Thứ 2 .. 7 = Thứ 7: that weekday's draws only
-    TGanRows Loto{};       // every prize's last two digits
-    TGanRows Special{};    // the special prize's last two digits
+    int Weekday = 0;    // 0: every stored day; 1 = Chủ Nhật, 2 = Thứ 2 .. 7 = Thứ 7: that weekday's draws only
+    TGanRows Loto{};    // every prize's last two digits
+    TGanRows Special{}; // the special prize's last two digits
 };
 
 // Checks, in order: no rows -> "Chưa có dữ liệu RODA để thống kê!"; days <= 0 -> "Số ngày thống kê phải > 0!";

@@ -25,8 +25,7 @@ double ChanceOfRunAtLeast(int n, int L, double q)
     return std::clamp(1.0 - none[static_cast<std::size_t>(n)], 0.0, 1.0);
 }
 
-TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo,
-                            const TGanDanQuery& query)
+TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TGanDanQuery& query)
 {
     TGanDanResult result;
     result.Series = SeriesOf(rows, {query.ChosenDate, 1, query.Weekday});
@@ -57,7 +56,9 @@ TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<cons
     s.Days = n;
     s.RequestedDays = n;
 
-    const auto dateAt = [&](int k) { return rows[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])].Ngay; };
+    const auto dateAt = [&](int k) {
+        return rows[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])].Ngay;
+    };
     int lastHit = -1; // series position
     const auto closeRun = [&](int endExclusive) {
         if (endExclusive - 1 - lastHit <= 0) {

@@ -13,12 +13,12 @@ struct TLoKepHit
 
 struct TLoKepRow
 {
-    int Number = 0;               // 0, 11 .. 99
-    int Days = 0;                 // window draws it came out on
-    int Times = 0;                // summed over those draws
-    std::vector<TLoKepHit> Hits;  // newest first
-    TDateValue LastSeen = 0;      // its last draw in the series up to the base day; 0 when never
-    int Gan = 0;                  // series draws since LastSeen (0 on the base day); the series' length when never
+    int Number = 0;              // 0, 11 .. 99
+    int Days = 0;                // window draws it came out on
+    int Times = 0;               // summed over those draws
+    std::vector<TLoKepHit> Hits; // newest first
+    TDateValue LastSeen = 0;     // its last draw in the series up to the base day; 0 when never
+    int Gan = 0;                 // series draws since LastSeen (0 on the base day); the series' length when never
 };
 
 struct TLoKepResult

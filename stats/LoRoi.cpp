@@ -45,7 +45,8 @@ TLoRoiResult ComputeLoRoi(std::span<const TKQXSOptimized> rows, std::span<const 
     }
     const int n = static_cast<int>(s.Index.size());
     if (n < 2) {
-        result.Error = "Không có ngày quay trước ngày " + FormatDateDMY(rows[static_cast<std::size_t>(s.Index[0])].Ngay);
+        result.Error =
+            "Không có ngày quay trước ngày " + FormatDateDMY(rows[static_cast<std::size_t>(s.Index[0])].Ngay);
         return result;
     }
     result.Ok = true;

@@ -32,10 +32,10 @@ struct TLoRoiResult
     bool Ok = false;
     std::string Error;
     TLoSeries Series;
-    TLoRoiDay Base;                     // the base day
-    std::vector<TLoRoiNumber> Numbers;  // the base day's fallen numbers, ascending
-    std::vector<TLoRoiDay> Window;      // the window's draws that have a draw before them, newest first
-    double MeanFallen = 0;              // over Window; 0 when it is empty
+    TLoRoiDay Base;                    // the base day
+    std::vector<TLoRoiNumber> Numbers; // the base day's fallen numbers, ascending
+    std::vector<TLoRoiDay> Window;     // the window's draws that have a draw before them, newest first
+    double MeanFallen = 0;             // over Window; 0 when it is empty
     double MeanExpected = 0;
 };
 

@@ -37,10 +37,10 @@ struct TLoQuery
 struct TLoSeries
 {
     bool Ok = false;
-    std::string Error;        // Vietnamese, naming the value; empty when Ok
-    std::vector<int> Index;   // the series up to and including the base day; back() is the base day
-    int RequestedDays = 0;    // N as asked
-    int Days = 0;             // the window's draws: N, or fewer when the series is shorter
+    std::string Error;      // Vietnamese, naming the value; empty when Ok
+    std::vector<int> Index; // the series up to and including the base day; back() is the base day
+    int RequestedDays = 0;  // N as asked
+    int Days = 0;           // the window's draws: N, or fewer when the series is shorter
     int WindowStart() const { return static_cast<int>(Index.size()) - Days; } // first window draw, in Index
 };
 

@@ -23,8 +23,7 @@ int NumbersOf(const TLoDay& day, std::array<int, 100>& out)
 
 } // namespace
 
-TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo,
-                            const TLoXienQuery& query)
+TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoXienQuery& query)
 {
     TLoXienResult result;
     result.Series = SeriesOf(rows, query.Window);

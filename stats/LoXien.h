@@ -30,8 +30,8 @@ struct TLoXienResult
     int Size = 2;
     // Draws a given pair (triple) shares in the window by chance alone: Days × ChanceAllOf(Size).
     double ExpectedDays = 0;
-    std::vector<TLoXienRow> Top;       // most shared draws first; ties: latest last day first, then numbers
-    std::vector<TDateValue> SetDays;   // the player's set: its shared draws in the window, newest first
+    std::vector<TLoXienRow> Top;     // most shared draws first; ties: latest last day first, then numbers
+    std::vector<TDateValue> SetDays; // the player's set: its shared draws in the window, newest first
 };
 
 // Stops as SeriesOf does; then a size outside 2..3, a set of other than 2 or 3 numbers, a number outside 0..99

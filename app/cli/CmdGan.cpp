@@ -1,9 +1,9 @@
 // gan: the "Lô Gan / Tần Suất" table of the loto numbers and the special prize for a chosen date and look-back.
 #include "app/cli/CliCommon.h"
+#include "data/TextFormat.h"
 #include "stats/Gan.h"
 #include "stats/LoSeries.h"
 #include "stats/Statistics.h"
-#include "data/TextFormat.h"
 
 #include <iostream>
 

@@ -70,8 +70,7 @@ std::vector<int> SetOf(const std::string& text)
     }
 }
 
-void WriteSeriesKeys(TJsonWriter& json, const TLoSeries& series, std::span<const TKQXSOptimized> rows,
-                     TWeekday weekday)
+void WriteSeriesKeys(TJsonWriter& json, const TLoSeries& series, std::span<const TKQXSOptimized> rows, TWeekday weekday)
 {
     json.Key("base").String(DateToNgayText(rows[static_cast<std::size_t>(series.Index.back())].Ngay));
     json.Key("days").Int(series.Days);

@@ -182,8 +182,8 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
             }
             std::cout << text.ToString() << '\n';
         }
-        std::cout << "Đầu, đuôi, tổng của đề, " << WindowText(counts.Series, query.Weekday) << " đến "
-                  << DayText(base) << '\n';
+        std::cout << "Đầu, đuôi, tổng của đề, " << WindowText(counts.Series, query.Weekday) << " đến " << DayText(base)
+                  << '\n';
         TTextTable digits({"Số", "Đầu", "Đuôi", "Tổng"}, {true, true, true, true});
         for (std::size_t d = 0; d < 10; ++d) {
             digits.AddRow({std::to_string(d), std::to_string(counts.Dau[d]), std::to_string(counts.Duoi[d]),

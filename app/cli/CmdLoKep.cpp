@@ -38,7 +38,8 @@ void WriteText(const TLoKepResult& r, const TLoStore& store, TWeekday weekday)
 {
     std::cout << "Lô kép " << WindowText(r.Series, weekday) << " đến "
               << DayText(store.Rows[static_cast<std::size_t>(r.Series.Index.back())]) << '\n';
-    TTextTable text({"Số", "Ngày về", "Lần", "Về gần nhất", "Gan", "Các ngày về"}, {false, true, true, false, true, false});
+    TTextTable text({"Số", "Ngày về", "Lần", "Về gần nhất", "Gan", "Các ngày về"},
+                    {false, true, true, false, true, false});
     for (const TLoKepRow& row : r.Rows) {
         std::string hits;
         for (const TLoKepHit& hit : row.Hits) {

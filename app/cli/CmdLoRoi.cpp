@@ -62,8 +62,8 @@ void WriteText(const TLoRoiResult& r, TWeekday weekday)
                      d.DeFellTimes > 0 ? std::to_string(d.DeFellTimes) : ""});
     }
     std::cout << days.ToString();
-    std::cout << "Trung bình: " << FormatFixed(r.MeanFallen, 2) << " số rơi mỗi ngày; may rủi: "
-              << FormatFixed(r.MeanExpected, 2) << '\n';
+    std::cout << "Trung bình: " << FormatFixed(r.MeanFallen, 2)
+              << " số rơi mỗi ngày; may rủi: " << FormatFixed(r.MeanExpected, 2) << '\n';
 }
 
 } // namespace
