@@ -1,5 +1,6 @@
 #include "stats/LoRoi.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -50,6 +51,8 @@ TLoRoiResult ComputeLoRoi(std::span<const TKQXSOptimized> rows, std::span<const 
         return result;
     }
     result.Ok = true;
+    // Only draws with a draw before them count: a window reaching the series' first draw is cut there.
+    result.Series.Days = std::min(s.Days, n - 1);
     const int base = s.Index[static_cast<std::size_t>(n - 1)];
     const int before = s.Index[static_cast<std::size_t>(n - 2)];
     result.Base = DayOf(rows, lo, before, base);
@@ -62,7 +65,7 @@ TLoRoiResult ComputeLoRoi(std::span<const TKQXSOptimized> rows, std::span<const 
     }
     double fallen = 0;
     double expected = 0;
-    for (int k = n - 1; k >= std::max(1, s.WindowStart()); --k) {
+    for (int k = n - 1; k >= s.WindowStart(); --k) {
         const TLoRoiDay day =
             DayOf(rows, lo, s.Index[static_cast<std::size_t>(k - 1)], s.Index[static_cast<std::size_t>(k)]);
         fallen += day.Fallen;

@@ -40,7 +40,8 @@ struct TLoRoiResult
 };
 
 // Stops as SeriesOf does, and "Không có ngày quay trước ngày <base>" when the base day is the series' first draw.
-// The window's first draw is left out of Window when it is the series' first (it has no day before).
+// The window holds only draws that have a draw before them: one reaching the series' first draw is cut there
+// (Series.Days then counts the draws in Window).
 TLoRoiResult ComputeLoRoi(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query);
 
 } // namespace morvanel

@@ -120,6 +120,7 @@ TEST(LoTablesTest, LoRoiOverAWindowAcrossTet)
     const TLoRoiResult whole = ComputeLoRoi(s.Rows, s.Lo, {kAfterD5, 30, 0});
     ASSERT_TRUE(whole.Ok);
     EXPECT_EQ(whole.Window.size(), 5U);
+    EXPECT_EQ(WindowText(whole.Series, 0), "30 ngày (có 5)");
     EXPECT_EQ(whole.Window.back().Date, D[1]);
     const TLoRoiResult first = ComputeLoRoi(s.Rows, s.Lo, {D[0] + 1, 30, 0});
     EXPECT_FALSE(first.Ok);
