@@ -54,7 +54,7 @@ std::string DeCellText(const TDeCell& cell)
 {
     switch (cell.Kind) {
     case TDeCellKind::Draw:
-        return cell.De >= 0 ? TwoDigits(cell.De) : "--";
+        return cell.De >= 0 ? TwoDigitText(cell.De) : "--";
     case TDeCellKind::NoDraw:
         return std::string(NoDrawText(cell.Reason));
     case TDeCellKind::Missing:
@@ -72,7 +72,7 @@ std::string DeCellLongText(const TDeCell& cell)
         return DeCellText(cell);
     }
     const int de = cell.De;
-    return TwoDigits(de) + " (" + std::to_string(DauOf(de)) + " " + std::to_string(DuoiOf(de)) + " " +
+    return TwoDigitText(de) + " (" + std::to_string(DauOf(de)) + " " + std::to_string(DuoiOf(de)) + " " +
            std::to_string(TongOf(de)) + ")";
 }
 

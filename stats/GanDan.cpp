@@ -46,7 +46,7 @@ TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<cons
         }
         const uint64_t bit = uint64_t{1} << (x & 63);
         if (mask[static_cast<std::size_t>(x >> 6)] & bit) {
-            result.Error = "Số lặp lại trong dàn: " + TwoDigits(x);
+            result.Error = "Số lặp lại trong dàn: " + TwoDigitText(x);
             return result;
         }
         mask[static_cast<std::size_t>(x >> 6)] |= bit;

@@ -152,7 +152,7 @@ double ChanceAllOf(int k)
     return p;
 }
 
-std::string TwoDigits(int n)
+std::string TwoDigitText(int n)
 {
     return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }

@@ -65,6 +65,6 @@ double ChanceNoneOf(int k);
 double ChanceAllOf(int k);
 
 // Two digits, zero-padded: 7 -> "07".
-std::string TwoDigits(int n);
+std::string TwoDigitText(int n);
 
 } // namespace morvanel

@@ -7,6 +7,7 @@
 #include "ui/DateField.h"
 #include "stats/FullResult.h"
 #include "stats/Gan.h"
+#include "ui/ThongKeLo.h"
 #include "data/KQXSRecord.h"
 #include "ui/KetQuaPanel.h"
 #include "ui/MessageBox.h"
@@ -312,6 +313,13 @@ void TfrmThongKe::BuildControls()
     btnTestNguoc->setObjectName(QStringLiteral("btnTestNguoc"));
     btnTestNguoc->setFixedWidth(145);
     r->addWidget(btnTestNguoc, 0, 6);
+    auto* btnThongKeLo = new QPushButton(QStringLiteral("Thống Kê Lô"), results);
+    btnThongKeLo->setObjectName(QStringLiteral("btnThongKeLo"));
+    r->addWidget(btnThongKeLo, 0, 7, Qt::AlignLeft);
+    connect(btnThongKeLo, &QPushButton::clicked, this, [this] {
+        OpenThongKeLo(this, FMemoryManager.get(), FromQDate(dtpNgayTK->date()),
+                      ParseLookBack(edtSoNgayTK->text().toStdString()));
+    });
 
     grDau = MakeGrid("grDau");
     grDuoi = MakeGrid("grDuoi");
@@ -839,8 +847,12 @@ void TfrmThongKe::ShowDayPanels(std::span<const TKQXSOptimized> rows, TDateValue
             QStringLiteral("Thống kê dựa trên các ngày đến %1").arg(ToQString(FormatDateDMY(base.Ngay))));
         pnlKetQua->ShowResult(FullResultOf(base));
     }
-    const TGanTable gan = ComputeGan(rows, chosen, lookBack);
-    pnlKetQua->ShowGan(gan, ToQString(GanTitle(gan, rows)));
+    pnlKetQua->ShowGanOf([this, chosen, lookBack](int weekday) {
+        const auto rows = FMemoryManager ? FMemoryManager->OptimizedRows() : std::span<const TKQXSOptimized>{};
+        const TGanTable gan = ComputeGan(rows, chosen, lookBack, weekday);
+        return std::make_pair(gan, ToQString(GanTitle(gan, rows)));
+    });
+    SyncThongKeLo(this, chosen, lookBack);
 }
 
 void TfrmThongKe::ShowRatioTables(const TKindRatioTables& ratios)

@@ -24,7 +24,7 @@ void WriteRows(TJsonWriter& json, const TGanRows& rows)
     json.BeginArray();
     for (const TGanRow& row : rows) {
         json.BeginObject();
-        json.Key("number").String(TwoDigits(row.Number));
+        json.Key("number").String(TwoDigitText(row.Number));
         json.Key("seen").Int(row.Seen);
         json.Key("gan").Int(row.Gan);
         json.Key("max_gan").Int(row.MaxGan);
@@ -74,7 +74,7 @@ void RunGan(const TCliContext& context, const TGanOptions& options)
     for (int n = 0; n < 100; ++n) {
         const TGanRow& loto = table.Loto[static_cast<std::size_t>(n)];
         const TGanRow& special = table.Special[static_cast<std::size_t>(n)];
-        text.AddRow({TwoDigits(n), std::to_string(loto.Seen), std::to_string(loto.Gan), std::to_string(loto.MaxGan),
+        text.AddRow({TwoDigitText(n), std::to_string(loto.Seen), std::to_string(loto.Gan), std::to_string(loto.MaxGan),
                      std::to_string(special.Seen), std::to_string(special.Gan), std::to_string(special.MaxGan),
                      loto.Marked ? "* gan" : ""});
     }

@@ -88,9 +88,4 @@ std::string DayText(TDateValue day)
     return FormatDateDMY(day) + " (" + DateToThuCode(day) + ")";
 }
 
-std::string ChanceText(double value)
-{
-    return FormatFixed(value, 4);
-}
-
 } // namespace morvanel::cli

@@ -48,7 +48,4 @@ void WriteSeriesKeys(TJsonWriter& json, const TLoSeries& series, std::span<const
 std::string DayText(const TKQXSOptimized& row);
 std::string DayText(TDateValue day);
 
-// A chance figure: four decimals, as players compare them.
-std::string ChanceText(double value);
-
 } // namespace morvanel::cli

@@ -43,7 +43,7 @@ void WriteCell(TJsonWriter& json, const TDeCell& cell)
     cell.Date != 0 ? json.String(DateToNgayText(cell.Date)) : json.Null();
     json.Key("kind").String(DeCellKindName(cell.Kind));
     if (cell.Kind == TDeCellKind::Draw && cell.De >= 0) {
-        json.Key("de").String(TwoDigits(cell.De));
+        json.Key("de").String(TwoDigitText(cell.De));
         json.Key("dau").Int(DauOf(cell.De));
         json.Key("duoi").Int(DuoiOf(cell.De));
         json.Key("tong").Int(TongOf(cell.De));

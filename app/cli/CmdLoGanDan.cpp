@@ -2,6 +2,7 @@
 // absence, and the chance a fair draw gives them.
 #include "app/cli/CmdLo.h"
 #include "stats/GanDan.h"
+#include "stats/LoTextTables.h"
 #include "stats/NumberList.h"
 
 #include <iostream>
@@ -34,7 +35,7 @@ void WriteJson(const TGanDanResult& r, const TLoStore& store, const TLoQuery& qu
     WriteSeriesKeys(json, r.Series, store.Rows, query.Weekday);
     json.Key("set").BeginArray();
     for (const int n : q.Set) {
-        json.String(TwoDigits(n));
+        json.String(TwoDigitText(n));
     }
     json.EndArray();
     json.Key("de").Bool(q.De);

@@ -16,7 +16,7 @@ void WriteJson(const TLoKepResult& r, const TLoStore& store, TWeekday weekday)
     json.Key("doubles").BeginArray();
     for (const TLoKepRow& row : r.Rows) {
         json.BeginObject();
-        json.Key("number").String(TwoDigits(row.Number));
+        json.Key("number").String(TwoDigitText(row.Number));
         json.Key("days").Int(row.Days);
         json.Key("times").Int(row.Times);
         json.Key("last_seen");
@@ -46,7 +46,7 @@ void WriteText(const TLoKepResult& r, const TLoStore& store, TWeekday weekday)
             hits += (hits.empty() ? "" : ", ") + FormatDateDMY(hit.Date) +
                     (hit.Times > 1 ? " (" + std::to_string(hit.Times) + " nháy)" : "");
         }
-        text.AddRow({TwoDigits(row.Number), std::to_string(row.Days), std::to_string(row.Times),
+        text.AddRow({TwoDigitText(row.Number), std::to_string(row.Days), std::to_string(row.Times),
                      row.LastSeen != 0 ? FormatDateDMY(row.LastSeen) : "chưa về", std::to_string(row.Gan), hits});
     }
     std::cout << text.ToString();

@@ -19,14 +19,14 @@ void WriteJson(const TLoRoiResult& r, const TLoStore& store, TWeekday weekday)
     json.Key("fallen").BeginArray();
     for (const TLoRoiNumber& n : r.Numbers) {
         json.BeginObject();
-        json.Key("number").String(TwoDigits(n.Number));
+        json.Key("number").String(TwoDigitText(n.Number));
         json.Key("times_before").Int(n.TimesBefore);
         json.Key("times").Int(n.TimesToday);
         json.EndObject();
     }
     json.EndArray();
     json.Key("de_before");
-    r.Base.DeBefore >= 0 ? json.String(TwoDigits(r.Base.DeBefore)) : json.Null();
+    r.Base.DeBefore >= 0 ? json.String(TwoDigitText(r.Base.DeBefore)) : json.Null();
     json.Key("de_fell_times").Int(r.Base.DeFellTimes);
     json.Key("window").BeginArray();
     for (const TLoRoiDay& d : r.Window) {
@@ -49,11 +49,11 @@ void WriteText(const TLoRoiResult& r, TWeekday weekday)
 {
     std::cout << "Lô rơi " << WindowText(r.Series, weekday) << " đến " << DayText(r.Base.Date) << '\n';
     std::cout << "Ngày trước: " << DayText(r.Base.DayBefore) << ", đề "
-              << (r.Base.DeBefore >= 0 ? TwoDigits(r.Base.DeBefore) : "--") << ", rơi từ đề: "
+              << (r.Base.DeBefore >= 0 ? TwoDigitText(r.Base.DeBefore) : "--") << ", rơi từ đề: "
               << (r.Base.DeFellTimes > 0 ? "có (" + std::to_string(r.Base.DeFellTimes) + " lần)" : "không") << '\n';
     TTextTable fallen({"Số", "Hôm trước", "Hôm nay"}, {false, true, true});
     for (const TLoRoiNumber& n : r.Numbers) {
-        fallen.AddRow({TwoDigits(n.Number), std::to_string(n.TimesBefore), std::to_string(n.TimesToday)});
+        fallen.AddRow({TwoDigitText(n.Number), std::to_string(n.TimesBefore), std::to_string(n.TimesToday)});
     }
     std::cout << fallen.ToString() << '\n';
     TTextTable days({"Ngày", "Số rơi", "Số ngày trước", "May rủi", "Rơi từ đề"}, {false, true, true, true, true});

@@ -21,8 +21,8 @@ struct TXienOptions : TLoOptions
 
 std::string NumbersText(const TLoXienRow& row)
 {
-    std::string text = TwoDigits(row.Numbers[0]) + "-" + TwoDigits(row.Numbers[1]);
-    return row.Numbers[2] >= 0 ? text + "-" + TwoDigits(row.Numbers[2]) : text;
+    std::string text = TwoDigitText(row.Numbers[0]) + "-" + TwoDigitText(row.Numbers[1]);
+    return row.Numbers[2] >= 0 ? text + "-" + TwoDigitText(row.Numbers[2]) : text;
 }
 
 void WriteJson(const TLoXienResult& r, const TLoStore& store, TWeekday weekday, const std::vector<int>& set)
@@ -37,7 +37,7 @@ void WriteJson(const TLoXienResult& r, const TLoStore& store, TWeekday weekday, 
         json.BeginObject();
         json.Key("numbers").BeginArray();
         for (int i = 0; i < r.Size; ++i) {
-            json.String(TwoDigits(row.Numbers[static_cast<std::size_t>(i)]));
+            json.String(TwoDigitText(row.Numbers[static_cast<std::size_t>(i)]));
         }
         json.EndArray();
         json.Key("days").Int(row.Days);
@@ -48,7 +48,7 @@ void WriteJson(const TLoXienResult& r, const TLoStore& store, TWeekday weekday, 
     if (!set.empty()) {
         json.Key("set").BeginArray();
         for (const int n : set) {
-            json.String(TwoDigits(n));
+            json.String(TwoDigitText(n));
         }
         json.EndArray();
         json.Key("set_days").BeginArray();
