@@ -22,7 +22,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -31,15 +31,19 @@ namespace morvanel {
 
 namespace {
 
-QTableWidget* MakeGrid(QWidget* parent, const char* name)
+QTableView* MakeGrid(QWidget* parent, const char* name)
 {
-    auto* grid = new QTableWidget(parent);
+    auto* grid = new QTableView(parent);
     grid->setObjectName(QString::fromLatin1(name));
+    grid->setModel(new TLoTableModel(grid));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid->setAlternatingRowColors(true);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(24);
     grid->horizontalHeader()->setStretchLastSection(true);
+    // Column widths from the first rows only: measuring thousands of rows would block the window.
+    grid->horizontalHeader()->setResizeContentsPrecision(60);
     return grid;
 }
 
@@ -78,6 +82,53 @@ QWidget* MakeTab(QWidget* controls, QLabel* caption, std::initializer_list<std::
 }
 
 } // namespace
+
+void TLoTableModel::SetTable(TLoTextTable table)
+{
+    beginResetModel();
+    FTable = std::move(table);
+    endResetModel();
+}
+
+int TLoTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FTable.Rows.size());
+}
+
+int TLoTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FTable.Columns.size());
+}
+
+QVariant TLoTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
+        return {};
+    }
+    const std::string& text =
+        FTable.Rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+    if (role == Qt::DisplayRole) {
+        return ToQString(text);
+    }
+    if (role == Qt::BackgroundRole) {
+        // A day without a draw and a day the store lacks must not read like each other or like a blank.
+        if (text.starts_with("Không quay")) {
+            return QColor(0xE0, 0xE0, 0xE0);
+        }
+        if (text == "Thiếu") {
+            return QColor(0xFF, 0xD8, 0xD8);
+        }
+    }
+    return {};
+}
+
+QVariant TLoTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) {
+        return {};
+    }
+    return ToQString(FTable.Columns[static_cast<std::size_t>(section)]);
+}
 
 TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -192,6 +243,7 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(tabLo, 1);
 
     connect(btnXem, &QPushButton::clicked, this, &TfrmThongKeLo::Recompute);
+    connect(tabLo, &QTabWidget::currentChanged, this, &TfrmThongKeLo::ComputeTab);
     connect(btnSaoChep, &QPushButton::clicked, this, &TfrmThongKeLo::btnSaoChepClick);
     connect(btnXuatCsv, &QPushButton::clicked, this, &TfrmThongKeLo::btnXuatCsvClick);
     for (QLineEdit* edit : {edtXienDan, edtGanDan}) {
@@ -206,33 +258,14 @@ void TfrmThongKeLo::SetInputs(TDateValue chosen, int days)
     Recompute();
 }
 
-void TfrmThongKeLo::Show(QTableWidget* grid, TLoTextTable table)
+void TfrmThongKeLo::Show(QTableView* grid, TLoTextTable table)
 {
-    grid->setUpdatesEnabled(false);
-    grid->clear();
-    grid->setColumnCount(static_cast<int>(table.Columns.size()));
-    grid->setRowCount(static_cast<int>(table.Rows.size()));
-    QStringList titles;
-    for (const std::string& title : table.Columns) {
-        titles << ToQString(title);
+    auto* model = static_cast<TLoTableModel*>(grid->model());
+    model->SetTable(std::move(table));
+    // The last column stretches; measuring it (a long list of dates) would only cost time.
+    for (int c = 0; c + 1 < model->columnCount(); ++c) {
+        grid->resizeColumnToContents(c);
     }
-    grid->setHorizontalHeaderLabels(titles);
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        const auto& row = table.Rows[static_cast<std::size_t>(r)];
-        for (int c = 0; c < grid->columnCount(); ++c) {
-            auto* item = new QTableWidgetItem(ToQString(row[static_cast<std::size_t>(c)]));
-            // A day without a draw and a day the store lacks must not read like each other or like a blank.
-            if (item->text().startsWith(QStringLiteral("Không quay"))) {
-                item->setBackground(QColor(0xE0, 0xE0, 0xE0));
-            } else if (item->text() == QStringLiteral("Thiếu")) {
-                item->setBackground(QColor(0xFF, 0xD8, 0xD8));
-            }
-            grid->setItem(r, c, item);
-        }
-    }
-    grid->resizeColumnsToContents();
-    grid->setUpdatesEnabled(true);
-    FShown[grid] = std::move(table);
 }
 
 void TfrmThongKeLo::ShowCaption(QLabel* label, const std::string& text, bool ok)
@@ -243,44 +276,68 @@ void TfrmThongKeLo::ShowCaption(QLabel* label, const std::string& text, bool ok)
 
 void TfrmThongKeLo::Recompute()
 {
+    FStale.assign(static_cast<std::size_t>(tabLo->count()), true);
+    ComputeTab(tabLo->currentIndex());
+}
+
+void TfrmThongKeLo::ComputeTab(int tab)
+{
+    if (tab < 0 || tab >= static_cast<int>(FStale.size()) || !FStale[static_cast<std::size_t>(tab)]) {
+        return;
+    }
+    FStale[static_cast<std::size_t>(tab)] = false;
     const std::span<const TKQXSOptimized> rows =
         FStore != nullptr ? FStore->OptimizedRows() : std::span<const TKQXSOptimized>{};
     const std::vector<TLoDay> lo = BuildLoDays(rows);
     const TLoQuery query{FromQDate(dtpNgay->date()), edtSoNgay->value(), cboThu->currentData().toInt()};
 
-    const TLoRoiResult roi = ComputeLoRoi(rows, lo, query);
-    ShowCaption(lblRoi, LoRoiCaption(roi, query.Weekday), roi.Ok);
-    Show(grRoiSo, LoRoiNumbersTable(roi));
-    Show(grRoiNgay, LoRoiDaysTable(roi));
+    switch (tab) {
+    case 0: {
+        const TLoRoiResult roi = ComputeLoRoi(rows, lo, query);
+        ShowCaption(lblRoi, LoRoiCaption(roi, query.Weekday), roi.Ok);
+        Show(grRoiSo, LoRoiNumbersTable(roi));
+        Show(grRoiNgay, LoRoiDaysTable(roi));
+        return;
+    }
+    case 1: {
+        const TLoKepResult kep = ComputeLoKep(rows, lo, query);
+        ShowCaption(lblKep, LoKepCaption(kep, rows, query.Weekday), kep.Ok);
+        Show(grKep, kep.Ok ? LoKepTable(kep) : TLoTextTable{});
+        return;
+    }
+    case 2: {
 
-    const TLoKepResult kep = ComputeLoKep(rows, lo, query);
-    ShowCaption(lblKep, LoKepCaption(kep, rows, query.Weekday), kep.Ok);
-    Show(grKep, kep.Ok ? LoKepTable(kep) : TLoTextTable{});
-
-    TLoXienResult xien;
-    try {
-        TLoXienQuery q{query, cboXien->currentData().toInt(), 30, {}};
-        if (!edtXienDan->text().trimmed().isEmpty()) {
-            q.Set = ParseNumberSet(edtXienDan->text().toStdString());
+        TLoXienResult xien;
+        try {
+            TLoXienQuery q{query, cboXien->currentData().toInt(), 30, {}};
+            if (!edtXienDan->text().trimmed().isEmpty()) {
+                q.Set = ParseNumberSet(edtXienDan->text().toStdString());
+            }
+            xien = ComputeLoXien(rows, lo, q);
+        } catch (const std::invalid_argument& e) {
+            xien.Error = e.what();
         }
-        xien = ComputeLoXien(rows, lo, q);
-    } catch (const std::invalid_argument& e) {
-        xien.Error = e.what();
+        ShowCaption(lblXien, LoXienCaption(xien, rows, query.Weekday), xien.Ok);
+        Show(grXien, LoXienTable(xien));
+        Show(grXienDan, LoXienSetTable(xien));
+        return;
     }
-    ShowCaption(lblXien, LoXienCaption(xien, rows, query.Weekday), xien.Ok);
-    Show(grXien, LoXienTable(xien));
-    Show(grXienDan, LoXienSetTable(xien));
-
-    TGanDanQuery ganQuery{query.ChosenDate, query.Weekday, {}, chkDe->isChecked()};
-    TGanDanResult gan;
-    try {
-        ganQuery.Set = ParseNumberSet(edtGanDan->text().toStdString());
-        gan = ComputeGanDan(rows, lo, ganQuery);
-    } catch (const std::invalid_argument& e) {
-        gan.Error = e.what();
+    case 3: {
+        TGanDanQuery ganQuery{query.ChosenDate, query.Weekday, {}, chkDe->isChecked()};
+        TGanDanResult gan;
+        try {
+            ganQuery.Set = ParseNumberSet(edtGanDan->text().toStdString());
+            gan = ComputeGanDan(rows, lo, ganQuery);
+        } catch (const std::invalid_argument& e) {
+            gan.Error = e.what();
+        }
+        ShowCaption(lblGanDan, GanDanCaption(gan, rows, ganQuery), gan.Ok);
+        Show(grGanDan, GanDanGapsTable(gan));
+        return;
     }
-    ShowCaption(lblGanDan, GanDanCaption(gan, rows, ganQuery), gan.Ok);
-    Show(grGanDan, GanDanGapsTable(gan));
+    default:
+        break;
+    }
 
     const TDeCounts counts = ComputeDeCounts(rows, lo, query);
     if (counts.Ok && !dtpTuThang->property("set").toBool()) {
@@ -307,26 +364,27 @@ void TfrmThongKeLo::Recompute()
     Show(grDeDem, counts.Ok ? DeCountsTable(counts) : TLoTextTable{});
 }
 
-QTableWidget* TfrmThongKeLo::CurrentTable() const
+QTableView* TfrmThongKeLo::CurrentTable() const
 {
     QWidget* page = tabLo->currentWidget();
     if (page == nullptr) {
         return nullptr;
     }
-    if (auto* focused = qobject_cast<QTableWidget*>(QApplication::focusWidget());
+    if (auto* focused = qobject_cast<QTableView*>(QApplication::focusWidget());
         focused != nullptr && page->isAncestorOf(focused) && focused->isVisible()) {
         return focused;
     }
     if (page->isAncestorOf(tabDe)) {
-        return qobject_cast<QTableWidget*>(tabDe->currentWidget());
+        return qobject_cast<QTableView*>(tabDe->currentWidget());
     }
-    return page->findChild<QTableWidget*>();
+    return page->findChild<QTableView*>();
 }
 
-TLoTextTable TfrmThongKeLo::TableOf(const QTableWidget* grid) const
+const TLoTextTable& TfrmThongKeLo::TableOf(const QTableView* grid)
 {
-    const auto it = FShown.find(grid);
-    return it != FShown.end() ? it->second : TLoTextTable{};
+    static const TLoTextTable kNone;
+    const auto* model = grid != nullptr ? qobject_cast<const TLoTableModel*>(grid->model()) : nullptr;
+    return model != nullptr ? model->Table() : kNone;
 }
 
 void TfrmThongKeLo::btnSaoChepClick()

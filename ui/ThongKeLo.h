@@ -8,9 +8,10 @@
 #include "data/DateValue.h"
 #include "stats/LoTextTables.h"
 
+#include <QAbstractTableModel>
 #include <QWidget>
 
-#include <map>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -20,11 +21,31 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 
 namespace morvanel {
 
 class TKQXSMemoryManager;
+
+// A lô table as the grid shows it: the engine's text, untouched; a day without a draw and a day the store lacks
+// get a background of their own.
+class TLoTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit TLoTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    void SetTable(TLoTextTable table);
+    const TLoTextTable& Table() const { return FTable; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    TLoTextTable FTable;
+};
 
 class TfrmThongKeLo : public QWidget
 {
@@ -35,15 +56,16 @@ public:
 
     // The store whose rows every table reads; borrowed, read at each computation. nullptr shows nothing.
     void SetStore(const TKQXSMemoryManager* store) { FStore = store; }
-    // The main window's chosen date and look-back; recomputes every tab.
+    // The main window's chosen date and look-back; recomputes the tab shown.
     void SetInputs(TDateValue chosen, int days);
-    // Recomputes every tab from the controls.
+    // Recomputes the tab shown from the controls; the others are recomputed when they are shown, so the window
+    // never blocks on tables nobody looks at.
     void Recompute();
 
     // The table "Sao chép" and "Xuất CSV" act on: the one in focus on the current tab, else the tab's first.
-    QTableWidget* CurrentTable() const;
+    QTableView* CurrentTable() const;
     // What a grid shows, as built by the engine's table builders; empty for a grid not shown yet.
-    TLoTextTable TableOf(const QTableWidget* grid) const;
+    static const TLoTextTable& TableOf(const QTableView* grid);
 
     void btnSaoChepClick();
     void btnXuatCsvClick();
@@ -57,35 +79,36 @@ public:
     QTabWidget* tabLo = nullptr;
 
     QLabel* lblRoi = nullptr;
-    QTableWidget* grRoiSo = nullptr;
-    QTableWidget* grRoiNgay = nullptr;
+    QTableView* grRoiSo = nullptr;
+    QTableView* grRoiNgay = nullptr;
     QLabel* lblKep = nullptr;
-    QTableWidget* grKep = nullptr;
+    QTableView* grKep = nullptr;
     QComboBox* cboXien = nullptr; // 2 or 3
     QLineEdit* edtXienDan = nullptr;
     QLabel* lblXien = nullptr;
-    QTableWidget* grXien = nullptr;
-    QTableWidget* grXienDan = nullptr;
+    QTableView* grXien = nullptr;
+    QTableView* grXienDan = nullptr;
     QLineEdit* edtGanDan = nullptr;
     QCheckBox* chkDe = nullptr;
     QLabel* lblGanDan = nullptr;
-    QTableWidget* grGanDan = nullptr;
+    QTableView* grGanDan = nullptr;
     QDateEdit* dtpTuThang = nullptr;
     QDateEdit* dtpDenThang = nullptr;
     QSpinBox* edtNam = nullptr;
     QLabel* lblDe = nullptr;
     QTabWidget* tabDe = nullptr;
-    QTableWidget* grDeTuan = nullptr;
-    QTableWidget* grDeNam = nullptr;
-    QTableWidget* grDeDem = nullptr;
+    QTableView* grDeTuan = nullptr;
+    QTableView* grDeNam = nullptr;
+    QTableView* grDeDem = nullptr;
 
 private:
-    void Show(QTableWidget* grid, TLoTextTable table);
+    static void Show(QTableView* grid, TLoTextTable table);
+    void ComputeTab(int tab);
     void ShowCaption(QLabel* label, const std::string& text, bool ok);
     QString TabFileName() const;
 
     const TKQXSMemoryManager* FStore = nullptr;
-    std::map<const QTableWidget*, TLoTextTable> FShown;
+    std::vector<bool> FStale; // per tab of tabLo: its tables predate the last Recompute
 };
 
 // Shows the owner's "Thống Kê Lô" window (made on first use, a child of the owner) with the store and inputs.

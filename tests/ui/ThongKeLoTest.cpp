@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -53,9 +53,13 @@ protected:
         SetMessagePresenter({});
         SetSaveFileChooser({});
     }
-    std::span<const TKQXSOptimized> Rows() const { return Store->OptimizedRows(); }
+    std::span<const TKQXSOptimized> HistoryRows() const { return Store->OptimizedRows(); }
 
-    static QString Cell(const QTableWidget* grid, int row, int column) { return grid->item(row, column)->text(); }
+    static QString Cell(const QTableView* grid, int row, int column)
+    {
+        return grid->model()->index(row, column).data().toString();
+    }
+    static int Rows(const QTableView* grid) { return grid->model()->rowCount(); }
 
     static inline TTempDir* History = nullptr;
     static inline TKQXSMemoryManager* Store = nullptr;
@@ -69,35 +73,45 @@ TEST_F(ThongKeLoTest, EveryTabShowsTheEnginesFiguresForTheSameInputs)
     Window.cboThu->setCurrentIndex(Window.cboThu->findData(3)); // Thứ 3
     Window.edtGanDan->setText(QStringLiteral("07 70 77"));
     Window.SetInputs(chosen, 60);
-    const std::vector<TLoDay> lo = BuildLoDays(Rows());
+    const std::vector<TLoDay> lo = BuildLoDays(HistoryRows());
     const TLoQuery query{chosen, 60, 3};
 
-    const TLoRoiResult roi = ComputeLoRoi(Rows(), lo, query);
+    const TLoRoiResult roi = ComputeLoRoi(HistoryRows(), lo, query);
     ASSERT_TRUE(roi.Ok);
-    ASSERT_EQ(Window.grRoiNgay->rowCount(), static_cast<int>(roi.Window.size()));
+    ASSERT_EQ(Rows(Window.grRoiNgay), static_cast<int>(roi.Window.size()));
     EXPECT_EQ(Cell(Window.grRoiNgay, 0, 2).toInt(), roi.Window[0].Fallen);
-    EXPECT_EQ(Window.grRoiSo->rowCount(), static_cast<int>(roi.Numbers.size()));
+    EXPECT_EQ(Rows(Window.grRoiSo), static_cast<int>(roi.Numbers.size()));
     EXPECT_TRUE(Window.lblRoi->text().contains(QStringLiteral("· Thứ 3 đến 13/02/2024 (T3)")))
         << Window.lblRoi->text().toStdString();
 
-    const TLoKepResult kep = ComputeLoKep(Rows(), lo, query);
+    Window.tabLo->setCurrentIndex(1);
+    const TLoKepResult kep = ComputeLoKep(HistoryRows(), lo, query);
     for (int d = 0; d < 10; ++d) {
         EXPECT_EQ(Cell(Window.grKep, d, 0), ToQString(TwoDigitText(d * 11)));
         EXPECT_EQ(Cell(Window.grKep, d, 1).toInt(), kep.Rows[static_cast<std::size_t>(d)].Days);
         EXPECT_EQ(Cell(Window.grKep, d, 4).toInt(), kep.Rows[static_cast<std::size_t>(d)].Gan);
     }
 
-    const TLoXienResult xien = ComputeLoXien(Rows(), lo, {query, 2, 30, {}});
-    ASSERT_EQ(Window.grXien->rowCount(), 30);
+    Window.tabLo->setCurrentIndex(2);
+    const TLoXienResult xien = ComputeLoXien(HistoryRows(), lo, {query, 2, 30, {}});
+    ASSERT_EQ(Rows(Window.grXien), 30);
     EXPECT_EQ(Cell(Window.grXien, 0, 1).toInt(), xien.Top[0].Days);
 
-    const TGanDanResult gan = ComputeGanDan(Rows(), lo, {chosen, 3, {7, 70, 77}, false});
-    EXPECT_EQ(Window.grGanDan->rowCount(), static_cast<int>(gan.Gaps.size()));
+    Window.tabLo->setCurrentIndex(3);
+    const TGanDanResult gan = ComputeGanDan(HistoryRows(), lo, {chosen, 3, {7, 70, 77}, false});
+    EXPECT_EQ(Rows(Window.grGanDan), static_cast<int>(gan.Gaps.size()));
     EXPECT_TRUE(Window.lblGanDan->text().contains(QStringLiteral("Gan hiện tại %1 ngày").arg(gan.Current)));
 
     // Tết 2024 (09–12/02) in the base day's month reads as no draw, not as a blank.
-    EXPECT_FALSE(Window.grDeTuan->findItems(QStringLiteral("Không quay (Tết)"), Qt::MatchExactly).isEmpty());
-    const TDeCounts counts = ComputeDeCounts(Rows(), lo, query);
+    Window.tabLo->setCurrentIndex(4);
+    bool tet = false;
+    for (int r = 0; r < Rows(Window.grDeTuan); ++r) {
+        for (int c = 1; c <= 7; ++c) {
+            tet = tet || Cell(Window.grDeTuan, r, c) == QStringLiteral("Không quay (Tết)");
+        }
+    }
+    EXPECT_TRUE(tet);
+    const TDeCounts counts = ComputeDeCounts(HistoryRows(), lo, query);
     for (int d = 0; d < 10; ++d) {
         EXPECT_EQ(Cell(Window.grDeDem, d, 1).toInt(), counts.Dau[static_cast<std::size_t>(d)]);
     }
@@ -133,11 +147,12 @@ TEST_F(ThongKeLoTest, CopyAndExportTakeTheTableInFocus)
 TEST_F(ThongKeLoTest, ABadSetShowsItsMessageAndNoTable)
 {
     Window.SetInputs(EncodeDate(2026, 8, 1), 30);
-    ASSERT_GT(Window.grGanDan->rowCount(), 0);
+    Window.tabLo->setCurrentIndex(3);
+    ASSERT_GT(Rows(Window.grGanDan), 0);
     const struct
     {
         QLineEdit* Edit;
-        QTableWidget* Grid;
+        QTableView* Grid;
         QLabel* Caption;
         QString Text;
         QString Message;
@@ -148,17 +163,19 @@ TEST_F(ThongKeLoTest, ABadSetShowsItsMessageAndNoTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
+        Window.tabLo->setCurrentIndex(c.Edit == Window.edtGanDan ? 3 : 2);
         c.Edit->setText(c.Text);
         Window.Recompute();
         EXPECT_TRUE(c.Caption->text().contains(c.Message)) << c.Caption->text().toStdString();
-        EXPECT_EQ(c.Grid->rowCount(), 0);
+        EXPECT_EQ(Rows(c.Grid), 0);
         c.Edit->setText(QString());
     }
     Window.edtGanDan->setText(QStringLiteral("00"));
+    Window.tabLo->setCurrentIndex(4); // its first showing takes the base day's month and year
     Window.edtNam->setValue(1990);
     Window.Recompute();
     EXPECT_TRUE(Window.lblDe->text().contains(QStringLiteral("Không có ngày nào của năm 1990 trong dữ liệu")));
-    EXPECT_EQ(Window.grDeNam->rowCount(), 0);
+    EXPECT_EQ(Rows(Window.grDeNam), 0);
 }
 
 TEST_F(ThongKeLoTest, OpenedFromItsOwnerOnceAndSyncedWithItsInputs)
@@ -180,8 +197,8 @@ TEST_F(ThongKeLoTest, GanTabsWeekdayRecomputesThroughItsSource)
     std::vector<int> asked;
     panel.ShowGanOf([&](int weekday) {
         asked.push_back(weekday);
-        const TGanTable table = ComputeGan(Rows(), EncodeDate(2026, 8, 1), 30, weekday);
-        return std::make_pair(table, ToQString(GanTitle(table, Rows())));
+        const TGanTable table = ComputeGan(HistoryRows(), EncodeDate(2026, 8, 1), 30, weekday);
+        return std::make_pair(table, ToQString(GanTitle(table, HistoryRows())));
     });
     panel.cboThuGan->setCurrentIndex(panel.cboThuGan->findData(1));
     EXPECT_EQ(asked, (std::vector<int>{0, 1}));
