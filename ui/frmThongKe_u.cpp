@@ -313,13 +313,6 @@ void TfrmThongKe::BuildControls()
     btnTestNguoc->setObjectName(QStringLiteral("btnTestNguoc"));
     btnTestNguoc->setFixedWidth(145);
     r->addWidget(btnTestNguoc, 0, 6);
-    auto* btnThongKeLo = new QPushButton(QStringLiteral("Thống Kê Lô"), results);
-    btnThongKeLo->setObjectName(QStringLiteral("btnThongKeLo"));
-    r->addWidget(btnThongKeLo, 0, 7, Qt::AlignLeft);
-    connect(btnThongKeLo, &QPushButton::clicked, this, [this] {
-        OpenThongKeLo(this, FMemoryManager.get(), FromQDate(dtpNgayTK->date()),
-                      ParseLookBack(edtSoNgayTK->text().toStdString()));
-    });
 
     grDau = MakeGrid("grDau");
     grDuoi = MakeGrid("grDuoi");
@@ -397,6 +390,15 @@ void TfrmThongKe::BuildControls()
     StatusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
+    // The lô tables' window, in the status bar: the classic layout above has no room to spare.
+    auto* btnThongKeLo = new QPushButton(QStringLiteral("Thống Kê Lô"), StatusBar1);
+    btnThongKeLo->setObjectName(QStringLiteral("btnThongKeLo"));
+    btnThongKeLo->setFixedHeight(kStatusBarHeight - 2);
+    StatusBar1->addPermanentWidget(btnThongKeLo);
+    connect(btnThongKeLo, &QPushButton::clicked, this, [this] {
+        OpenThongKeLo(this, FMemoryManager.get(), FromQDate(dtpNgayTK->date()),
+                      ParseLookBack(edtSoNgayTK->text().toStdString()));
+    });
     outer->addWidget(StatusBar1, 1, 0, 1, 3);
 
     // Design-time bindings (the double-click of the ratio grids is bound at start-up).
