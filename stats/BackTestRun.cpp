@@ -1,7 +1,6 @@
 #include "stats/BackTestRun.h"
 
 #include "data/DateValue.h"
-#include "data/Prefault.h"
 #include "stats/Statistics.h"
 #include "data/TextFormat.h"
 
@@ -505,13 +504,10 @@ struct TFollowLanes
     uint8_t Count = 0; // 0 when the following row has no result number: such a row adds nothing
 };
 
-// The window's counters start at zero; they fill a few hundred KB, backed at once.
+// The window's counters start at zero.
 std::vector<int32_t> ZeroCounts(std::size_t count)
 {
-    std::vector<int32_t> counts;
-    ReservePrefaulted(counts, count);
-    counts.assign(count, 0);
-    return counts;
+    return std::vector<int32_t>(count, 0);
 }
 
 std::vector<TFollowLanes> FollowLanesOfRows(std::span<const TKQXSOptimized> rows)
@@ -830,7 +826,7 @@ TBackTestScores ScoreBackTest(std::span<const TKQXSOptimized> rows, const TBackT
     }
     const std::vector<int64_t> testRows = TestRowsOf(rows, from, to);
     TBackTestScores scores = StartScores(params);
-    ReservePrefaulted(scores.Days, testRows.size());
+    scores.Days.reserve(testRows.size());
     scores.Days.resize(testRows.size());
     ForEachTestDayRatios(
         rows, testRows, params.LookBack, params.Positions, nullptr, [&](std::size_t k, const TKindRatios& ratios) {
