@@ -114,10 +114,11 @@ void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> h
     const bool unordered = kind == TBridgeKind::Lon;
     const unsigned flip = kind == TBridgeKind::Loai ? 1U : 0U;
 
-    std::vector<uint16_t> lengths(pairs.size());
+    // Runs saturate at 255: past the table's last row and any minimum, only "long" matters.
+    std::vector<uint8_t> lengths(pairs.size());
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         const int length = RunLengthAt(rows, hits, series, chunk.First, kind, pairs[p]);
-        lengths[p] = static_cast<uint16_t>(std::min(length, 65535));
+        lengths[p] = static_cast<uint8_t>(std::min(length, 255));
     }
 
     for (std::size_t k = chunk.First; k < chunk.Last; ++k) {
@@ -126,8 +127,9 @@ void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> h
         }
         const TKQXSDigits& digits = rows[series[k]].Digits;
         const TDayHits& next = hits[series[k + 1]];
-        std::array<int64_t, kLengthRows> tests{};
-        std::array<int64_t, kLengthRows> hitCount{};
+        // Four copies of the (row, hit) counters, taken in turn: most pairs land on the same counter, and
+        // consecutive increments of one memory cell wait on each other.
+        std::array<std::array<uint32_t, 2 * kLengthRows>, 4> counters{};
         std::array<int, 100> live{};
         // Same order as BridgePairs: Pos1 major, Pos2 minor.
         std::size_t p = 0;
@@ -137,7 +139,7 @@ void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> h
                 if (j == i) {
                     continue;
                 }
-                uint16_t& length = lengths[p++];
+                uint8_t& length = lengths[p++];
                 const unsigned b = digits[j];
                 if (a > 9 || b > 9) {
                     length = 0;
@@ -145,13 +147,19 @@ void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> h
                 }
                 const unsigned n = a * 10 + b;
                 const unsigned hit = next[n];
-                const unsigned row = length < kLengthRows - 1 ? length : kLengthRows - 1;
-                ++tests[row];
-                hitCount[row] += hit;
-                if (length >= minDays) {
-                    ++live[n];
-                }
-                length = (hit ^ flip) != 0 ? static_cast<uint16_t>(length + (length < 65535 ? 1 : 0)) : 0;
+                const unsigned run = length;
+                const unsigned row = run < kLengthRows - 1 ? run : kLengthRows - 1;
+                ++counters[static_cast<unsigned>(j) & 3U][row * 2 + hit];
+                live[n] += run >= static_cast<unsigned>(minDays) ? 1 : 0;
+                length = (hit ^ flip) != 0 ? static_cast<uint8_t>(run + (run < 255 ? 1 : 0)) : 0;
+            }
+        }
+        std::array<int64_t, kLengthRows> tests{};
+        std::array<int64_t, kLengthRows> hitCount{};
+        for (const auto& copy : counters) {
+            for (int r = 0; r < kLengthRows; ++r) {
+                tests[r] += copy[r * 2] + copy[r * 2 + 1];
+                hitCount[r] += copy[r * 2 + 1];
             }
         }
         for (int r = 0; r < kLengthRows; ++r) {
