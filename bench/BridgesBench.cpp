@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
+#include <chrono>
 #include <thread>
 
 namespace morvanel::bench {
@@ -72,6 +73,28 @@ void BM_BridgeRatesWholeStore(benchmark::State& state)
     state.SetLabel(std::string(BridgeKindName(KindOf(state))) + (cores == 1 ? " one core" : " all cores"));
 }
 BENCHMARK(BM_BridgeRatesWholeStore)->ArgsProduct({{0, 1, 5}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How long a cancel takes to stop the whole-store scan: the scan starts on its own thread, is cancelled 20 ms
+// later, and the time from the cancel to the scan's return is measured.
+void BM_BridgeRatesCancel(benchmark::State& state)
+{
+    const auto rows = Data().Store->OptimizedRows();
+    for (auto _ : state) {
+        TBridgeRatesControl control;
+        std::chrono::steady_clock::time_point returned;
+        std::thread scan([&] {
+            auto rates = ComputeBridgeRates(rows, Data().Lo, TBridgeKind::BachThu, 0, 0, false, 3, &control);
+            returned = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(rates);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto cancelled = std::chrono::steady_clock::now();
+        control.Cancel = true;
+        scan.join();
+        state.SetIterationTime(std::chrono::duration<double>(returned - cancelled).count());
+    }
+}
+BENCHMARK(BM_BridgeRatesCancel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 } // namespace morvanel::bench
