@@ -326,6 +326,33 @@ TEST(BridgesTest, LiveBridgesAndRatesMatchTheLiteralScanOnRandomStores)
     }
 }
 
+// The scan works in chunks of days, each finding its bridges' lengths on its first day by itself: a history of 200
+// days with runs longer than a chunk's start must still give the literal scan's counts.
+TEST(BridgesTest, RatesOverManyChunksMatchTheLiteralScan)
+{
+    const TTextStore store = RandomStore(200, 3, 21);
+    for (TBridgeKind kind : {TBridgeKind::BachThu, TBridgeKind::Loai}) {
+        SCOPED_TRACE(std::string(BridgeKindName(kind)));
+        const oracle::TScan scan = oracle::Scan(store, kind, false);
+        const TDateValue from = store.Days[5].Ngay;
+        const TDateValue to = store.Days.back().Ngay;
+        const oracle::TRates slow = oracle::Rates(store, scan, from, to, 3);
+        const TBridgeRates rates = ComputeBridgeRates(store.Rows, store.Lo, kind, from, to, false, 3);
+        ASSERT_TRUE(rates.Ok);
+        for (int r = 0; r < kLengthRows; ++r) {
+            const auto it = slow.ByLength.find(r);
+            const auto want = it == slow.ByLength.end() ? std::pair<int64_t, int64_t>{} : it->second;
+            EXPECT_EQ(rates.ByLength[r].Tests, want.first) << "length row " << r;
+            EXPECT_EQ(rates.ByLength[r].Hits, want.second) << "length row " << r;
+        }
+        for (int r = 0; r < kBridgesRows; ++r) {
+            const auto it = slow.ByBridges.find(r);
+            const auto want = it == slow.ByBridges.end() ? std::pair<int64_t, int64_t>{} : it->second;
+            EXPECT_EQ(rates.ByBridges[r].Tests, want.first) << "bridges row " << r;
+        }
+    }
+}
+
 TEST(BridgesTest, ChanceShareCountsEveryPairOfTheWholeSeries)
 {
     const TTextStore store = RandomStore(30, 10, 5);
