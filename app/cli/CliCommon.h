@@ -18,5 +18,6 @@ void RegisterSearchCommands(CLI::App& app, TCliContext& context);
 void RegisterUpdateCommands(CLI::App& app, TCliContext& context);
 void RegisterResultCommands(CLI::App& app, TCliContext& context);
 void RegisterGanCommands(CLI::App& app, TCliContext& context);
+void RegisterCauCommands(CLI::App& app, TCliContext& context);
 
 } // namespace morvanel::cli
