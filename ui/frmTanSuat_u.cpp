@@ -1,19 +1,19 @@
 #include "ui/frmTanSuat_u.h"
 
+#include "data/TextFormat.h"
 #include "stats/BackTestCsv.h"
-#include "ui/DateField.h"
 #include "stats/DateRange.h"
 #include "stats/Kinds.h"
-#include "ui/MessageBox.h"
 #include "stats/Positions.h"
-#include "ui/QtSupport.h"
 #include "stats/Search.h"
 #include "stats/Statistics.h"
+#include "ui/DateField.h"
+#include "ui/MessageBox.h"
+#include "ui/QtSupport.h"
 #include "ui/TanSuatChart.h"
 #include "ui/TanSuatFileDialog.h"
 #include "ui/TanSuatModels.h"
 #include "ui/TanSuatSearchTab.h"
-#include "data/TextFormat.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -47,7 +48,8 @@ namespace {
 constexpr int kClientWidth = 685;
 // Fits a 1366 x 768 screen with its task bar and title bar; the grid and the chart take what the controls leave.
 constexpr int kClientHeight = 680;
-constexpr int kGroupHeight = 163;
+// Room for the settings' six rows: the rule, the frame and the payout, and the buttons.
+constexpr int kGroupHeight = 215;
 
 // Sets a flag for as long as the window writes one of its own linked controls, and clears it on every way out,
 // so that the change event the write raises does not start another update.
@@ -106,8 +108,8 @@ TfrmTanSuat::TfrmTanSuat(QWidget* owner) : QWidget(owner, Qt::Window)
     BuildControls();
     FormCreate();
 
-    resize(kClientWidth, kClientHeight);
-    CentreOnScreen(this);
+    SetUpKeyboard();
+    FitScreen();
 }
 
 TfrmTanSuat::~TfrmTanSuat()
@@ -170,8 +172,21 @@ void TfrmTanSuat::BuildControls()
         grid2->addWidget(counts[k], 3, k);
         grid2->setColumnStretch(k, 1);
     }
-    grid2->addWidget(btnTestNguoc, 4, 0, 1, 2);
-    grid2->addWidget(btnXuatCSV, 4, 2, 1, 2);
+    cboKhung = new QComboBox(GroupBox2);
+    cboKhung->setObjectName(QStringLiteral("cboKhung"));
+    for (int k = 1; k <= kMaxFrame; ++k) {
+        cboKhung->addItem(QStringLiteral("%1 ngày").arg(k));
+    }
+    cboKhung->setToolTip(QStringLiteral("Nuôi khung: dàn của một ngày được chơi lại những ngày sau, đến khi trúng "
+                                        "hoặc hết khung; khung mới bắt đầu ngày kế tiếp"));
+    edtTraThuong = MakeEdit(GroupBox2, "edtTraThuong", QString::number(kDefaultPayout));
+    edtTraThuong->setToolTip(QStringLiteral("Tỷ lệ trả thưởng: đánh 1 ăn X (1-100); trúng được X trừ số số chơi"));
+    grid2->addWidget(MakeLabel(GroupBox2, QStringLiteral("Nuôi khung:")), 4, 0, 1, 2);
+    grid2->addWidget(cboKhung, 4, 2, 1, 2);
+    grid2->addWidget(MakeLabel(GroupBox2, QStringLiteral("Tỷ lệ trả thưởng: 1 ăn")), 5, 0, 1, 3);
+    grid2->addWidget(edtTraThuong, 5, 3);
+    grid2->addWidget(btnTestNguoc, 6, 0, 1, 2);
+    grid2->addWidget(btnXuatCSV, 6, 2, 1, 2);
 
     // Group 3: the positions.
     GroupBox3 = new QGroupBox(QStringLiteral("Chọn Vị Trí"), this);
@@ -211,6 +226,10 @@ void TfrmTanSuat::BuildControls()
     lblNgauNhien->setObjectName(QStringLiteral("lblNgauNhien"));
     lblNgauNhien->setWordWrap(true);
     lblNgauNhien->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lblNgauNhien->setToolTip(
+        QStringLiteral("So với ngẫu nhiên: z là số độ lệch chuẩn mà Tổng Cộng cách kỳ vọng khi kết quả hoàn toàn may "
+                       "rủi; p là xác suất may rủi cho kết quả lệch ít nhất như vậy. p dưới 0,05 mới là khác may rủi. "
+                       "Quy tắc chọn từ Tối Ưu chỉ được đánh giá trên những ngày không dùng để chọn nó."));
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -274,6 +293,8 @@ void TfrmTanSuat::CreateResultTable()
     header->resizeSection(TTanSuatResultModel::ColDanLoai, 250);
     header->resizeSection(TTanSuatResultModel::ColThangThua, 70);
     header->resizeSection(TTanSuatResultModel::ColTongCong, 100);
+    header->resizeSection(TTanSuatResultModel::ColKhung, 50);
+    DBGrid1->setColumnHidden(TTanSuatResultModel::ColKhung, true);
 }
 
 void TfrmTanSuat::EnableSettings()
@@ -304,6 +325,8 @@ void TfrmTanSuat::EnableSettings()
     };
     restoreIndex("CachLay", cboCachLay);
     restoreIndex("SapXep", cboSapXep);
+    restoreIndex("Khung", cboKhung);
+    restoreText("TraThuong", edtTraThuong);
     if (settings.contains(QStringLiteral("ChonViTri"))) {
         mmChonViTri->setPlainText(settings.value(QStringLiteral("ChonViTri")).toString());
     }
@@ -324,6 +347,8 @@ void TfrmTanSuat::SaveSettings()
     settings.setValue(QStringLiteral("SLCham"), SLCham->text());
     settings.setValue(QStringLiteral("CachLay"), cboCachLay->currentIndex());
     settings.setValue(QStringLiteral("SapXep"), cboSapXep->currentIndex());
+    settings.setValue(QStringLiteral("Khung"), cboKhung->currentIndex());
+    settings.setValue(QStringLiteral("TraThuong"), edtTraThuong->text());
     settings.setValue(QStringLiteral("ChonViTri"), mmChonViTri->toPlainText());
 }
 
@@ -336,6 +361,20 @@ void TfrmTanSuat::closeEvent(QCloseEvent* event)
 void TfrmTanSuat::SetMemoryManager(TKQXSMemoryManager* AMemoryManager)
 {
     FMemoryManager = AMemoryManager;
+    if (!FMemoryManager || FMemoryManager->GetOptimizedCount() == 0) {
+        return;
+    }
+    // The opening range ends yesterday; a store that stops earlier (the bundled history, a player offline) would
+    // only refuse it, so it ends at the newest stored day instead.
+    const TDateValue newest = DateOf(FMemoryManager->OptimizedRows().back().Ngay);
+    const TDateValue toDate = FromQDate(DateTimePicker2->date());
+    if (toDate == Today() - 1 && newest < toDate) {
+        {
+            TUpdatingGuard guard(FUpdatingControls);
+            DateTimePicker2->setDate(ToQDate(newest));
+        }
+        UpdateStartDate();
+    }
 }
 
 int TfrmTanSuat::CountDrawsInRange(TDateValue fromDate, TDateValue toDate) const
@@ -360,9 +399,18 @@ void TfrmTanSuat::UpdateStartDate()
     if (!TryParseInt(Edit1->text().toStdString(), count) || count <= 0) {
         return;
     }
-    const TDateValue start = FindStartDate(count, FromQDate(DateTimePicker2->date()));
+    const TDateValue toDate = FromQDate(DateTimePicker2->date());
+    const TDateValue start = FindStartDate(count, toDate);
     TUpdatingGuard guard(FUpdatingControls);
     DateTimePicker1->setDate(ToQDate(start));
+    if (FMemoryManager) {
+        const int stored = CountDrawsInRange(
+            FMemoryManager->GetOptimizedCount() > 0 ? DateOf(FMemoryManager->OptimizedRows().front().Ngay) : toDate,
+            toDate);
+        if (stored > 0 && count > stored) {
+            Edit1->setText(QString::number(stored)); // the count the range really holds
+        }
+    }
 }
 
 void TfrmTanSuat::UpdateDayCount()
@@ -404,9 +452,15 @@ void TfrmTanSuat::btnTestNguocClick()
     try {
         params.Positions = ParseTestPositions(mmChonViTri->toPlainText().toStdString());
     } catch (const TPositionError& e) {
-        ShowMessage(ToQString(e.what()));
+        ShowRunRefused(ToQString(e.what()));
         return;
     }
+    if (!ReadPayout(params.Payout)) {
+        ShowRunRefused(QStringLiteral("Tỷ lệ trả thưởng \"%1\" không hợp lệ (1-100)").arg(edtTraThuong->text()));
+        return;
+    }
+    params.Frame = cboKhung->currentIndex() + 1;
+    params.Chosen = FChosen;
     params.FromDate = FromQDate(DateTimePicker1->date());
     params.ToDate = FromQDate(DateTimePicker2->date());
     params.LookBack = ParseLookBack(Edit2->text().toStdString()); // not an integer: 30
@@ -433,11 +487,11 @@ void TfrmTanSuat::btnTestNguocClick()
         FTongCong = 0;
         FMemTableRes->Clear();
         FChart->SetRows({});
-        ShowMessage(ToQString(e.what()));
+        ShowRunRefused(ToQString(e.what()));
         return;
     }
     if (!result.Ok) {
-        ShowMessage(ToQString(result.StopMessage));
+        ShowRunRefused(ToQString(result.StopMessage));
         return;
     }
     ShowRunResult(std::move(result));
@@ -454,8 +508,107 @@ void TfrmTanSuat::ShowRunResult(TBackTestResult result)
         DBGrid1->scrollToTop();
     }
     FChart->SetRows(FMemTableRes->Rows());
+    FMemTableRes->SetFrame(result.Frame);
+    DBGrid1->setColumnHidden(TTanSuatResultModel::ColKhung, result.Frame <= 1);
+    const std::vector<TBackTestRow>& shown = FMemTableRes->Rows();
+    FShownRange = shown.empty()
+                      ? QString()
+                      : ToQString(FormatDateDMY(shown.back().Ngay) + " - " + FormatDateDMY(shown.front().Ngay));
     lblKetQua->setText(ToQString(result.Summary));
-    lblNgauNhien->setText(ToQString(result.ChanceLine));
+    QStringList lines;
+    for (const std::string* line : {&result.FrameLine, &result.ChosenLine, &result.ChanceLine}) {
+        if (!line->empty()) {
+            lines << ToQString(*line);
+        }
+    }
+    lblNgauNhien->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TfrmTanSuat::ShowRunRefused(const QString& why)
+{
+    // Nothing of the old run may read as the answer to the new settings.
+    lblKetQua->setText(why);
+    lblNgauNhien->setText(FMemTableRes->rowCount() > 0
+                              ? QStringLiteral("Bảng dưới là kết quả lần chạy trước (%1).").arg(FShownRange)
+                              : QString());
+    ShowMessage(why);
+}
+
+bool TfrmTanSuat::ReadPayout(int& payout) const
+{
+    int value = 0;
+    if (!TryParseInt(edtTraThuong->text().trimmed().toStdString(), value) || value < 1 || value > kMaxPayout) {
+        return false;
+    }
+    payout = value;
+    return true;
+}
+
+void TfrmTanSuat::LoadChosenRule(const TSearchRule& rule, const TChosenOrigin& origin)
+{
+    {
+        const bool wasLoading = FLoadingRule;
+        FLoadingRule = true;
+        cboCachLay->setCurrentIndex(rule.ExcludeMode ? 0 : 1);
+        cboSapXep->setCurrentIndex(rule.Ascending ? 0 : 1);
+        SLDau->setText(QString::number(rule.Counts[KindHead]));
+        SLDuoi->setText(QString::number(rule.Counts[KindTail]));
+        SLTong->setText(QString::number(rule.Counts[KindSum]));
+        SLCham->setText(QString::number(rule.Counts[KindTouch]));
+        Edit2->setText(QString::number(rule.LookBack));
+        cboKhung->setCurrentIndex(0); // the search scores every day afresh
+        FLoadingRule = wasLoading;
+    }
+    FChosen = origin;
+}
+
+void TfrmTanSuat::DropChosenOrigin()
+{
+    if (!FLoadingRule) {
+        FChosen = TChosenOrigin{};
+    }
+}
+
+void TfrmTanSuat::SetUpKeyboard()
+{
+    // Enter in any field of the settings runs the back-test.
+    for (QLineEdit* edit : {Edit1, Edit2, SLDau, SLDuoi, SLTong, SLCham, edtTraThuong}) {
+        connect(edit, &QLineEdit::returnPressed, this, [this] { btnTestNguocClick(); });
+    }
+    // A hand-made change of the rule's settings makes it a rule of the player's own.
+    for (QLineEdit* edit : {Edit2, SLDau, SLDuoi, SLTong, SLCham, edtTraThuong}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { DropChosenOrigin(); });
+    }
+    for (QComboBox* box : {cboCachLay, cboSapXep, cboKhung}) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { DropChosenOrigin(); });
+    }
+    connect(mmChonViTri, &QPlainTextEdit::textChanged, this, [this] { DropChosenOrigin(); });
+    // Tab leaves the grid and the position list instead of moving inside them.
+    DBGrid1->setTabKeyNavigation(false);
+    mmChonViTri->setTabChangesFocus(true);
+    // The focus follows the screen: left group top to bottom, then the settings, the positions, the results.
+    QWidget* const order[] = {DateTimePicker1, DateTimePicker2, Edit1,       Edit2,     cboCachLay, cboSapXep,
+                              SLDau,           SLDuoi,          SLTong,      SLCham,    cboKhung,   edtTraThuong,
+                              btnTestNguoc,    btnXuatCSV,      mmChonViTri, tabKetQua, DBGrid1};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+void TfrmTanSuat::FitScreen()
+{
+    // Inside the screen's free area whatever its size and scaling (1366 x 768 at 100 %, 1920 x 1080 at 150 %):
+    // the grid and the chart take what the controls leave, and shrink first.
+    int width = kClientWidth;
+    int height = kClientHeight;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        constexpr int kFrameAllowance = 40; // title bar and borders
+        width = std::min(width, free.width());
+        height = std::min(height, free.height() - kFrameAllowance);
+    }
+    resize(width, height);
+    CentreOnScreen(this);
 }
 
 void TfrmTanSuat::btnXuatCSVClick()
@@ -475,7 +628,7 @@ void TfrmTanSuat::btnXuatCSVClick()
         return;
     }
 
-    const std::string content = BackTestRowsToCsv(rows, FMemTableRes->RuleTitle().toStdString());
+    const std::string content = BackTestRowsToCsv(rows, FMemTableRes->RuleTitle().toStdString(), FMemTableRes->Frame());
     // Written beside the target and renamed over it only when complete, so a failed write leaves no half file.
     QSaveFile file(path);
     const bool written =

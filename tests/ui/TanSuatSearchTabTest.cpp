@@ -97,8 +97,31 @@ TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSetting
     f.Window.DateTimePicker1->setDate(ToQDate(result.NewerFrom));
     f.Window.btnTestNguocClick();
     EXPECT_EQ(f.Window.TongCong(), chosen.Newer.Total);
-    // The line under the summary compares that run with a fair draw.
-    EXPECT_EQ(f.Window.lblNgauNhien->text(), QString::fromStdString(FormatChanceLine(chosen.Newer.Chance)));
+    // The line under the summary says where the rule was chosen and compares the newer part with a fair draw.
+    const QString chance = QString::fromStdString(FormatChanceLine(chosen.Newer.Chance));
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().startsWith(QStringLiteral("Quy tắc chọn từ ")));
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().endsWith(chance));
+
+    // Over the whole range, the older part included, the verdict is still that of the newer part alone.
+    f.Window.DateTimePicker1->setDate(ToQDate(result.OlderFrom));
+    f.Window.btnTestNguocClick();
+    EXPECT_NE(f.Window.TongCong(), chosen.Newer.Total);
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().endsWith(chance)) << f.Window.lblNgauNhien->text().toStdString();
+
+    // Over the older part alone there is no verdict at all.
+    f.Window.DateTimePicker2->setDate(ToQDate(result.OlderTo));
+    f.Window.DateTimePicker1->setDate(ToQDate(result.OlderFrom)); // the new to-date moved it by the day count
+    f.Window.btnTestNguocClick();
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().endsWith(
+        QStringLiteral("không đánh giá được: quy tắc được chọn trên chính những ngày này")));
+
+    // A hand-made change of any setting makes it the player's own rule: judged on every day again.
+    f.Window.SLDau->setText(QString::number(chosen.Rule.Counts[KindHead]));
+    EXPECT_TRUE(f.Window.ChosenOrigin().Given); // the same text is no change
+    f.Window.cboSapXep->setCurrentIndex(chosen.Rule.Ascending ? 1 : 0);
+    EXPECT_FALSE(f.Window.ChosenOrigin().Given);
+    f.Window.btnTestNguocClick();
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().startsWith(QStringLiteral("So với ngẫu nhiên: ")));
 }
 
 TEST(TanSuatSearchTabTest, AStoppedSearchShowsNothingAndClosingStopsARunningOne)
