@@ -38,6 +38,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -48,7 +49,7 @@ namespace {
 constexpr int kClientWidth = 685;
 // Fits a 1366 x 768 screen with its task bar and title bar; the grid and the chart take what the controls leave.
 constexpr int kClientHeight = 680;
-// Room for the settings' six rows: the rule, the frame and the payout, and the buttons.
+// Room for the settings' seven rows: the rule, the frame and the payout, and the buttons.
 constexpr int kGroupHeight = 215;
 
 // Sets a flag for as long as the window writes one of its own linked controls, and clears it on every way out,
@@ -198,8 +199,11 @@ void TfrmTanSuat::BuildControls()
 
     auto* groups = new QHBoxLayout();
     groups->setSpacing(4);
+    // As high as the settings need in the font in use, and never lower than the design's height.
+    grid2->setVerticalSpacing(4);
+    const int groupHeight = std::max(kGroupHeight, GroupBox2->minimumSizeHint().height());
     for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) {
-        box->setFixedHeight(kGroupHeight);
+        box->setFixedHeight(groupHeight);
     }
     groups->addWidget(GroupBox1, 34);
     groups->addWidget(GroupBox2, 38);
