@@ -135,6 +135,10 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
     grKetQua->verticalHeader()->setDefaultSectionSize(22);
     grKetQua->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grKetQua->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The counts and the verdict are read whole: they keep their width and the figures share the rest.
+    for (const int column : {ColCounts, ColSoNgay, ColNewerVerdict}) {
+        grKetQua->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     grKetQua->setToolTip(QStringLiteral("Nhấp đúp một dòng để nạp quy tắc vào phần Cài Đặt"));
 
     auto* inputsRow = new QHBoxLayout();

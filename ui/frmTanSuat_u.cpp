@@ -514,6 +514,8 @@ void TfrmTanSuat::ShowRunResult(TBackTestResult result)
     FChart->SetRows(FMemTableRes->Rows());
     FMemTableRes->SetFrame(result.Frame);
     DBGrid1->setColumnHidden(TTanSuatResultModel::ColKhung, result.Frame <= 1);
+    // The frame column takes its room from the rule text, whose whole text is in its tooltip.
+    DBGrid1->horizontalHeader()->resizeSection(TTanSuatResultModel::ColDanLoai, result.Frame <= 1 ? 250 : 210);
     const std::vector<TBackTestRow>& shown = FMemTableRes->Rows();
     FShownRange = shown.empty()
                       ? QString()

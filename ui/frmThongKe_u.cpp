@@ -2,20 +2,20 @@
 
 #include "ui/frmTanSuat_u.h"
 
-#include "stats/BackTestRun.h"
 #include "data/DataFolder.h"
-#include "ui/DateField.h"
-#include "stats/FullResult.h"
-#include "stats/Gan.h"
 #include "data/KQXSRecord.h"
-#include "ui/KetQuaPanel.h"
-#include "ui/MessageBox.h"
-#include "stats/NumberList.h"
-#include "stats/Positions.h"
-#include "ui/QtDispatcher.h"
-#include "ui/QtSupport.h"
 #include "data/RodaTable.h"
 #include "data/TextFormat.h"
+#include "stats/BackTestRun.h"
+#include "stats/FullResult.h"
+#include "stats/Gan.h"
+#include "stats/NumberList.h"
+#include "stats/Positions.h"
+#include "ui/DateField.h"
+#include "ui/KetQuaPanel.h"
+#include "ui/MessageBox.h"
+#include "ui/QtDispatcher.h"
+#include "ui/QtSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
