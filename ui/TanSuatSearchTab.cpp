@@ -322,6 +322,9 @@ TTanSuatSearchTab* AddSearchTab(TfrmTanSuat& window)
         in.ToDate = FromQDate(w->DateTimePicker2->date());
         in.PositionsText = w->mmChonViTri->toPlainText();
         in.PayoutOk = w->ReadPayout(in.Payout);
+        if (!in.PayoutOk) {
+            ShowMessage(QStringLiteral("Tỷ lệ trả thưởng \"%1\" không hợp lệ (1-100)").arg(w->edtTraThuong->text()));
+        }
         return in;
     };
     auto loadRule = [w](const TSearchRule& rule, const TChosenOrigin& origin) { w->LoadChosenRule(rule, origin); };

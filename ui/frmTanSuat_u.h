@@ -87,7 +87,7 @@ public:
     void LoadChosenRule(const TSearchRule& rule, const TChosenOrigin& origin);
     const TChosenOrigin& ChosenOrigin() const { return FChosen; }
 
-    // The payout field as a number 1..kMaxPayout; otherwise shows a message naming the text and returns false.
+    // The payout field as a number 1..kMaxPayout in `payout`; false (and `payout` unchanged) when it is not one.
     bool ReadPayout(int& payout) const;
 
     // From now on the window remembers its size and position and its settings (look-back, mode, order, counts,

@@ -124,6 +124,42 @@ TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSetting
     EXPECT_TRUE(f.Window.lblNgauNhien->text().startsWith(QStringLiteral("So với ngẫu nhiên: ")));
 }
 
+// The window's payout reaches the search, each row ends with its newer part's verdict in words, and a payout that
+// is not a number 1..100 starts nothing and says so.
+TEST(TanSuatSearchTabTest, UsesTheWindowsPayoutAndShowsEachRowsVerdict)
+{
+    TFixture f;
+    TSeamRecorder seams;
+    f.Tab->edtSoNgay->setText(QStringLiteral("9"));
+    f.Tab->edtTop->setText(QStringLiteral("5"));
+    f.Window.edtTraThuong->setText(QStringLiteral("abc"));
+    f.Tab->btnTim->click();
+    EXPECT_FALSE(f.Tab->IsRunning());
+    EXPECT_EQ(seams.Messages, QStringList{QStringLiteral("Tỷ lệ trả thưởng \"abc\" không hợp lệ (1-100)")});
+
+    f.Window.edtTraThuong->setText(QStringLiteral("80"));
+    f.Tab->btnTim->click();
+    ASSERT_TRUE(f.WaitForEnd());
+    const TSearchResult& result = f.Tab->Result();
+    ASSERT_TRUE(result.Ok) << result.Error;
+    TSearchParams params;
+    params.FromDate = FirstDay() + 30;
+    params.ToDate = FirstDay() + 159;
+    params.LookBacks = {9};
+    params.Top = 5;
+    params.Payout = 80;
+    const TSearchResult direct = RunSearch(f.Store.Rows(), params);
+    ASSERT_EQ(result.Rows.size(), direct.Rows.size());
+    const auto* model = qobject_cast<QStandardItemModel*>(f.Tab->grKetQua->model());
+    const int verdict = model->columnCount() - 1;
+    EXPECT_EQ(model->headerData(verdict, Qt::Horizontal).toString(), QStringLiteral("Mới: Kết luận"));
+    for (std::size_t i = 0; i < direct.Rows.size(); ++i) {
+        EXPECT_EQ(result.Rows[i].Older.Total, direct.Rows[i].Older.Total) << i;
+        EXPECT_EQ(model->item(static_cast<int>(i), verdict)->text(),
+                  QString::fromStdString(ChanceVerdict(direct.Rows[i].Newer.Chance)));
+    }
+}
+
 TEST(TanSuatSearchTabTest, AStoppedSearchShowsNothingAndClosingStopsARunningOne)
 {
     TFixture f;
