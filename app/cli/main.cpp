@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     RegisterResultCommands(app, context);
     RegisterGanCommands(app, context);
     RegisterLoCommands(app, context);
+    RegisterCauCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

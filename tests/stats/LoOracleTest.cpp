@@ -2,17 +2,18 @@
 // repeats, doubles and shared pairs are common, with Tết, the 2020 pause and a few missing days inside), every
 // table is recomputed from the records' texts alone and must agree with the engine's.
 #include "data/DrawCalendar.h"
-#include "data/KQXSMemoryManager_u.h"
 #include "stats/DacBiet.h"
 #include "stats/GanDan.h"
 #include "stats/LoKep.h"
 #include "stats/LoRoi.h"
 #include "stats/LoXien.h"
+#include "tests/stats/StatsTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -50,8 +51,25 @@ TTextStore RandomStore(unsigned seed, int days, int digitRange)
             r.*prize.Field = text;
         }
         store.Records.push_back(r);
-        store.Rows.push_back(TKQXSMemoryManager::ConvertToOptimized(r));
     }
+    // The engine reads the rows as the program does: the texts stored in a RODA.db and loaded.
+    TTempDir dir;
+    {
+        std::ofstream csv(dir / "days.csv");
+        csv << "Ngay";
+        for (const TPrizeInfo& prize : kPrizes) {
+            csv << ',' << prize.Column;
+        }
+        csv << '\n';
+        for (const TKQXSRecord& r : store.Records) {
+            csv << r.Ngay;
+            for (const TPrizeInfo& prize : kPrizes) {
+                csv << ',' << r.*prize.Field;
+            }
+            csv << '\n';
+        }
+    }
+    store.Rows = LoadRowsFromCsv((dir / "days.csv").string());
     store.Lo = BuildLoDays(store.Rows);
     return store;
 }
