@@ -61,7 +61,7 @@ void BM_LoadBundledHistory(benchmark::State& state)
         return;
     }
     // What the store holds: the digit rows, the records and their texts' heap blocks.
-    const double digitBytes = static_cast<double>(store.OptimizedData().capacity() * sizeof(TKQXSOptimized));
+    const double digitBytes = static_cast<double>(store.OptimizedRows().size() * sizeof(TKQXSOptimized));
     double recordBytes = static_cast<double>(store.OriginalData().capacity() * sizeof(TKQXSRecord));
     for (const TKQXSRecord& r : store.OriginalData()) {
         recordBytes += static_cast<double>(HeapBytes(r.Ngay) + HeapBytes(r.Thu));
@@ -92,7 +92,7 @@ void BM_LoadDigitRowsOnly(benchmark::State& state)
     }
     state.counters["rows"] = store.GetOptimizedCount();
     state.counters["digit_rows_KiB"] =
-        static_cast<double>(store.OptimizedData().capacity() * sizeof(TKQXSOptimized)) / 1024;
+        static_cast<double>(store.OptimizedRows().size() * sizeof(TKQXSOptimized)) / 1024;
 }
 BENCHMARK(BM_LoadDigitRowsOnly)->Unit(benchmark::kMillisecond);
 

@@ -102,6 +102,15 @@ bool FillDigitRow(TDateValue ngay, std::string_view thu, PrizeText&& prizeText, 
 
 } // namespace
 
+TKQXSOptimized TKQXSMemoryManager::ConvertToOptimized(const TKQXSRecord& record)
+{
+    TKQXSOptimized row;
+    FillDigitRow(
+        record.NgayDate, record.Thu, [&record](std::size_t p) -> std::string_view { return record.*kPrizes[p].Field; },
+        row);
+    return row;
+}
+
 TDateValue TKQXSMemoryManager::ParseNgayText(std::string_view text)
 {
     TDateValue value = 0;

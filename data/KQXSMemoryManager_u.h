@@ -65,15 +65,19 @@ public:
     // or not below the count; the store is left as it was.
     TKQXSRecord GetOriginalRecord(int Index) const;
 
+    const std::vector<TKQXSRecord>& OriginalData() const { return FOriginalData; }
     // The digit rows without a copy; valid until the next load or Clear.
     std::span<const TKQXSOptimized> OptimizedRows() const { return FOptimizedData; }
 
+    bool IsLoading() const { return FIsLoading; }
     int TotalCount() const { return FTotalCount; }
 
     TLoadProgressEvent OnLoadProgress;
     TLoadCompleteEvent OnLoadComplete;
     TPumpHook OnPump;
 
+    // The digit row of a record (MissingDigit at the places without a digit), whether the record is valid or not.
+    static TKQXSOptimized ConvertToOptimized(const TKQXSRecord& record);
     // The date value of a stored Ngay text, or 0 when it is not a real 'yyyy-mm-dd' date.
     static TDateValue ParseNgayText(std::string_view text);
     // NgayDate above 0 and every prize with a digit at each of its group's places (blanks around it stripped,

@@ -97,7 +97,7 @@ TEST_F(MemoryManagerTest, InvalidRowsAreCountedButHaveNoDigitRow)
     // The last row read is the unreadable 2024-13-01 row, whose date value is 0; it is not the newest day.
     EXPECT_EQ(store->GetOriginalRecord(7).Ngay, "2024-13-01");
     EXPECT_EQ(store->GetLastUpdateDate(), EncodeDate(2024, 1, 12));
-    EXPECT_EQ(store->GetOptimizedRecord(1).Ngay, EncodeDate(2024, 1, 9));
+    EXPECT_EQ(store->OptimizedRows()[1].Ngay, EncodeDate(2024, 1, 9));
 }
 
 // The computing programs load the digit rows alone; they must keep exactly the days, digits and weekday codes a
@@ -133,8 +133,8 @@ TEST_F(MemoryManagerTest, DigitRowsOnlyLoadKeepsTheSameDigitRows)
     ASSERT_EQ(digits->GetOptimizedCount(), full->GetOptimizedCount());
     for (int i = 0; i < full->GetOptimizedCount(); ++i) {
         SCOPED_TRACE(i);
-        const TKQXSOptimized a = full->GetOptimizedRecord(i);
-        const TKQXSOptimized b = digits->GetOptimizedRecord(i);
+        const TKQXSOptimized a = full->OptimizedRows()[i];
+        const TKQXSOptimized b = digits->OptimizedRows()[i];
         EXPECT_EQ(a.Ngay, b.Ngay);
         EXPECT_EQ(a.Thu, b.Thu);
         EXPECT_EQ(a.Digits, b.Digits);
@@ -146,9 +146,9 @@ TEST_F(MemoryManagerTest, DigitRowsOnlyLoadKeepsTheSameDigitRows)
         EXPECT_TRUE(TKQXSMemoryManager::IsValidRecord(*record));
         EXPECT_EQ(TKQXSMemoryManager::ConvertToOptimized(*record).Digits, b.Digits);
     }
-    EXPECT_EQ(digits->GetOptimizedRecord(0).ThuText(), "T6x");
-    EXPECT_EQ(digits->GetOptimizedRecord(0).Digits[0], 1);
-    EXPECT_EQ(digits->GetOptimizedRecord(1).Ngay, EncodeDate(2024, 1, 7));
+    EXPECT_EQ(digits->OptimizedRows()[0].ThuText(), "T6x");
+    EXPECT_EQ(digits->OptimizedRows()[0].Digits[0], 1);
+    EXPECT_EQ(digits->OptimizedRows()[1].Ngay, EncodeDate(2024, 1, 7));
     EXPECT_EQ(full->InvalidDates(10), (std::vector<std::string>{"2024-01-06", "2024-01-08", "2024-02-30"}));
 }
 
@@ -350,17 +350,7 @@ TEST_F(MemoryManagerTest, AccessorsRefuseOutOfRangeIndexes)
 {
     auto store = MakeStore(MakeDatabase(Dir.Path(), {MakeRecord(EncodeDate(2024, 1, 5), '3')}));
     store->LoadFromDatabase();
-    EXPECT_EQ(store->GetDigitAt(0, 0), 3);
-    EXPECT_EQ(store->GetDigitAt(0, 107), MissingDigit);
-    EXPECT_EQ(store->GetDigitAt(0, -1), MissingDigit);
-    EXPECT_EQ(store->GetDigitAt(1, 0), MissingDigit);
-    EXPECT_EQ(store->GetDigitAt(-1, 0), MissingDigit);
-    try {
-        store->GetOptimizedRecord(1);
-        FAIL();
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "Invalid optimized record index: 1");
-    }
+    EXPECT_EQ(store->OptimizedRows()[0].Digits[0], 3);
     try {
         store->GetOriginalRecord(-1);
         FAIL();
