@@ -43,6 +43,11 @@ bool IsSettingsFileTooLarge(const std::filesystem::path& AFile);
 // was not replaced; it is then as it was. Never throws.
 bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABytes, std::string& AError);
 
+// The text with every CR LF made a LF; a lone CR stays. The settings file is written with LF line ends on every
+// system (the settings writer ends lines with CR LF on Windows), so a file moved between systems, or compared
+// with an older save, reads the same byte for byte.
+std::string WithLfLineEnds(std::string_view AText);
+
 // Reads a setting's integer: decimal with an optional sign, or hexadecimal after "0x" (or "0X"); blanks around it
 // are ignored. False (and AValue untouched) for anything else, or a value outside 32-bit signed range.
 bool TryParseIniInteger(std::string_view AText, int& AValue);

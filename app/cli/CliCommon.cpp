@@ -40,7 +40,7 @@ void TCliContext::AddDirOption(CLI::App& command)
 TDataFolder TCliContext::Folder() const
 {
     if (!FDirOption.empty()) {
-        return {std::filesystem::path(FDirOption), TDataLayout::Given};
+        return {PathFromUtf8(FDirOption), TDataLayout::Given};
     }
     try {
         return ChooseDataFolder(FExeDir);
@@ -57,7 +57,7 @@ std::shared_ptr<TDBConnection> TCliContext::OpenDatabase() const
         const auto bundled = BundledHistoryPath(FExeDir);
         try {
             EnsureDatabase(folder.Folder, bundled, [&] {
-                std::cerr << "First start: making " << path.string() << " from the bundled history " << bundled.string()
+                std::cerr << "First start: making " << PathToUtf8(path) << " from the bundled history " << PathToUtf8(bundled)
                           << '\n';
             });
         } catch (const TDataFolderError& e) {
@@ -74,10 +74,10 @@ std::shared_ptr<TDBConnection> TCliContext::OpenDatabase() const
     try {
         hasTable = connection->HasRodaTable();
     } catch (const std::exception& e) {
-        throw TCliFailure{"Cannot read database \"" + path.string() + "\": " + e.what()};
+        throw TCliFailure{"Cannot read database \"" + PathToUtf8(path) + "\": " + e.what()};
     }
     if (!hasTable) {
-        throw TCliFailure{"Database \"" + path.string() + "\" has no table RODA"};
+        throw TCliFailure{"Database \"" + PathToUtf8(path) + "\" has no table RODA"};
     }
     // Reads map the file instead of copying each page into a heap block: a command that reads the whole history
     // once then touches far fewer fresh pages of memory (each costs a page fault). Writes are not affected.
@@ -107,7 +107,7 @@ std::unique_ptr<TKQXSMemoryManager> TCliContext::LoadStore(TLoadScope scope,
     store->LoadFromDatabase(scope);
     store->OnLoadComplete = nullptr;
     if (!ok) {
-        throw TCliFailure{"Loading \"" + DatabasePath().string() + "\" failed: " + message};
+        throw TCliFailure{"Loading \"" + PathToUtf8(DatabasePath()) + "\" failed: " + message};
     }
     if (connectionOut) {
         *connectionOut = connection;
