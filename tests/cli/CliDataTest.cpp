@@ -1,5 +1,6 @@
 // The data commands of morvanel-cli, run as a user runs them: the real program on files in a temp dir.
 #include "tests/TestSupport.h"
+#include "data/Utf8Path.h"
 #include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 using namespace morvanel;
 using namespace morvanel::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -74,24 +76,38 @@ TEST(CliData, InfoNamesTheFileWhenItIsMissingCorruptOrHasNoTable)
     EXPECT_NE(other.Output.find("has no table RODA"), std::string::npos) << other.Output;
 }
 
+// Folder and file names with Vietnamese letters reach the files and come back in the messages as typed.
 TEST(CliData, ImportReportsRefusedLinesAndExitsNonZero)
 {
-    TTempDir dir;
-    const auto csv = dir / "days.csv";
-    std::ofstream(csv) << "Ngay,GDB,G1_1,G2_1,G2_2,G3_1,G3_2,G3_3,G3_4,G3_5,G3_6,G4_1,G4_2,G4_3,G4_4,G5_1,G5_2,G5_3,"
-                          "G5_4,G5_5,G5_6,G6_1,G6_2,G6_3,G7_1,G7_2,G7_3,G7_4\n"
-                          "2024-01-05,12345,70007,36045,86266,43245,86597,96907,64259,29128,34418,4798,2538,4545,1644,"
-                          "7342,9223,8696,4083,6273,1176,694,453,477,09,03,58,07\n"
-                          "2024-01-32,12345\n";
-    const TRunTogether run = RunCli(WithDir({"import", Utf8(csv)}, dir));
-    EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_NE(run.Output.find("days.csv:3: refused"), std::string::npos) << run.Output;
-    EXPECT_NE(run.Output.find("Imported 1 of 2 rows"), std::string::npos) << run.Output;
+    for (const std::string& folderName : {std::string("data"), std::string("Dữ liệu")}) {
+        SCOPED_TRACE(folderName);
+        TTempDir scratch;
+        const fs::path dir = scratch.Path() / PathFromUtf8(folderName);
+        fs::create_directories(dir);
+        const fs::path csv = dir / PathFromUtf8(folderName == "data" ? "days.csv" : "ngày.csv");
+        std::ofstream(csv) << "Ngay,GDB,G1_1,G2_1,G2_2,G3_1,G3_2,G3_3,G3_4,G3_5,G3_6,G4_1,G4_2,G4_3,G4_4,G5_1,G5_2,"
+                              "G5_3,G5_4,G5_5,G5_6,G6_1,G6_2,G6_3,G7_1,G7_2,G7_3,G7_4\n"
+                              "2024-01-05,12345,70007,36045,86266,43245,86597,96907,64259,29128,34418,4798,2538,4545,"
+                              "1644,7342,9223,8696,4083,6273,1176,694,453,477,09,03,58,07\n"
+                              "2024-01-32,12345\n";
+        const std::vector<std::string> dirOption{"--dir", Utf8(dir)};
+        TRunTogether run = RunCli({"import", dirOption[0], dirOption[1], Utf8(csv)});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Output.find(Utf8(csv) + ":3: refused"), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find("Imported 1 of 2 rows into " + Utf8(dir / "RODA.db")), std::string::npos)
+            << run.Output;
 
-    const TRunTogether info = RunCli(WithDir({"info"}, dir));
-    EXPECT_EQ(info.ExitCode, 0) << info.Output;
-    EXPECT_NE(info.Output.find("RODA có: 1 ngày (đến 05/01/2024)"), std::string::npos) << info.Output;
-    EXPECT_NE(info.Output.find("09  03  58  07"), std::string::npos) << info.Output;
+        run = RunCli({"info", dirOption[0], dirOption[1]});
+        EXPECT_EQ(run.ExitCode, 0) << run.Output;
+        EXPECT_NE(run.Output.find("Data folder: " + Utf8(dir) + " (given)"), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find("RODA có: 1 ngày (đến 05/01/2024)"), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find("09  03  58  07"), std::string::npos) << run.Output;
+
+        const fs::path missing = dir / PathFromUtf8("không có.csv");
+        run = RunCli({"import", dirOption[0], dirOption[1], Utf8(missing)});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Output.find("Cannot read \"" + Utf8(missing) + "\""), std::string::npos) << run.Output;
+    }
 }
 
 TEST(CliData, InfoListsTheFirstTenInvalidDays)
