@@ -57,8 +57,8 @@ std::shared_ptr<TDBConnection> TCliContext::OpenDatabase() const
         const auto bundled = BundledHistoryPath(FExeDir);
         try {
             EnsureDatabase(folder.Folder, bundled, [&] {
-                std::cerr << "First start: making " << PathToUtf8(path) << " from the bundled history " << PathToUtf8(bundled)
-                          << '\n';
+                std::cerr << "First start: making " << PathToUtf8(path) << " from the bundled history "
+                          << PathToUtf8(bundled) << '\n';
             });
         } catch (const TDataFolderError& e) {
             throw TCliFailure{e.what()};

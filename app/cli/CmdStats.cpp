@@ -1,14 +1,14 @@
 // The statistics commands: stats, sets, backtest. Each reads its inputs as the windows' controls would, calls the
 // statistics engine and prints aligned tables with the windows' own column titles, or JSON with --json. A stop
 // of the engine prints its Vietnamese message on standard error and ends with exit code 1.
+#include "app/cli/CliCommon.h"
+#include "data/TextFormat.h"
 #include "stats/BackTestCsv.h"
 #include "stats/BackTestRun.h"
-#include "app/cli/CliCommon.h"
 #include "stats/Equity.h"
 #include "stats/Positions.h"
 #include "stats/Selection.h"
 #include "stats/Statistics.h"
-#include "data/TextFormat.h"
 
 #include <charconv>
 #include <fstream>

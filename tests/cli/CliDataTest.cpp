@@ -1,6 +1,6 @@
 // The data commands of morvanel-cli, run as a user runs them: the real program on files in a temp dir.
-#include "tests/TestSupport.h"
 #include "data/Utf8Path.h"
+#include "tests/TestSupport.h"
 #include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>

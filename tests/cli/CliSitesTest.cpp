@@ -2,8 +2,8 @@
 // structure, run as the user runs it: a day that cannot be read is not stored and is fetched by the next run, and a
 // database that cannot be written fails the update with its reason in the log.
 
-#include "tests/cli/CliTestSupport.h"
 #include "tests/TestSupport.h"
+#include "tests/cli/CliTestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "update/UpdaterFiles.h"
 

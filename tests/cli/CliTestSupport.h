@@ -82,7 +82,7 @@ private:
             return false;
         }
         return ::SetFileAttributesW(FPath.c_str(), AOn ? (attributes | FILE_ATTRIBUTE_READONLY)
-                                                      : (attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) != 0;
+                                                       : (attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) != 0;
 #else
         if (::geteuid() != 0) {
             return ::chmod(FPath.c_str(), AOn ? 0444 : 0644) == 0;

@@ -1,7 +1,7 @@
 // morvanel-cli update and parse, run as the user runs them, against a loopback server and a temp dir.
 
-#include "tests/cli/CliTestSupport.h"
 #include "tests/TestSupport.h"
+#include "tests/cli/CliTestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "update/UpdaterFiles.h"
 
@@ -20,11 +20,11 @@ using test::MakeResultPage;
 using test::PublishedDraw;
 using test::ReadFile;
 using test::RunCli;
-using test::Utf8;
 using test::TRun;
 using test::TScriptedServer;
 using test::TSeenRequest;
 using test::TTempDir;
+using test::Utf8;
 
 class CliTest : public ::testing::Test
 {
@@ -127,7 +127,8 @@ TEST_F(CliTest, ParseShowsTheRecordAndTheReaderThatReadIt)
     EXPECT_NE(run.Out.find("94533"), std::string::npos) << run.Out;
 
     // A day not on the page is a failure with every reader's reason, never a neighbouring day.
-    run = RunCli(dir, {"parse", fixtures + "/site2-three-days-newest-first.html", "--date", "2026-08-19", "--source", "2"});
+    run = RunCli(dir,
+                 {"parse", fixtures + "/site2-three-days-newest-first.html", "--date", "2026-08-19", "--source", "2"});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Out, "");
     EXPECT_NE(run.Err.find("source 2: dates on page 22/08/2026, 21/08/2026, 20/08/2026, asked 19/08/2026"),

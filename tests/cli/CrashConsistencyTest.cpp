@@ -1,5 +1,5 @@
-// morvanel-cli update killed at once (SIGKILL, TerminateProcess) at moments spread over its run: RODA.db stays whole, holds only days
-// exactly as served, and the next run fetches the rest.
+// morvanel-cli update killed at once (SIGKILL, TerminateProcess) at moments spread over its run: RODA.db stays whole,
+// holds only days exactly as served, and the next run fetches the rest.
 
 #include "tests/update/ProcessTestSupport.h"
 

@@ -74,7 +74,9 @@ TEST(DataFolder, ProgramBesideRodaDbIsPortableOtherwiseTheUserDataFolder)
          PathFromUtf8("C:\\Users\\Nguyễn Văn Ánh\\AppData\\Local\\morvanel"),
          TDataLayout::UserData},
         {installedDir, {{"LOCALAPPDATA", "rel"}}, "", TDataLayout::UserData},
-        {installedDir, {{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", "C:\\xdg"}, {"HOME", "C:\\home"}}, "",
+        {installedDir,
+         {{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", "C:\\xdg"}, {"HOME", "C:\\home"}},
+         "",
          TDataLayout::UserData},
 #else
         {portableDir, {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/u"}}, portableDir, TDataLayout::Portable},

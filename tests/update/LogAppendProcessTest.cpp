@@ -43,7 +43,8 @@ TEST(LogAppendProcessTest, ThreeProgramsAppendingAtOnceKeepEveryLineWhole)
         EXPECT_EQ(i, next[tag]) << "a line of " << tag << " is missing or out of order";
         next[tag] = i + 1;
         const std::string fill = line.substr(close + 2, line.size() - close - 3);
-        EXPECT_EQ(fill, std::string(static_cast<std::size_t>(40 + (i % 13) * 97), tag[0])) << "line torn or overwritten";
+        EXPECT_EQ(fill, std::string(static_cast<std::size_t>(40 + (i % 13) * 97), tag[0]))
+            << "line torn or overwritten";
     }
     EXPECT_EQ(lines, kLines * static_cast<long>(tags.size()));
 }

@@ -80,8 +80,8 @@ inline void AppendQuotedArgument(std::wstring& ALine, const std::wstring& AArgum
 inline HANDLE OpenForChild(const std::filesystem::path& AFile)
 {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return ::CreateFileW(AFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return ::CreateFileW(AFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 #endif
 
@@ -107,9 +107,9 @@ inline TProcessId StartProgram(const std::string& AProgram, const std::vector<st
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     const std::wstring program = WideFromUtf8(AProgram);
-    const bool started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-                         ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                          &startup, &process);
+    const bool started =
+        out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+        ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     for (const HANDLE h : {out, err}) {
         if (h != INVALID_HANDLE_VALUE) {
             ::CloseHandle(h);
