@@ -203,7 +203,7 @@ TEST(DataFolder, BadFolderOrBundledHistoryIsNamedAndLeavesNoRodaDb)
 TEST(DataFolder, FolderWithVietnameseLettersKeepsItsNameInFilesAndMessages)
 {
     TTempDir dir;
-    const fs::path user = dir / PathFromUtf8("Nguyễn Văn Ánh");
+    const fs::path user = dir.Path() / PathFromUtf8("Nguyễn Văn Ánh");
     const fs::path csv = dir / "xsmb.csv";
     WriteText(csv, TwoDays());
 
@@ -214,7 +214,7 @@ TEST(DataFolder, FolderWithVietnameseLettersKeepsItsNameInFilesAndMessages)
 
     // A bundled history refused half-way leaves neither the new file nor its journal, and the message spells
     // the folder as it is.
-    const fs::path other = dir / PathFromUtf8("Dữ liệu");
+    const fs::path other = dir.Path() / PathFromUtf8("Dữ liệu");
     WriteText(csv, ExpectedCsvHeader() + "\n2005-01-01" + kDayTail + "2005-01-02,8138" + kDayTail.substr(6));
     try {
         EnsureDatabase(other, csv);
@@ -224,12 +224,13 @@ TEST(DataFolder, FolderWithVietnameseLettersKeepsItsNameInFilesAndMessages)
     }
     EXPECT_EQ(Names(other), std::vector<std::string>{});
 
-    WriteText(dir / PathFromUtf8("Tệp"), "a file where a folder is needed");
+    WriteText(dir.Path() / PathFromUtf8("Tệp"), "a file where a folder is needed");
     try {
-        EnsureDatabase(dir / PathFromUtf8("Tệp") / "morvanel", csv);
+        EnsureDatabase(dir.Path() / PathFromUtf8("Tệp") / "morvanel", csv);
         ADD_FAILURE() << "no error";
     } catch (const TDataFolderError& e) {
-        EXPECT_NE(std::string(e.what()).find(PathToUtf8(dir / PathFromUtf8("Tệp") / "morvanel")), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find(PathToUtf8(dir.Path() / PathFromUtf8("Tệp") / "morvanel")),
+                  std::string::npos)
             << e.what();
     }
 }
