@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <random>
+#include <thread>
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -181,6 +182,15 @@ bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABy
             return false;
         }
         std::filesystem::rename(temporary, AFile, ec);
+#ifdef _WIN32
+        // Windows refuses to replace a file that another program holds open (a start reading the settings,
+        // another save loading them) for as long as it reads; that takes milliseconds, so the save waits for it.
+        for (int attempt = 0; ec == std::errc::permission_denied && attempt < 400; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ec.clear();
+            std::filesystem::rename(temporary, AFile, ec);
+        }
+#endif
         if (ec) {
             AError = "cannot replace \"" + PathToUtf8(AFile) + "\": " + ec.message();
             std::error_code ignored;

@@ -81,8 +81,22 @@ private:
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             return false;
         }
-        return ::SetFileAttributesW(FPath.c_str(), AOn ? (attributes | FILE_ATTRIBUTE_READONLY)
-                                                       : (attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) != 0;
+        if (!::SetFileAttributesW(FPath.c_str(), AOn ? (attributes | FILE_ATTRIBUTE_READONLY)
+                                                     : (attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))) {
+            return false;
+        }
+        if (!AOn) {
+            return true;
+        }
+        // Wine run by root keeps the attribute but lets every write through: that is no read-only file.
+        const HANDLE probe = ::CreateFileW(FPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            return true;
+        }
+        ::CloseHandle(probe);
+        ::SetFileAttributesW(FPath.c_str(), attributes);
+        return false;
 #else
         if (::geteuid() != 0) {
             return ::chmod(FPath.c_str(), AOn ? 0444 : 0644) == 0;
