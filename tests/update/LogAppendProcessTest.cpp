@@ -15,6 +15,9 @@ using namespace test;
 
 TEST(LogAppendProcessTest, ThreeProgramsAppendingAtOnceKeepEveryLineWhole)
 {
+    if (RunningUnderWine()) {
+        GTEST_SKIP() << "wine's appends are not one step between processes";
+    }
     TTempDir dir;
     const auto log = dir / "DAVARurezav.log";
     constexpr long kLines = 400;

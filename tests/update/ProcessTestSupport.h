@@ -207,6 +207,18 @@ inline bool TryExitCode(TProcessId AProcess, int& ACode)
 #endif
 }
 
+// True when this Windows program runs under wine, whose file writes do not keep Windows' guarantees between
+// processes (an append-only handle's write in one piece, a rename seen whole by a reader).
+inline bool RunningUnderWine()
+{
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
 struct TProgramRun
 {
     int ExitCode = -1; // -1 when it could not be started or did not end in time

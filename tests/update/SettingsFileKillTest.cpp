@@ -117,6 +117,9 @@ TEST_F(SettingsFileKillTest, KillWhileSavingLeavesTheOldFileOrTheNewOneWhole)
 
 TEST_F(SettingsFileKillTest, TwoProgramsSavingAtOnceLeaveAWholeFileAtEveryMoment)
 {
+    if (RunningUnderWine()) {
+        GTEST_SKIP() << "under wine a reader can meet a file that a rename has not put in place whole";
+    }
     // Different numbers, so that the two programs' files differ in length.
     const TProcessId first = StartSaver("first", 1, 50);
     const TProcessId second = StartSaver("second", 1000000, 50);
