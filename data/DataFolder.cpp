@@ -2,6 +2,7 @@
 
 #include "data/CsvImport.h"
 #include "data/DBConnection.h"
+#include "data/Utf8Path.h"
 
 #include <SQLiteCpp/Exception.h>
 
@@ -12,8 +13,13 @@
 #include <random>
 
 #ifdef _WIN32
+// The toolchain may define these already (MinGW's does); a second definition is a warning.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #endif
 
@@ -31,7 +37,7 @@ constexpr auto kStalePartialAge = std::chrono::minutes(1);
 
 std::string Quoted(const fs::path& path)
 {
-    return "\"" + path.string() + "\"";
+    return "\"" + PathToUtf8(path) + "\"";
 }
 
 bool IsAbsoluteHome(const fs::path& path)
@@ -46,7 +52,7 @@ void RemoveStalePartials(const fs::path& folder)
     const auto now = fs::file_time_type::clock::now();
     const std::string prefix = std::string(kDatabaseName) + ".";
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = PathToUtf8(it->path().filename());
         if (name.rfind(prefix, 0) != 0 || name.find(kPartialSuffix) == std::string::npos) {
             continue;
         }
@@ -73,7 +79,9 @@ void RemoveQuietly(const fs::path& file)
 {
     std::error_code ec;
     fs::remove(file, ec);
-    fs::remove(fs::path(file.string() + "-journal"), ec);
+    fs::path journal = file;
+    journal += "-journal"; // appended to the path itself: a round trip through a narrow string mangles letters
+    fs::remove(journal, ec);
 }
 
 // Fills the new file at `partial` from the bundled CSV; throws TDataFolderError naming the CSV or the folder.

@@ -1,7 +1,8 @@
 if(EXISTS "${DIR}/RODA.db")
     return()
 endif()
-execute_process(COMMAND "${CLI}" import --dir "${DIR}" "${CSV}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# EMULATOR runs the program when it was built for another system (wine for Windows); empty otherwise.
+execute_process(COMMAND ${EMULATOR} "${CLI}" import --dir "${DIR}" "${CSV}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
     file(REMOVE "${DIR}/RODA.db")
     message(FATAL_ERROR "Making RODA.db from ${CSV} failed: ${err}")

@@ -681,7 +681,7 @@ void TKQXSAutoUpdater::SaveSettings()
             throw std::runtime_error("cannot write \"" + FConfigFile.string() + "\": out of memory");
         }
         std::string why;
-        if (!ReplaceFileWhole(FConfigFile, text, why)) {
+        if (!ReplaceFileWhole(FConfigFile, WithLfLineEnds(text), why)) {
             throw std::runtime_error(why);
         }
         Log("Settings saved to config file");

@@ -1,6 +1,7 @@
 #include "update/UpdaterFiles.h"
 
 #include "data/TextFormat.h"
+#include "data/Utf8Path.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,10 +14,16 @@
 #include <fcntl.h>
 #include <mutex>
 #include <random>
+#include <thread>
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
-#include <share.h>
-#include <sys/stat.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -55,15 +62,19 @@ bool AppendLogLine(const std::filesystem::path& AFile, const std::string& ALine)
         std::lock_guard<std::mutex> guard(mutex);
         RotateLogIfLarge(AFile);
 #ifdef _WIN32
-        int fd = -1;
-        _wsopen_s(&fd, AFile.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
-                  _S_IREAD | _S_IWRITE);
-        if (fd < 0) {
+        // Only a handle opened for appending alone (FILE_APPEND_DATA without FILE_WRITE_DATA) makes the system put
+        // each write at the end in one step; the C runtime's _O_APPEND seeks to the end and then writes, so two
+        // programs could write over each other's line. Sharing delete lets another program rotate the log meanwhile.
+        const HANDLE file =
+            ::CreateFileW(AFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
             return false;
         }
-        const long long written = ::_write(fd, ALine.data(), static_cast<unsigned>(ALine.size()));
-        ::_close(fd);
-        return written == static_cast<long long>(ALine.size());
+        DWORD written = 0;
+        const BOOL ok = ::WriteFile(file, ALine.data(), static_cast<DWORD>(ALine.size()), &written, nullptr);
+        ::CloseHandle(file);
+        return ok && written == ALine.size();
 #else
         const int fd = ::open(AFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0) {
@@ -125,12 +136,12 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& AFile)
 // a program killed while writing, and nobody will rename them any more.
 void RemoveStaleTemporaries(const std::filesystem::path& AFile)
 {
-    const std::string prefix = AFile.filename().string() + ".";
+    const std::string prefix = PathToUtf8(AFile.filename()) + ".";
     const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
     const std::filesystem::path folder = AFile.has_parent_path() ? AFile.parent_path() : ".";
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = PathToUtf8(it->path().filename());
         std::error_code fileError;
         if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp") &&
             it->is_regular_file(fileError) && std::filesystem::last_write_time(it->path(), fileError) < before &&
@@ -165,14 +176,23 @@ bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABy
         written = (file != nullptr && std::fclose(file) == 0) && written;
         std::error_code ec;
         if (!written) {
-            AError = "cannot write \"" + temporary.string() +
+            AError = "cannot write \"" + PathToUtf8(temporary) +
                      "\": " + (writeErrno != 0 ? std::strerror(writeErrno) : "write failed");
             std::filesystem::remove(temporary, ec);
             return false;
         }
         std::filesystem::rename(temporary, AFile, ec);
+#ifdef _WIN32
+        // Windows refuses to replace a file that another program holds open (a start reading the settings,
+        // another save loading them) for as long as it reads; that takes milliseconds, so the save waits for it.
+        for (int attempt = 0; ec == std::errc::permission_denied && attempt < 400; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ec.clear();
+            std::filesystem::rename(temporary, AFile, ec);
+        }
+#endif
         if (ec) {
-            AError = "cannot replace \"" + AFile.string() + "\": " + ec.message();
+            AError = "cannot replace \"" + PathToUtf8(AFile) + "\": " + ec.message();
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
             return false;
@@ -182,6 +202,19 @@ bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABy
         AError = e.what();
         return false;
     }
+}
+
+std::string WithLfLineEnds(std::string_view AText)
+{
+    std::string text;
+    text.reserve(AText.size());
+    for (std::size_t i = 0; i < AText.size(); ++i) {
+        if (AText[i] == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n') {
+            continue;
+        }
+        text.push_back(AText[i]);
+    }
+    return text;
 }
 
 bool TryParseIniInteger(std::string_view AText, int& AValue)

@@ -14,7 +14,7 @@ void TCliContext::AddDirOption(CLI::App& command)
 TDataFolder TCliContext::Folder() const
 {
     if (!FDirOption.empty()) {
-        return {std::filesystem::path(FDirOption), TDataLayout::Given};
+        return {PathFromUtf8(FDirOption), TDataLayout::Given};
     }
     try {
         return ChooseDataFolder(FExeDir);
@@ -31,8 +31,8 @@ std::shared_ptr<TDBConnection> TCliContext::OpenDatabase() const
         const auto bundled = BundledHistoryPath(FExeDir);
         try {
             EnsureDatabase(folder.Folder, bundled, [&] {
-                std::cerr << "First start: making " << path.string() << " from the bundled history " << bundled.string()
-                          << '\n';
+                std::cerr << "First start: making " << PathToUtf8(path) << " from the bundled history "
+                          << PathToUtf8(bundled) << '\n';
             });
         } catch (const TDataFolderError& e) {
             throw TCliFailure{e.what()};
@@ -48,10 +48,10 @@ std::shared_ptr<TDBConnection> TCliContext::OpenDatabase() const
     try {
         hasTable = connection->HasRodaTable();
     } catch (const std::exception& e) {
-        throw TCliFailure{"Cannot read database \"" + path.string() + "\": " + e.what()};
+        throw TCliFailure{"Cannot read database \"" + PathToUtf8(path) + "\": " + e.what()};
     }
     if (!hasTable) {
-        throw TCliFailure{"Database \"" + path.string() + "\" has no table RODA"};
+        throw TCliFailure{"Database \"" + PathToUtf8(path) + "\" has no table RODA"};
     }
     connection->PreferMappedReads();
     return connection;
@@ -71,7 +71,7 @@ std::unique_ptr<TKQXSMemoryManager> TCliContext::LoadStore(TLoadScope scope,
     store->LoadFromDatabase(scope);
     store->OnLoadComplete = nullptr;
     if (!ok) {
-        throw TCliFailure{"Loading \"" + DatabasePath().string() + "\" failed: " + message};
+        throw TCliFailure{"Loading \"" + PathToUtf8(DatabasePath()) + "\" failed: " + message};
     }
     if (connectionOut) {
         *connectionOut = connection;

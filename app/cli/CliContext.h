@@ -4,6 +4,7 @@
 #include "data/DBConnection.h"
 #include "data/DataFolder.h"
 #include "data/KQXSMemoryManager_u.h"
+#include "data/Utf8Path.h"
 
 #include <CLI/CLI.hpp>
 

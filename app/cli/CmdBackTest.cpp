@@ -117,7 +117,7 @@ std::array<int, kKindCount> ReadCounts(const std::string& text)
 
 void WriteBackTestCsv(const std::string& path, const TBackTestResult& result)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     if (!out) {
         throw TCliFailure{"Cannot write \"" + path + "\""};
     }

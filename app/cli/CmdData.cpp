@@ -22,12 +22,12 @@ void RunInit(const TCliContext& context)
     } catch (const TDatabaseError& e) {
         throw TCliFailure{e.what()};
     }
-    std::cout << "Created " << context.DatabasePath().string() << " with an empty table RODA\n";
+    std::cout << "Created " << PathToUtf8(context.DatabasePath()) << " with an empty table RODA\n";
 }
 
 void RunImport(const TCliContext& context, const std::string& csvPath)
 {
-    std::ifstream in(csvPath, std::ios::binary);
+    std::ifstream in(PathFromUtf8(csvPath), std::ios::binary);
     if (!in) {
         throw TCliFailure{"Cannot read \"" + csvPath + "\""};
     }
@@ -53,7 +53,7 @@ void RunImport(const TCliContext& context, const std::string& csvPath)
     for (const TRefusedRow& row : report.Refused) {
         std::cerr << csvPath << ":" << row.Line << ": refused: " << row.Reason << '\n';
     }
-    std::cout << "Imported " << report.Imported << " of " << report.RowsRead << " rows into " << dbPath.string()
+    std::cout << "Imported " << report.Imported << " of " << report.RowsRead << " rows into " << PathToUtf8(dbPath)
               << '\n';
     if (!report.Refused.empty()) {
         throw TCliFailure{std::to_string(report.Refused.size()) + " row(s) refused", 1};
@@ -64,7 +64,7 @@ void RunInfo(const TCliContext& context)
 {
     const TDataFolder folder = context.Folder();
     const auto store = context.LoadStore();
-    std::cout << "Data folder: " << folder.Folder.string() << " (" << DataLayoutName(folder.Layout) << ")\n";
+    std::cout << "Data folder: " << PathToUtf8(folder.Folder) << " (" << DataLayoutName(folder.Layout) << ")\n";
     std::cout << store->GetStatusText() << '\n';
     std::cout << "Rows read: " << FormatGrouped(store->GetOriginalCount())
               << ", valid rows: " << FormatGrouped(store->GetOptimizedCount()) << '\n';

@@ -152,7 +152,7 @@ struct TParseOptions
 void RunParse(const TParseOptions& options)
 {
     const TDateValue date = RequireDate(options.Date, "--date");
-    std::ifstream in(options.File, std::ios::binary);
+    std::ifstream in(PathFromUtf8(options.File), std::ios::binary);
     if (!in) {
         throw TCliFailure{"Cannot read \"" + options.File + "\""};
     }

@@ -5,14 +5,73 @@
 
 #include <clocale>
 #include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// The arguments as UTF-8, taken from the wide command line: the narrow argv that the C runtime hands main is in
+// the ANSI code page, where "Giảm" or "Dữ liệu" lose letters on most systems.
+std::vector<std::string> Utf8Arguments()
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return arguments;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(length > 0 ? static_cast<std::size_t>(length) : 1, '\0');
+        if (length > 0) {
+            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), length, nullptr, nullptr);
+        }
+        text.resize(text.size() - 1); // the terminating zero
+        arguments.push_back(std::move(text));
+    }
+    ::LocalFree(wide);
+    return arguments;
+}
+#endif
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     using namespace morvanel::cli;
     std::setlocale(LC_CTYPE, "C.UTF-8");
+#ifdef _WIN32
+    // The tool writes UTF-8; a console shows it as such only when told.
+    ::SetConsoleOutputCP(CP_UTF8);
+    std::vector<std::string> utf8Arguments = Utf8Arguments();
+    std::vector<char*> utf8Argv;
+    for (std::string& argument : utf8Arguments) {
+        utf8Argv.push_back(argument.data());
+    }
+    utf8Argv.push_back(nullptr);
+    if (!utf8Arguments.empty()) {
+        argc = static_cast<int>(utf8Arguments.size());
+        argv = utf8Argv.data();
+    }
+#endif
     CLI::App app{"Morvanel: northern daily draw history, memory-pattern statistics and back-tests"};
     app.name("morvanel-cli");
     app.require_subcommand(1);
+    // Options start with "-" on every system: on Windows a path such as "/data/x.csv" is an argument, not an option.
+    app.allow_windows_style_options(false);
     TCliContext context(morvanel::ProgramFolder(argc > 0 ? argv[0] : nullptr));
     RegisterDataCommands(app, context);
     RegisterStatsCommands(app, context);

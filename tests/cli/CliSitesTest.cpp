@@ -2,8 +2,8 @@
 // structure, run as the user runs it: a day that cannot be read is not stored and is fetched by the next run, and a
 // database that cannot be written fails the update with its reason in the log.
 
-#include "tests/cli/CliTestSupport.h"
 #include "tests/TestSupport.h"
+#include "tests/cli/CliTestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "update/UpdaterFiles.h"
 
@@ -11,13 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fcntl.h>
 #include <fstream>
-#include <linux/fs.h>
 #include <optional>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace morvanel {
 namespace {
@@ -30,15 +25,17 @@ using test::PublishedDraw;
 using test::ReadFile;
 using test::RunCli;
 using test::StoredDay;
+using test::TReadOnlyFile;
 using test::TRun;
 using test::TScriptedServer;
 using test::TSeenRequest;
 using test::TTempDir;
 
 // The update run in the test's folder.
-TRun RunCliIn(const TTempDir& dir, const std::string& arguments)
+TRun RunCliIn(const TTempDir& dir, std::vector<std::string> arguments)
 {
-    return RunCli(dir, arguments + " --dir '" + dir.Path().string() + "'");
+    arguments.insert(arguments.end(), {"--dir", test::Utf8(dir.Path())});
+    return RunCli(dir, arguments);
 }
 
 class SitesCliTest : public ::testing::Test
@@ -92,7 +89,7 @@ TEST_F(SitesCliTest, UnreadableDayIsNotStoredExitsTwoAndIsFetchedByTheNextRun)
         }
     });
 
-    TRun run = RunCliIn(FDir, "update");
+    TRun run = RunCliIn(FDir, {"update"});
     if (Latest() != latest) {
         GTEST_SKIP() << "ran across 18:45";
     }
@@ -106,54 +103,11 @@ TEST_F(SitesCliTest, UnreadableDayIsNotStoredExitsTwoAndIsFetchedByTheNextRun)
         << Log();
 
     repaired = true;
-    run = RunCliIn(FDir, "update");
+    run = RunCliIn(FDir, {"update"});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_NE(run.Out.find("Stored 1 of 1 days\n"), std::string::npos) << run.Out;
     EXPECT_EQ(StoredDay(*connection, broken), PublishedDraw(broken));
 }
-
-// Makes a file read-only even for root (the immutable flag), and takes the flag off again.
-class TReadOnlyFile
-{
-public:
-    explicit TReadOnlyFile(const std::filesystem::path& APath) : FPath(APath)
-    {
-        if (geteuid() != 0) {
-            FOk = ::chmod(FPath.c_str(), 0444) == 0;
-        } else {
-            FOk = SetImmutable(true);
-        }
-    }
-    ~TReadOnlyFile()
-    {
-        if (geteuid() != 0) {
-            ::chmod(FPath.c_str(), 0644);
-        } else if (FOk) {
-            SetImmutable(false);
-        }
-    }
-    bool Ok() const { return FOk; }
-
-private:
-    bool SetImmutable(bool AOn)
-    {
-        const int fd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            return false;
-        }
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = AOn ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-
-    std::filesystem::path FPath;
-    bool FOk = false;
-};
 
 TEST_F(SitesCliTest, ReadOnlyDatabaseFailsTheUpdateWithTheReasonInTheLog)
 {
@@ -166,7 +120,7 @@ TEST_F(SitesCliTest, ReadOnlyDatabaseFailsTheUpdateWithTheReasonInTheLog)
     if (!readOnly.Ok()) {
         GTEST_SKIP() << "this file system cannot make RODA.db read-only";
     }
-    const TRun run = RunCliIn(FDir, "update --date 2026-08-22");
+    const TRun run = RunCliIn(FDir, {"update", "--date", "2026-08-22"});
     EXPECT_EQ(run.ExitCode, 2) << run.Err;
     EXPECT_NE(run.Out.find("Stored 0 of 1 days\n"), std::string::npos) << run.Out;
     EXPECT_NE(Log().find("Write failed for 22/08/2026: Error: not written: attempt to write a readonly database"),

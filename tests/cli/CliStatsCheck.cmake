@@ -1,6 +1,7 @@
 # Runs morvanel-cli stats, sets, backtest and search against a RODA.db made in a scratch dir from the worked-example
 # fixture, and checks their JSON, their stop messages and exit codes, and the CSV's byte-order mark.
-# Inputs: CLI (the program), FIXTURES (tests/fixtures), WORK (a scratch dir, emptied first).
+# Inputs: CLI (the program), FIXTURES (tests/fixtures), WORK (a scratch dir, emptied first), EMULATOR (what runs a
+# program built for another system, e.g. wine; empty otherwise).
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/db" "${WORK}/empty")
@@ -12,7 +13,10 @@ endfunction()
 
 # Runs the CLI with the arguments; sets out, err and rc in the caller.
 function(cli)
-    execute_process(COMMAND "${CLI}" ${ARGN} OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE r)
+    execute_process(COMMAND ${EMULATOR} "${CLI}" ${ARGN} OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE r)
+    # Windows' standard output ends lines with CR LF.
+    string(REPLACE "\r\n" "\n" o "${o}")
+    string(REPLACE "\r\n" "\n" e "${e}")
     string(STRIP "${o}" o)
     string(STRIP "${e}" e)
     set(out "${o}" PARENT_SCOPE)

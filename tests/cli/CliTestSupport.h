@@ -1,11 +1,20 @@
 #pragma once
-// Runs morvanel-cli as a user runs it, for the tests of its commands.
+// Runs morvanel-cli as a user runs it, for the tests of its commands, and makes a file read-only as a user can.
 
 #include "tests/TestSupport.h"
+#include "tests/update/ProcessTestSupport.h"
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace morvanel::test {
 
@@ -16,15 +25,99 @@ struct TRun
     std::string Err;
 };
 
-// The program with the arguments (a shell command line), its standard output and error kept in files of dir.
-inline TRun RunCli(const TTempDir& dir, const std::string& arguments)
+// Windows' standard output ends lines with CR LF; the tests compare lines.
+inline std::string WithoutCarriageReturns(std::string AText)
 {
-    const auto out = dir / "stdout.txt";
-    const auto err = dir / "stderr.txt";
-    const std::string command =
-        std::string("'") + MORVANEL_CLI + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+#ifdef _WIN32
+    std::string text;
+    for (std::size_t i = 0; i < AText.size(); ++i) {
+        if (!(AText[i] == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n')) {
+            text.push_back(AText[i]);
+        }
+    }
+    return text;
+#else
+    return AText;
+#endif
 }
+
+// The program with the arguments (UTF-8, each passed as it is), its standard output and error kept in files of dir.
+inline TRun RunCli(const TTempDir& dir, const std::vector<std::string>& arguments)
+{
+    TProgramRun run = RunProgram(MORVANEL_CLI, arguments, dir.Path());
+    return {run.ExitCode, WithoutCarriageReturns(std::move(run.Out)), WithoutCarriageReturns(std::move(run.Err))};
+}
+
+// A path as the UTF-8 text a user types.
+inline std::string Utf8(const std::filesystem::path& APath)
+{
+    const std::u8string text = APath.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Makes a file read-only for the test's user, and writable again when it goes: the read-only attribute on
+// Windows; on Linux the permissions, or for root (whom permissions do not stop) the immutable flag.
+class TReadOnlyFile
+{
+public:
+    explicit TReadOnlyFile(const std::filesystem::path& APath) : FPath(APath) { FOk = Set(true); }
+    ~TReadOnlyFile()
+    {
+        if (FOk) {
+            Set(false);
+        }
+    }
+    TReadOnlyFile(const TReadOnlyFile&) = delete;
+    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
+
+    // False when this file system cannot make the file read-only.
+    bool Ok() const { return FOk; }
+
+private:
+    bool Set(bool AOn)
+    {
+#ifdef _WIN32
+        const DWORD attributes = ::GetFileAttributesW(FPath.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            return false;
+        }
+        if (!::SetFileAttributesW(FPath.c_str(), AOn ? (attributes | FILE_ATTRIBUTE_READONLY)
+                                                     : (attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))) {
+            return false;
+        }
+        if (!AOn) {
+            return true;
+        }
+        // Wine run by root keeps the attribute but lets every write through: that is no read-only file.
+        const HANDLE probe = ::CreateFileW(FPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            return true;
+        }
+        ::CloseHandle(probe);
+        ::SetFileAttributesW(FPath.c_str(), attributes);
+        return false;
+#else
+        if (::geteuid() != 0) {
+            return ::chmod(FPath.c_str(), AOn ? 0444 : 0644) == 0;
+        }
+        const int fd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = AOn ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+#endif
+    }
+
+    std::filesystem::path FPath;
+    bool FOk = false;
+};
 
 } // namespace morvanel::test

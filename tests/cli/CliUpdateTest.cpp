@@ -1,7 +1,7 @@
 // morvanel-cli update and parse, run as the user runs them, against a loopback server and a temp dir.
 
-#include "tests/cli/CliTestSupport.h"
 #include "tests/TestSupport.h"
+#include "tests/cli/CliTestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "update/UpdaterFiles.h"
 
@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace morvanel {
 namespace {
@@ -25,6 +24,7 @@ using test::TRun;
 using test::TScriptedServer;
 using test::TSeenRequest;
 using test::TTempDir;
+using test::Utf8;
 
 class CliTest : public ::testing::Test
 {
@@ -63,7 +63,7 @@ TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
         return now - DateOf(now) >= (18 * 60 + 45) / 1440.0 ? DateOf(now) : DateOf(now) - 1;
     };
     const TDateValue before = latest();
-    const TRun run = RunCli(dir, "update --dir '" + dir.Path().string() + "'");
+    const TRun run = RunCli(dir, {"update", "--dir", Utf8(dir.Path())});
     if (latest() != before) {
         GTEST_SKIP() << "ran across 18:45";
     }
@@ -97,7 +97,7 @@ TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
 TEST_F(CliTest, UpdateNeverCreatesADatabase)
 {
     TTempDir dir;
-    const TRun run = RunCli(dir, "update --dir '" + dir.Path().string() + "' --date 2024-01-05");
+    const TRun run = RunCli(dir, {"update", "--dir", Utf8(dir.Path()), "--date", "2024-01-05"});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Err.find("does not exist"), std::string::npos) << run.Err;
     EXPECT_FALSE(std::filesystem::exists(dir / "RODA.db"));
@@ -106,7 +106,7 @@ TEST_F(CliTest, UpdateNeverCreatesADatabase)
 TEST_F(CliTest, EveryCommandAcceptsDir)
 {
     TTempDir dir;
-    const TRun run = RunCli(dir, "sets --head 5 --dir '" + dir.Path().string() + "'");
+    const TRun run = RunCli(dir, {"sets", "--head", "5", "--dir", Utf8(dir.Path())});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
 }
 
@@ -114,26 +114,27 @@ TEST_F(CliTest, ParseShowsTheRecordAndTheReaderThatReadIt)
 {
     TTempDir dir;
     const std::string fixtures = MORVANEL_FIXTURES_DIR;
-    TRun run = RunCli(dir, "parse '" + fixtures + "/page-complete.html' --date 2026-08-22 --json");
+    TRun run = RunCli(dir, {"parse", fixtures + "/page-complete.html", "--date", "2026-08-22", "--json"});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_NE(run.Out.find("\"Ngay\":\"2026-08-22\",\"Thu\":\"T7\",\"Valid\":true,\"Source\":1"), std::string::npos)
         << run.Out;
     EXPECT_NE(run.Out.find("\"GDB\":\"60213\""), std::string::npos) << run.Out;
 
     // Without --source the three readers are tried in order and the one that read the page is named.
-    run = RunCli(dir, "parse '" + fixtures + "/site3-three-days-newest-first.html' --date 21/08/2026");
+    run = RunCli(dir, {"parse", fixtures + "/site3-three-days-newest-first.html", "--date", "21/08/2026"});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_NE(run.Out.find("Ngay: 2026-08-21 (T6), read by source 3"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("94533"), std::string::npos) << run.Out;
 
     // A day not on the page is a failure with every reader's reason, never a neighbouring day.
-    run = RunCli(dir, "parse '" + fixtures + "/site2-three-days-newest-first.html' --date 2026-08-19 --source 2");
+    run = RunCli(dir,
+                 {"parse", fixtures + "/site2-three-days-newest-first.html", "--date", "2026-08-19", "--source", "2"});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Out, "");
     EXPECT_NE(run.Err.find("source 2: dates on page 22/08/2026, 21/08/2026, 20/08/2026, asked 19/08/2026"),
               std::string::npos)
         << run.Err;
-    run = RunCli(dir, "parse '" + fixtures + "/page-20-closing-divs.html' --date 22/08/2026");
+    run = RunCli(dir, {"parse", fixtures + "/page-20-closing-divs.html", "--date", "22/08/2026"});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Err.find("source 1: G6 has 0 numbers, expected 3; source 2: no northern result table on the "
                            "page; source 3: no result table on the page"),

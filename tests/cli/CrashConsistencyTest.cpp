@@ -1,5 +1,5 @@
-// morvanel-cli update killed with SIGKILL at moments spread over its run: RODA.db stays whole, holds only days
-// exactly as served, and the next run fetches the rest.
+// morvanel-cli update killed at once (SIGKILL, TerminateProcess) at moments spread over its run: RODA.db stays whole,
+// holds only days exactly as served, and the next run fetches the rest.
 
 #include "tests/update/ProcessTestSupport.h"
 
@@ -25,7 +25,7 @@ protected:
         MakeDatabase(Dir.Path(), Before);
     }
 
-    pid_t StartUpdate()
+    TProcessId StartUpdate()
     {
         // Written before every run: a run killed while saving its settings must not send the next one elsewhere.
         std::ofstream(Dir / "DAVARurezav.ini", std::ios::binary | std::ios::trunc) << Published.SettingsText();
@@ -36,8 +36,8 @@ protected:
     // Runs an update to its end and checks that every published day is then stored as served.
     void CompleteAndCheck()
     {
-        const pid_t pid = StartUpdate();
-        ASSERT_GT(pid, 0);
+        const TProcessId pid = StartUpdate();
+        ASSERT_NE(pid, kNoProcess);
         EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << ReadFile(Dir / "err.txt");
         EXPECT_EQ(IntegrityCheck(Dir / "RODA.db"), "ok");
         EXPECT_EQ(ExpectStoredDaysAsServed(Dir / "RODA.db", Published.Draws(), Before), 30);
@@ -70,12 +70,12 @@ TEST_F(CrashConsistencyTest, KillAtTenMomentsLeavesWholeDaysAndTheNextRunFetches
         // a kill.
         const auto moment = runTime * (k + std::uniform_real_distribution<double>(0, 1)(rng)) / kKills;
         SCOPED_TRACE("kill " + std::to_string(k) + " after " + std::to_string(moment.count()) + " us");
-        const pid_t pid = StartUpdate();
-        ASSERT_GT(pid, 0);
+        const TProcessId pid = StartUpdate();
+        ASSERT_NE(pid, kNoProcess);
         std::this_thread::sleep_for(moment);
-        ::kill(pid, SIGKILL);
+        KillProcess(pid);
         const int exit = WaitForExit(pid, std::chrono::seconds(10));
-        EXPECT_TRUE(exit == -SIGKILL || exit == 0) << exit;
+        EXPECT_TRUE(exit == kKilledExit || exit == 0) << exit;
 
         EXPECT_EQ(IntegrityCheck(Dir / "RODA.db"), "ok");
         ExpectStoredDaysAsServed(Dir / "RODA.db", Published.Draws(), Before);

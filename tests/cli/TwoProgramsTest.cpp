@@ -17,7 +17,7 @@ class TwoProgramsTest : public ::testing::Test
 protected:
     TwoProgramsTest() : Before(MakeRandomDays(EncodeDate(2024, 2, 29), 1, 21)) { MakeDatabase(Dir.Path(), Before); }
 
-    pid_t StartUpdate(const std::string& to, const std::string& name)
+    TProcessId StartUpdate(const std::string& to, const std::string& name)
     {
         return StartCli({"update", "--dir", Dir.Path().string(), "--from", "2024-03-01", "--to", to},
                         Dir / (name + ".out"), Dir / (name + ".err"));
@@ -36,10 +36,10 @@ TEST_F(TwoProgramsTest, TwoUpdatesAtOnceBothFinishAndEveryDayIsStoredAsServed)
 {
     TPublishedDraws published(MakeRandomDays(EncodeDate(2024, 3, 1), 30, 22), std::chrono::milliseconds(5));
     WriteSettings(published);
-    const pid_t first = StartUpdate("2024-03-30", "first");
-    const pid_t second = StartUpdate("2024-03-30", "second");
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
+    const TProcessId first = StartUpdate("2024-03-30", "first");
+    const TProcessId second = StartUpdate("2024-03-30", "second");
+    ASSERT_NE(first, kNoProcess);
+    ASSERT_NE(second, kNoProcess);
     EXPECT_EQ(WaitForExit(first, std::chrono::seconds(60)), 0) << ReadFile(Dir / "first.err");
     EXPECT_EQ(WaitForExit(second, std::chrono::seconds(60)), 0) << ReadFile(Dir / "second.err");
     EXPECT_EQ(IntegrityCheck(Dir / "RODA.db"), "ok");
@@ -55,8 +55,8 @@ TEST_F(TwoProgramsTest, WriterThatCannotGetTheFileInTimeFailsItsBatchAndTheNextR
         // Another program holds the write lock for longer than the tool waits for it.
         SQLite::Database other((Dir / "RODA.db").string(), SQLite::OPEN_READWRITE);
         other.exec("BEGIN IMMEDIATE");
-        const pid_t blocked = StartUpdate("2024-03-03", "blocked");
-        ASSERT_GT(blocked, 0);
+        const TProcessId blocked = StartUpdate("2024-03-03", "blocked");
+        ASSERT_NE(blocked, kNoProcess);
         EXPECT_NE(WaitForExit(blocked, std::chrono::seconds(60)), 0);
         const std::string out = ReadFile(Dir / "blocked.out");
         EXPECT_NE(out.find("Stored 0 of 3 days"), std::string::npos) << out;
@@ -65,8 +65,8 @@ TEST_F(TwoProgramsTest, WriterThatCannotGetTheFileInTimeFailsItsBatchAndTheNextR
     }
     EXPECT_EQ(ExpectStoredDaysAsServed(Dir / "RODA.db", published.Draws(), Before), 0);
 
-    const pid_t next = StartUpdate("2024-03-03", "next");
-    ASSERT_GT(next, 0);
+    const TProcessId next = StartUpdate("2024-03-03", "next");
+    ASSERT_NE(next, kNoProcess);
     EXPECT_EQ(WaitForExit(next, std::chrono::seconds(60)), 0) << ReadFile(Dir / "next.err");
     EXPECT_EQ(ExpectStoredDaysAsServed(Dir / "RODA.db", published.Draws(), Before), 3);
 }

@@ -1,6 +1,7 @@
 // The choice of the data folder and the first start that makes RODA.db there, on real files in a temp dir.
 #include "data/DataFolder.h"
 #include "data/CsvImport.h"
+#include "data/Utf8Path.h"
 #include "tests/TestSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -41,7 +42,7 @@ std::vector<std::string> Names(const fs::path& folder)
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        names.push_back(entry.path().filename().string());
+        names.push_back(PathToUtf8(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -63,9 +64,30 @@ TEST(DataFolder, ProgramBesideRodaDbIsPortableOtherwiseTheUserDataFolder)
         fs::path folder; // empty: no folder can be chosen
         TDataLayout layout;
     } cases[] = {
+#ifdef _WIN32
+        // The user's LOCALAPPDATA alone counts; the Linux variables mean nothing here.
+        {portableDir, {{"LOCALAPPDATA", "C:\\Users\\an\\AppData\\Local"}}, portableDir, TDataLayout::Portable},
+        {installedDir,
+         {{"LOCALAPPDATA", "C:\\Users\\an\\AppData\\Local"}, {"HOME", "C:\\home"}},
+         "C:\\Users\\an\\AppData\\Local\\morvanel",
+         TDataLayout::UserData},
+        {installedDir,
+         {{"LOCALAPPDATA", PathFromUtf8("C:\\Users\\Nguyễn Văn Ánh\\AppData\\Local")}},
+         PathFromUtf8("C:\\Users\\Nguyễn Văn Ánh\\AppData\\Local\\morvanel"),
+         TDataLayout::UserData},
+        {installedDir, {{"LOCALAPPDATA", "rel"}}, "", TDataLayout::UserData},
+        {installedDir,
+         {{"LOCALAPPDATA", ""}, {"XDG_DATA_HOME", "C:\\xdg"}, {"HOME", "C:\\home"}},
+         "",
+         TDataLayout::UserData},
+#else
         {portableDir, {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/u"}}, portableDir, TDataLayout::Portable},
         {installedDir, {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/u"}}, "/xdg/morvanel", TDataLayout::UserData},
         {installedDir, {{"HOME", "/home/u"}}, "/home/u/.local/share/morvanel", TDataLayout::UserData},
+        {installedDir,
+         {{"HOME", PathFromUtf8("/home/Nguyễn Văn Ánh")}},
+         PathFromUtf8("/home/Nguyễn Văn Ánh/.local/share/morvanel"),
+         TDataLayout::UserData},
         // A relative XDG_DATA_HOME counts as not set, and so does an empty one.
         {installedDir,
          {{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/u"}},
@@ -75,11 +97,13 @@ TEST(DataFolder, ProgramBesideRodaDbIsPortableOtherwiseTheUserDataFolder)
          {{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}},
          "/home/u/.local/share/morvanel",
          TDataLayout::UserData},
+        {installedDir, {{"LOCALAPPDATA", "/local"}}, "", TDataLayout::UserData},
+#endif
         {installedDir, {}, "", TDataLayout::UserData},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.exeDir.string() + " with " + std::to_string(c.env.size()) + " variable(s), expecting " +
-                     c.folder.string());
+        SCOPED_TRACE(PathToUtf8(c.exeDir) + " with " + std::to_string(c.env.size()) + " variable(s), expecting " +
+                     PathToUtf8(c.folder));
         const auto lookup = [&c](const char* name) {
             const auto it = c.env.find(name);
             return it == c.env.end() ? fs::path() : it->second;
@@ -176,5 +200,55 @@ TEST(DataFolder, BadFolderOrBundledHistoryIsNamedAndLeavesNoRodaDb)
         EXPECT_EQ(Names(c.folder), std::vector<std::string>{});
     }
 }
+
+// A data folder under a user name with Vietnamese letters: the folder, its files and the messages keep them.
+TEST(DataFolder, FolderWithVietnameseLettersKeepsItsNameInFilesAndMessages)
+{
+    TTempDir dir;
+    const fs::path user = dir.Path() / PathFromUtf8("Nguyễn Văn Ánh");
+    const fs::path csv = dir / "xsmb.csv";
+    WriteText(csv, TwoDays());
+
+    const fs::path folder = user / "morvanel";
+    EXPECT_TRUE(EnsureDatabase(folder, csv));
+    EXPECT_EQ(Names(user), std::vector<std::string>{"morvanel"});
+    EXPECT_EQ(CountRows(folder / "RODA.db"), 2);
+
+    // A bundled history refused half-way leaves neither the new file nor its journal, and the message spells
+    // the folder as it is.
+    const fs::path other = dir.Path() / PathFromUtf8("Dữ liệu");
+    WriteText(csv, ExpectedCsvHeader() + "\n2005-01-01" + kDayTail + "2005-01-02,8138" + kDayTail.substr(6));
+    try {
+        EnsureDatabase(other, csv);
+        ADD_FAILURE() << "no error";
+    } catch (const TDataFolderError& e) {
+        EXPECT_NE(std::string(e.what()).find("damaged: line 3"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Names(other), std::vector<std::string>{});
+
+    WriteText(dir.Path() / PathFromUtf8("Tệp"), "a file where a folder is needed");
+    try {
+        EnsureDatabase(dir.Path() / PathFromUtf8("Tệp") / "morvanel", csv);
+        ADD_FAILURE() << "no error";
+    } catch (const TDataFolderError& e) {
+        EXPECT_NE(std::string(e.what()).find(PathToUtf8(dir.Path() / PathFromUtf8("Tệp") / "morvanel")),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+#ifdef _WIN32
+// The variable is read in its wide form: a user name outside the ANSI code page reaches the path whole.
+TEST(DataFolder, LocalAppDataWithVietnameseLettersIsReadWhole)
+{
+    const std::wstring value = L"C:\\Users\\Nguy\u1ec5n V\u0103n \u00c1nh\\AppData\\Local";
+    const wchar_t* before = _wgetenv(L"LOCALAPPDATA");
+    const std::wstring saved = before ? before : L"";
+    ASSERT_EQ(_wputenv_s(L"LOCALAPPDATA", value.c_str()), 0);
+    EXPECT_EQ(ReadEnvironmentPath("LOCALAPPDATA"), fs::path(value));
+    EXPECT_EQ(ChooseDataFolder(fs::path(L"C:\\Program Files\\Morvanel\\bin")).Folder, fs::path(value) / "morvanel");
+    _wputenv_s(L"LOCALAPPDATA", saved.c_str());
+}
+#endif
 
 } // namespace

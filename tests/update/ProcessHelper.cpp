@@ -3,13 +3,16 @@
 //   save-settings DIR FIRST COUNT   an updater on DIR (no database) saves DAVARurezav.ini COUNT times (0: until
 //                                   killed); save i carries settings that all name i (see SettingsOfSave), and
 //                                   "i" is printed on its own line once save i has returned.
+//   append-log FILE TAG COUNT       appends COUNT lines to FILE with AppendLogLine, each "[TAG i] " and TAG's
+//                                   letter repeated to a length that varies from line to line.
 //   hold-write-lock DB MS           takes the write lock of the SQLite file DB, prints "locked", and holds it
 //                                   until a file DB.release appears, or MS milliseconds at most.
 
+#include "tests/update/SettingsOfSave.h"
 #include "update/DebugChannel.h"
 #include "update/Dispatcher.h"
 #include "update/KQXSAutoUpdater_u.h"
-#include "tests/update/SettingsOfSave.h"
+#include "update/UpdaterFiles.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -61,6 +64,21 @@ int SaveSettings(const std::filesystem::path& dir, long first, long count)
     return 0;
 }
 
+int AppendLog(const std::filesystem::path& file, const std::string& tag, long count)
+{
+    for (long i = 0; i < count; ++i) {
+        std::string line = "[";
+        line.append(tag).append(" ").append(std::to_string(i)).append("] ");
+        line.append(static_cast<std::size_t>(40 + (i % 13) * 97), tag.empty() ? '?' : tag[0]);
+        line += "\r\n";
+        if (!AppendLogLine(file, line)) {
+            std::cerr << "line " << i << " not written\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int HoldWriteLock(const std::string& file, long ms)
 {
     SQLite::Database db(file, SQLite::OPEN_READWRITE);
@@ -84,10 +102,13 @@ int main(int argc, char** argv)
         if (command == "save-settings" && argc == 5) {
             return SaveSettings(argv[2], std::stol(argv[3]), std::stol(argv[4]));
         }
+        if (command == "append-log" && argc == 5) {
+            return AppendLog(argv[2], argv[3], std::stol(argv[4]));
+        }
         if (command == "hold-write-lock" && argc == 4) {
             return HoldWriteLock(argv[2], std::stol(argv[3]));
         }
-        std::cerr << "usage: save-settings DIR FIRST COUNT | hold-write-lock DB MS\n";
+        std::cerr << "usage: save-settings DIR FIRST COUNT | append-log FILE TAG COUNT | hold-write-lock DB MS\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';

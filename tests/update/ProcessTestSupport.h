@@ -10,23 +10,117 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
+#include <cstdint>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 extern char** environ;
+#endif
 
 namespace morvanel::test {
 
-// The program with the arguments, its standard output and error going to the given files.
-inline pid_t StartProgram(const std::string& AProgram, const std::vector<std::string>& AArguments,
-                          const std::filesystem::path& AOut, const std::filesystem::path& AErr)
+// A started process: its id on POSIX, its handle on Windows. kNoProcess when it could not be started.
+#ifdef _WIN32
+using TProcessId = std::intptr_t;
+// What WaitForExit returns for a process that KillProcess ended.
+inline constexpr int kKilledExit = 0x4B1;
+#else
+using TProcessId = pid_t;
+inline constexpr int kKilledExit = -SIGKILL;
+#endif
+inline constexpr TProcessId kNoProcess = -1;
+
+#ifdef _WIN32
+inline std::wstring WideFromUtf8(const std::string& AText)
 {
+    if (AText.empty()) {
+        return {};
+    }
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), wide.data(), n);
+    return wide;
+}
+
+// One argument as the C runtime's command-line parser reads it back: quoted, a quote escaped by a backslash, and
+// the backslashes before a quote (or before the closing quote) doubled.
+inline void AppendQuotedArgument(std::wstring& ALine, const std::wstring& AArgument)
+{
+    ALine += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : AArgument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        ALine.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        ALine += c;
+    }
+    ALine.append(backslashes * 2, L'\\');
+    ALine += L'"';
+}
+
+inline HANDLE OpenForChild(const std::filesystem::path& AFile)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return ::CreateFileW(AFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+#endif
+
+// Starts the program (a path) with the arguments (UTF-8, each passed as it is: no shell reads them), its standard
+// output and error going to the given files. kNoProcess when it cannot be started.
+inline TProcessId StartProgram(const std::string& AProgram, const std::vector<std::string>& AArguments,
+                               const std::filesystem::path& AOut, const std::filesystem::path& AErr)
+{
+#ifdef _WIN32
+    std::wstring line;
+    AppendQuotedArgument(line, WideFromUtf8(AProgram));
+    for (const std::string& a : AArguments) {
+        line += L' ';
+        AppendQuotedArgument(line, WideFromUtf8(a));
+    }
+    const HANDLE out = OpenForChild(AOut);
+    const HANDLE err = OpenForChild(AErr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const std::wstring program = WideFromUtf8(AProgram);
+    const bool started =
+        out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+        ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    for (const HANDLE h : {out, err}) {
+        if (h != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(h);
+        }
+    }
+    if (!started) {
+        return kNoProcess;
+    }
+    ::CloseHandle(process.hThread);
+    return reinterpret_cast<TProcessId>(process.hProcess);
+#else
     std::vector<std::string> args{AProgram};
     args.insert(args.end(), AArguments.begin(), AArguments.end());
     std::vector<char*> argv;
@@ -41,31 +135,114 @@ inline pid_t StartProgram(const std::string& AProgram, const std::vector<std::st
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, AProgram.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    return rc == 0 ? pid : kNoProcess;
+#endif
 }
 
 // morvanel-cli with the arguments, its standard output and error going to the given files.
-inline pid_t StartCli(const std::vector<std::string>& AArguments, const std::filesystem::path& AOut,
-                      const std::filesystem::path& AErr)
+inline TProcessId StartCli(const std::vector<std::string>& AArguments, const std::filesystem::path& AOut,
+                           const std::filesystem::path& AErr)
 {
     return StartProgram(MORVANEL_CLI, AArguments, AOut, AErr);
 }
 
-// The exit code of the process once it ends within ATimeout; -1 when it does not (it is killed then) and the
-// negative signal number when a signal ended it.
-inline int WaitForExit(pid_t APid, std::chrono::milliseconds ATimeout)
+// Ends the process at once, as a power cut or the task manager would: it runs no more code of its own.
+inline void KillProcess(TProcessId AProcess)
 {
+#ifdef _WIN32
+    ::TerminateProcess(reinterpret_cast<HANDLE>(AProcess), kKilledExit);
+#else
+    ::kill(AProcess, SIGKILL);
+#endif
+}
+
+// The exit code of the process once it ends within ATimeout; -1 when it does not (it is killed then), kKilledExit
+// when KillProcess ended it and, on POSIX, the negative signal number when another signal did.
+inline int WaitForExit(TProcessId AProcess, std::chrono::milliseconds ATimeout)
+{
+#ifdef _WIN32
+    const HANDLE process = reinterpret_cast<HANDLE>(AProcess);
+    int result = -1;
+    if (::WaitForSingleObject(process, static_cast<DWORD>(ATimeout.count())) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        result = ::GetExitCodeProcess(process, &code) ? static_cast<int>(code) : -1;
+    } else {
+        ::TerminateProcess(process, kKilledExit);
+        ::WaitForSingleObject(process, INFINITE);
+    }
+    ::CloseHandle(process);
+    return result;
+#else
     const auto deadline = std::chrono::steady_clock::now() + ATimeout;
     int status = 0;
-    while (::waitpid(APid, &status, WNOHANG) == 0) {
+    while (::waitpid(AProcess, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(APid, SIGKILL);
-            ::waitpid(APid, &status, 0);
+            ::kill(AProcess, SIGKILL);
+            ::waitpid(AProcess, &status, 0);
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+#endif
+}
+
+// True, with the exit code (as WaitForExit gives it) in ACode, when the process has ended; it is then reaped and
+// its id no longer valid. False at once while it runs.
+inline bool TryExitCode(TProcessId AProcess, int& ACode)
+{
+#ifdef _WIN32
+    if (::WaitForSingleObject(reinterpret_cast<HANDLE>(AProcess), 0) != WAIT_OBJECT_0) {
+        return false;
+    }
+    ACode = WaitForExit(AProcess, std::chrono::milliseconds(0));
+    return true;
+#else
+    int status = 0;
+    if (::waitpid(AProcess, &status, WNOHANG) != AProcess) {
+        return false;
+    }
+    ACode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return true;
+#endif
+}
+
+// True when this Windows program runs under wine, whose file writes do not keep Windows' guarantees between
+// processes (an append-only handle's write in one piece, a rename seen whole by a reader).
+inline bool RunningUnderWine()
+{
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+struct TProgramRun
+{
+    int ExitCode = -1; // -1 when it could not be started or did not end in time
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the program to its end (ATimeout at most), its standard output and error kept in files of ADir.
+inline TProgramRun RunProgram(const std::string& AProgram, const std::vector<std::string>& AArguments,
+                              const std::filesystem::path& ADir,
+                              std::chrono::milliseconds ATimeout = std::chrono::minutes(2))
+{
+    const auto out = ADir / "stdout.txt";
+    const auto err = ADir / "stderr.txt";
+    const TProcessId process = StartProgram(AProgram, AArguments, out, err);
+    TProgramRun run;
+    if (process == kNoProcess) {
+        run.Err = "cannot start " + AProgram;
+        return run;
+    }
+    run.ExitCode = WaitForExit(process, ATimeout);
+    run.Out = ReadFile(out);
+    run.Err = ReadFile(err);
+    return run;
 }
 
 // A loopback server publishing the given draws on all three sources' addresses, each in its website's layout, each
