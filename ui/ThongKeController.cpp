@@ -76,6 +76,7 @@ void TThongKeController::RunStartup()
     SetStatus(QStringLiteral("Đang load dữ liệu RODA..."));
     Pump();
     FMemoryManager->LoadFromDatabase();
+    FLoaded = true;
 }
 
 void TThongKeController::ConnectDatabase()
@@ -148,10 +149,7 @@ void TThongKeController::RunStartupUpdateCheck()
             // The player would rather work on what is stored: the download goes on, with its progress in the
             // status line, and its days are loaded when it ends.
             FStartupCheck = TStartupCheck::Skipped;
-            FDownloadRunning = true;
-            if (FHooks.DownloadRunning) {
-                FHooks.DownloadRunning(true);
-            }
+            BeginBackgroundDownload();
             SetStatus(QStringLiteral("Bỏ qua chờ cập nhật; RODA tiếp tục tải trong nền"));
             Pump();
         } else {
@@ -212,21 +210,21 @@ void TThongKeController::BeginBackgroundDownload()
     FDownloadRunning = true;
     FStopRequested = false;
     FDownloadTotal = 0;
-    FDAVARurezav->SetOnProgress([this](TDateValue ADay, int32_t AProcessed, int32_t ATotal, const std::string&) {
-        HandleDownloadProgress(ADay, AProcessed, ATotal);
+    FDAVARurezav->SetOnProgress([this](TDateValue, int32_t AProcessed, int32_t ATotal, const std::string&) {
+        HandleDownloadProgress(AProcessed, ATotal);
     });
     if (FHooks.DownloadRunning) {
         FHooks.DownloadRunning(true);
     }
 }
 
-void TThongKeController::HandleDownloadProgress(TDateValue ACurrentDate, int32_t AProcessed, int32_t ATotal)
+void TThongKeController::HandleDownloadProgress(int32_t AProcessed, int32_t ATotal)
 {
-    QString text = QStringLiteral("Đang cập nhật RODA: %1/%2").arg(AProcessed).arg(ATotal);
-    if (ACurrentDate > 0) {
-        text += QStringLiteral(" (%1)").arg(ToQString(FormatDateDMY(ACurrentDate)));
+    if (!FDownloadRunning || FStopRequested) {
+        return;
     }
-    SetStatus(text);
+    FDownloadTotal = std::max(FDownloadTotal, ATotal);
+    SetStatus(QStringLiteral("Đang tải: %1/%2 ngày").arg(AProcessed).arg(ATotal));
 }
 
 void TThongKeController::StartDownloadAfterStartup()
@@ -268,7 +266,7 @@ void TThongKeController::StartDownload()
             return;
         }
         BeginBackgroundDownload();
-        SetStatus(QStringLiteral("Đang cập nhật RODA..."));
+        SetStatus(QStringLiteral("Đang tải các ngày RODA còn thiếu..."));
         // Completes before returning when nothing is missing; otherwise in the background, delivered by the
         // event loop.
         FDAVARurezav->UpdateMissingDates();
@@ -315,6 +313,33 @@ void TThongKeController::StopDownload()
 void TThongKeController::HandleUpdateComplete(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage)
 {
     FUpdateCompleted = true;
+    if (FLoaded || FDownloadRunning) {
+        FUnloadedDays += std::max(AProcessedCount, 0);
+    }
+    if (FDownloadRunning) {
+        FDownloadRunning = false;
+        const TUpdateReport report = FDAVARurezav ? FDAVARurezav->LastReport() : TUpdateReport{};
+        const int32_t total = std::max(FDownloadTotal, report.Sought);
+        QString line;
+        if (total == 0 && !ASuccess) {
+            line = QStringLiteral("Lỗi cập nhật: ") + ToQString(AMessage) + QStringLiteral(" (xem DAVARurezav.log)");
+        } else if (total == 0) {
+            line = QStringLiteral("Dữ liệu RODA đã sẵn sàng");
+        } else {
+            line = DownloadLastLine(std::max(AProcessedCount, 0), total, false);
+        }
+        FDAVARurezav->SetOnProgress({});
+        if (FHooks.DownloadRunning) {
+            FHooks.DownloadRunning(false);
+        }
+        SetStatus(line);
+        if (FUnloadedDays > 0) {
+            // Reloaded once the delivery has returned, so the update task is not kept waiting through the load.
+            QTimer::singleShot(0, FContext.get(), [this, line] { ReloadAfterDownload(line); });
+        }
+        return;
+    }
+
     if (!ASuccess) {
         SetStatus(QStringLiteral("Lỗi cập nhật: ") + ToQString(AMessage) + QStringLiteral(" (xem DAVARurezav.log)"));
     } else {
@@ -331,13 +356,10 @@ void TThongKeController::HandleUpdateComplete(bool ASuccess, int32_t AProcessedC
             SetStatus(text);
         }
     }
-    if (FDownloadRunning) {
-        FDownloadRunning = false;
-        if (FHooks.DownloadRunning) {
-            FHooks.DownloadRunning(false);
-        }
-        // Reloaded once the delivery has returned, so the update task is not kept waiting through the load.
-        QTimer::singleShot(0, FContext.get(), [this, outcome = FStatus] { ReloadAfterDownload(outcome); });
+    if (FDownloadAfterCancel) {
+        FDownloadAfterCancel = false;
+        // Started once this delivery has returned and the cancelled task has let go.
+        QTimer::singleShot(0, FContext.get(), [this] { StartDownload(); });
     }
     Pump();
 }
@@ -347,6 +369,7 @@ void TThongKeController::ReloadAfterDownload(const QString& lastLine)
     if (!FMemoryManager || FShutDown) {
         return;
     }
+    FUnloadedDays = 0;
     FMemoryManager->LoadFromDatabase();
     if (FHooks.StoreReloaded) {
         FHooks.StoreReloaded();

@@ -137,7 +137,7 @@ private:
     void EnsureUpdater();
     // The orchestrator's completion, for the start-up check and for the background downloads.
     void HandleUpdateComplete(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage);
-    void HandleDownloadProgress(TDateValue ACurrentDate, int32_t AProcessed, int32_t ATotal);
+    void HandleDownloadProgress(int32_t AProcessed, int32_t ATotal);
     // Marks the running update as a background download: progress in the status, reload at its end.
     void BeginBackgroundDownload();
     void ReloadAfterDownload(const QString& lastLine);
@@ -167,6 +167,11 @@ private:
     // The start-up check was cancelled at its budget: the download after start-up waits for that completion.
     bool FDownloadAfterCancel = false;
     int32_t FDownloadTotal = 0; // the missing days the running download reported
+    bool FLoaded = false;       // the start-up load has run
+    // Days written by updates that completed after the last load: a download's end reloads the store for them,
+    // whether it wrote them or an earlier update that ended after the load (the start-up check's late
+    // completion) did.
+    int32_t FUnloadedDays = 0;
     bool FShutDown = false;
 };
 

@@ -283,11 +283,18 @@ void TfrmThongKe::BuildControls()
     StatusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
+    btnDung = new QPushButton(QStringLiteral("Dừng"), StatusBar1);
+    btnDung->setObjectName(QStringLiteral("btnDung"));
+    btnDung->setToolTip(QStringLiteral("Dừng tải; các ngày đã tải được giữ lại"));
+    btnDung->setFixedHeight(kStatusBarHeight - 4);
+    btnDung->setVisible(false);
+    StatusBar1->addPermanentWidget(btnDung);
     outer->addWidget(StatusBar1, 1, 0, 1, 3);
 
     // Design-time bindings (the double-click of the ratio grids is bound at start-up).
     connect(btnThongKe, &QPushButton::clicked, this, &TfrmThongKe::btnThongKeClick);
     connect(btnCapNhat, &QPushButton::clicked, this, &TfrmThongKe::btnCapNhatClick);
+    connect(btnDung, &QPushButton::clicked, this, &TfrmThongKe::btnDungClick);
     auto* capNhat = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_U), this);
     connect(capNhat, &QShortcut::activated, this, [this] {
         if (btnCapNhat->isEnabled()) {

@@ -48,6 +48,8 @@ TfrmThongKe::TfrmThongKe(TThongKeOptions options, QWidget* parent) : QWidget(par
     BuildControls();
     FormCreate();
     RestoreSettings();
+    // The days the start-up check did not bring come in the background while the player works.
+    FController->StartDownloadAfterStartup();
 }
 
 TfrmThongKe::~TfrmThongKe()
@@ -60,7 +62,7 @@ void TfrmThongKe::FormCreate()
     TThongKeHooks hooks;
     hooks.Status = [this](const QString& text) { SetStatus(text); };
     hooks.Pump = [] { QCoreApplication::processEvents(); };
-    hooks.DownloadRunning = [this](bool running) { btnCapNhat->setEnabled(!running); };
+    hooks.DownloadRunning = [this](bool running) { ShowDownloadRunning(running); };
     hooks.StoreReloaded = [this] { ShowStatisticsAgain(); };
     FController = std::make_unique<TThongKeController>(FOptions, std::move(hooks));
     try {
@@ -117,6 +119,20 @@ void TfrmThongKe::FormDestroy()
 void TfrmThongKe::btnCapNhatClick()
 {
     Guarded([this] { FController->StartDownload(); });
+}
+
+void TfrmThongKe::btnDungClick()
+{
+    Guarded([this] { FController->StopDownload(); });
+}
+
+void TfrmThongKe::ShowDownloadRunning(bool running)
+{
+    btnCapNhat->setEnabled(!running);
+    btnCapNhat->setText(running ? QStringLiteral("Đang tải…") : QStringLiteral("Cập Nhật"));
+    btnCapNhat->setToolTip(running ? QStringLiteral("Đang tải các ngày RODA còn thiếu; bấm \"Dừng\" để dừng")
+                                   : QStringLiteral("Tải các ngày RODA còn thiếu (Ctrl+U)"));
+    btnDung->setVisible(running);
 }
 
 void TfrmThongKe::ShowStatisticsAgain()

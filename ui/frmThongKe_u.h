@@ -122,6 +122,7 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel0 = nullptr; // fixed text
     QLabel* StatusPanel1 = nullptr; // the status line
+    QPushButton* btnDung = nullptr; // "Dừng": stops the running download; shown only while one runs
 
 public slots:
     // "Thống Kê": empties the memos and the picks, runs CalculateStatistics, then re-applies the position filter.
@@ -131,6 +132,8 @@ public slots:
     // then reloads the store and runs the statistics again. Disabled while an update runs. The outcome stays in
     // the status line until the next action.
     void btnCapNhatClick();
+    // "Dừng": stops the running download; the days already written are loaded at once.
+    void btnDungClick();
     // "Test Ngược": checks that there is data to test on before the back-test window opens.
     void btnTestNguocClick();
     // Restarts the 500 ms filter countdown.
@@ -170,6 +173,8 @@ private:
     void FormDestroy();
     // After a background download: runs the statistics again when they were shown.
     void ShowStatisticsAgain();
+    // While a download runs "Cập Nhật" is grey and says why, and "Dừng" shows.
+    void ShowDownloadRunning(bool running);
     // The base day's full result and the gan table of the chosen date and look-back, or why there are none.
     void ShowDayPanels(std::span<const TKQXSOptimized> rows, TDateValue chosen, int lookBack, int baseIndex);
     void RestoreSettings();
