@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(kApplicationTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral("morvanel"));
     QApplication::setFont(ApplicationFont());
-    ApplyLocaleFormatSettings(QLocale::system());
+    UseVietnamese();
 
     // One copy per RODA.db: a second start brings the running window forward and ends.
     std::filesystem::path dataFolder = ProgramFolder();

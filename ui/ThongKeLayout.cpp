@@ -4,6 +4,7 @@
 #include "ui/frmThongKe_u.h"
 
 #include "data/TextFormat.h"
+#include "stats/PositionNames.h"
 #include "stats/Statistics.h"
 #include "ui/DateField.h"
 #include "ui/KetQuaPanel.h"
@@ -30,6 +31,7 @@ namespace {
 
 // The classic window's 986 pixels, and the day's result panel beside them.
 constexpr int kResultPanelWidth = 330;
+constexpr int kResultPanelMinWidth = 200;
 constexpr int kClientWidth = 986 + kResultPanelWidth;
 constexpr int kClientHeight = 643;
 constexpr int kLeftColumnWidth = 380;
@@ -59,23 +61,33 @@ std::unique_ptr<TViTriTableModel> MakeViTriTable()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     std::vector<C> columns{
-        {"STT", "STT", 45, right}, {"ViTri", "Vị Trí", 50, right},
-        {"So", "Số", 30, right},   {"XuatHien", "Xuất Hiện", 75, right},
-        {"Ra", "Ra", 70, left},    {"SoLan", "Số Lần", 60, right},
+        {"STT", "STT", 45, right},
+        {"ViTri", "Vị Trí", 50, right,
+         QStringLiteral("Vị trí của chữ số trong bảng kết quả (1–107); di chuột lên dòng để xem giải")},
+        {"So", "Số", 30, right, QStringLiteral("Chữ số của ngày cơ sở ở vị trí này")},
+        {"XuatHien", "Xuất Hiện", 75, right,
+         QStringLiteral("Số ngày trong khoảng xem lại có cùng chữ số ở vị trí này")},
+        {"Ra", "Ra", 70, left, QStringLiteral("Kết quả của ngày hôm sau: Đầu, Đuôi, Tổng hoặc Chạm với chữ số")},
+        {"SoLan", "Số Lần", 60, right, QStringLiteral("Số lần ngày hôm sau ra đúng như cột Ra")},
     };
     std::vector<TViTriTableModel::TCellText> cells{
         [](const TViTriRow& r) { return IntText(r.STT); },  [](const TViTriRow& r) { return IntText(r.ViTri); },
         [](const TViTriRow& r) { return IntText(r.So); },   [](const TViTriRow& r) { return IntText(r.XuatHien); },
         [](const TViTriRow& r) { return ToQString(r.Ra); }, [](const TViTriRow& r) { return IntText(r.SoLan); },
     };
-    return std::make_unique<TViTriTableModel>(std::move(columns), std::move(cells));
+    auto model = std::make_unique<TViTriTableModel>(std::move(columns), std::move(cells));
+    model->SetRowToolTip([](const TViTriRow& r) { return ToQString(PositionName(r.ViTri)); });
+    return model;
 }
 
 std::unique_ptr<TRatioTableModel> MakeRatioTable(const QString& kindTitle)
 {
     using C = TRowTableModelBase::TColumn;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    std::vector<C> columns{{"GiaTri", kindTitle, 45, right}, {"TyLe", "Tỷ Lệ", 60, right}};
+    std::vector<C> columns{
+        {"GiaTri", kindTitle, 45, right, QStringLiteral("Chữ số; nhấp đúp (hoặc Enter) để chọn hay bỏ chọn")},
+        {"TyLe", "Tỷ Lệ", 60, right,
+         QStringLiteral("Phần trăm số lần ra của chữ số này trên tổng số lần ra, theo các vị trí đang chọn")}};
     std::vector<TRatioTableModel::TCellText> cells{
         [](const TRatioRow& r) { return IntText(r.GiaTri); },
         [](const TRatioRow& r) { return RatioText(r.TyLe); },
@@ -92,6 +104,26 @@ void BindTable(QTableView* grid, TRowTableModelBase* model)
     }
 }
 
+// Every position named with its prize, grouped by prize: the position filter's tooltip.
+QString PositionFilterToolTip()
+{
+    QString rows;
+    int first = 1;
+    for (int p = 1; p <= 108; ++p) {
+        if (p <= 107 && PrizeNameOfPosition(p) == PrizeNameOfPosition(first)) {
+            continue;
+        }
+        const int last = p - 1;
+        rows += QStringLiteral("<tr><td>%1</td><td>&nbsp;%2</td></tr>")
+                    .arg(ToQString(PrizeNameOfPosition(first)),
+                         first == last ? QString::number(first) : QStringLiteral("%1–%2").arg(first).arg(last));
+        first = p;
+    }
+    return QStringLiteral("<p>Các vị trí cần xem, ví dụ \"1-5, 37\"; để trống là xem tất cả.</p>"
+                          "<p>Vị trí của từng giải (37 là G3.4 số 2):</p><table>%1</table>")
+        .arg(rows);
+}
+
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
 {
     auto* label = new QLabel(text, parent);
@@ -106,6 +138,9 @@ QTableView* TfrmThongKe::MakeGrid(const char* name)
     auto* grid = new QTableView(this);
     grid->setObjectName(QLatin1String(name));
     SetUpRowGrid(grid, kGridRowHeight);
+    // Tab goes on to the next control; the arrows move inside the table.
+    grid->setTabKeyNavigation(false);
+    grid->setItemDelegate(new TPickMarkDelegate(grid));
     grid->setWordWrap(false);
     grid->horizontalHeader()->setHighlightSections(false);
     grid->horizontalHeader()->setMinimumSectionSize(1);
@@ -135,7 +170,9 @@ void TfrmThongKe::BuildControls()
     outer->addWidget(right, 0, 1);
 
     pnlKetQua = new TKetQuaPanel(this);
-    pnlKetQua->setFixedWidth(kResultPanelWidth);
+    // The result panel gives way first on a small screen (150 % on 1920×1080 leaves about 1280 pixels).
+    pnlKetQua->setMinimumWidth(kResultPanelMinWidth);
+    pnlKetQua->setMaximumWidth(kResultPanelWidth);
     outer->addWidget(pnlKetQua, 0, 2);
     auto* rightGrid = new QGridLayout(right);
     rightGrid->setContentsMargins(0, 0, 0, 0);
@@ -192,6 +229,8 @@ void TfrmThongKe::BuildControls()
 
     edtChonViTri = new QLineEdit(query);
     edtChonViTri->setObjectName(QStringLiteral("edtChonViTri"));
+    edtChonViTri->setToolTip(PositionFilterToolTip());
+    lblViTri->setToolTip(edtChonViTri->toolTip());
     q->addWidget(edtChonViTri, 1, 1, 1, 4);
 
     // Results block: 145 | 5 | 145 | 5 | 145 | 5 | 145 across, 30 | rest | 30 down.
@@ -278,6 +317,7 @@ void TfrmThongKe::BuildControls()
     StatusPanel0 = MakeLabel(StatusBar1, "StatusPanel0", kFixedStatusText);
     StatusPanel0->setFixedWidth(260);
     StatusPanel1 = MakeLabel(StatusBar1, "StatusPanel1", QStringLiteral("RODA"));
+    StatusPanel1->setToolTip(QStringLiteral("RODA: bảng kết quả xổ số miền Bắc đã lưu (RODA.db)"));
     StatusPanel1->setMinimumWidth(50);
     // A long status text must not widen the window.
     StatusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -315,7 +355,7 @@ void TfrmThongKe::BuildControls()
     }
     SetTabOrder();
 
-    resize(kClientWidth, kClientHeight);
+    FitToScreen(this, kClientWidth, kClientHeight);
     CentreOnScreen(this);
 }
 

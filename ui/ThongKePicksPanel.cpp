@@ -18,7 +18,8 @@ namespace morvanel {
 
 namespace {
 
-constexpr int kPickMemoWidth = 60;
+// Wide enough that "Đuôi: 0123456789" stays on one line.
+constexpr int kPickMemoWidth = 120;
 
 // A number list breaks between numbers only: Qt's line breaking keeps "05,15,25" together as one number and
 // would cut it anywhere, so the shown text carries a zero-width space after each comma. Copying strips it again.
@@ -60,14 +61,18 @@ TPicksPanel::TPicksPanel(QWidget* parent) : QWidget(parent)
     mmChonDan = new QPlainTextEdit(this);
     mmChonDan->setObjectName(QStringLiteral("mmChonDan"));
     mmChonDan->setFixedWidth(kPickMemoWidth);
+    mmChonDan->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmChonDan->setToolTip(QStringLiteral("Các chữ số đã chọn; nhấp đúp vào bảng Đầu, Đuôi, Tổng, Chạm để chọn"));
     s->addWidget(mmChonDan, 0, 0);
     mmDanLay = new TNumberListEdit(this);
     mmDanLay->setObjectName(QStringLiteral("mmDanLay"));
     mmDanLay->setReadOnly(true);
+    mmDanLay->setToolTip(QStringLiteral("Dàn Lấy: các số 00–99 khớp ít nhất một lựa chọn (đầu, đuôi, tổng hoặc chạm)"));
     s->addWidget(mmDanLay, 0, 1);
     mmDanLoai = new TNumberListEdit(this);
     mmDanLoai->setObjectName(QStringLiteral("mmDanLoai"));
     mmDanLoai->setReadOnly(true);
+    mmDanLoai->setToolTip(QStringLiteral("Dàn Loại: các số 00–99 không khớp lựa chọn nào"));
     s->addWidget(mmDanLoai, 0, 2);
     s->setRowStretch(0, 1);
 

@@ -276,10 +276,11 @@ void TfrmThongKe::ShowRatioTables(const TKindRatioTables& ratios)
 
 void TfrmThongKe::MoveToFirstRows()
 {
+    // The tables open at their top with no row selected: a highlighted row would read as a pick.
     for (QTableView* grid : {grViTri, grDau, grDuoi, grTong, grCham}) {
-        QAbstractItemModel* model = grid->model();
-        if (model != nullptr && model->rowCount() > 0) {
-            grid->setCurrentIndex(model->index(0, 0));
+        if (grid->model() != nullptr) {
+            grid->setCurrentIndex(QModelIndex());
+            grid->clearSelection();
             grid->scrollToTop();
         }
     }

@@ -132,11 +132,15 @@ TEST_F(ThongKePanelsTest, KeysPickRowsMarkedInTheirTablesAndCopyButtonsCopyTheNu
     EXPECT_EQ(w.Selected()[KindHead], head.toStdString());
     EXPECT_EQ(w.Selected()[KindTouch], touch.toStdString());
 
-    // The picked rows are marked wherever the current row goes.
+    // The picked rows are marked wherever the current row goes, with a check mark that no highlight hides, and
+    // the delegate keeps their colour under the selection.
     w.grDau->setCurrentIndex(w.grDau->model()->index(5, 0));
+    EXPECT_TRUE(w.grDau->itemDelegate()->inherits("QStyledItemDelegate"));
     for (int row = 0; row < 10; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(w.MemTableDau()->IsMarked(row), Cell(w.grDau, row, 0) == head);
+        EXPECT_EQ(MarkedCell(w.grDau, row, 0).startsWith("✓ "), Cell(w.grDau, row, 0) == head);
+        EXPECT_EQ(w.grDau->model()->index(row, 1).data(kPickedRole).toBool(), Cell(w.grDau, row, 0) == head);
         EXPECT_EQ(w.grDau->model()->index(row, 1).data(Qt::BackgroundRole).isValid(), Cell(w.grDau, row, 0) == head);
         EXPECT_EQ(w.MemTableCham()->IsMarked(row), Cell(w.grCham, row, 0) == touch);
         EXPECT_FALSE(w.MemTableDuoi()->IsMarked(row));

@@ -68,8 +68,9 @@ TEST_F(ThongKeRunTest, RunFillsTheTablesWithTheEngineRowsAndTheChosenDatesResult
     EXPECT_EQ(Column(w.grDau, 1), QStringList({"0", "0", "0", "0", "0", "0", "0", "0", "50", "50"}));
     EXPECT_EQ(Column(w.grCham, 0).mid(7), QStringList({"5", "8", "9"}));
     EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 107 vị trí, tổng 2 lần về");
-    EXPECT_EQ(w.grDau->currentIndex().row(), 0);
-    EXPECT_EQ(w.grViTri->currentIndex().row(), 0);
+    // No row is highlighted before the player selects one: a highlight would read as a pick.
+    EXPECT_FALSE(w.grDau->currentIndex().isValid());
+    EXPECT_FALSE(w.grViTri->currentIndex().isValid());
 }
 
 TEST_F(ThongKeRunTest, StopsShowTheirMessageAndKeepThePreviousRows)
