@@ -86,6 +86,7 @@ void TfrmThongKe::FormCreate()
         FController->RunStartup();
 
         CreateMemTables();
+        ShowNewestDay();
     } catch (const std::exception& e) {
         const QString message = ToQString(e.what());
         SetStatus(QStringLiteral("Lỗi khởi tạo: ") + message);
@@ -137,7 +138,9 @@ void TfrmThongKe::ShowDownloadRunning(bool running)
 
 void TfrmThongKe::ShowStatisticsAgain()
 {
-    if (FStatisticsShown) {
+    if (!FStatisticsShown) {
+        ShowNewestDay();
+    } else {
         CalculateStatistics();
         Guarded([this] { ApplyPositionFilter(); });
     }
@@ -225,10 +228,20 @@ void TfrmThongKe::CalculateStatistics()
                           .arg(edtSoNgayTK->text())
                           .arg(lookBack));
         }
+        if (TrimControl(lookBackText).empty() || TryParseInt(lookBackText, typed)) {
+            if (FLookBackWarned) {
+                // The warning belonged to the look-back typed before; the store's line comes back.
+                SetStatus(store ? ToQString(store->GetStatusText()) : QString());
+            }
+            FLookBackWarned = false;
+        } else {
+            FLookBackWarned = true;
+        }
         const TDateValue chosen = FromQDate(dtpNgayTK->date());
         TStatisticsResult result = morvanel::CalculateStatistics(rows, chosen, lookBack);
         ShowDayPanels(rows, chosen, lookBack, result.Ok ? result.BaseIndex : FindBaseIndex(rows, chosen));
         if (!result.Ok) {
+            ClearStatistics();
             ShowMessage(ToQString(result.StopMessage));
         } else {
             FStatisticsShown = true;
@@ -241,10 +254,34 @@ void TfrmThongKe::CalculateStatistics()
         }
     } catch (const std::exception& e) {
         const QString message = ToQString(e.what());
+        ClearStatistics();
         lblKQThongKe->setText(QStringLiteral("Lỗi thống kê: ") + message);
         ShowMessage(QStringLiteral("Lỗi khi thống kê: ") + message);
     }
     MoveToFirstRows();
+}
+
+void TfrmThongKe::ClearStatistics()
+{
+    FStatisticsShown = false;
+    lblKQ->setText(ToQString(kResultLabelUnknown));
+    lblKQThongKe->clear();
+    if (FMemTableViTri) {
+        FMemTableViTri->SetRows({});
+        for (int kind = 0; kind < kKindCount; ++kind) {
+            RatioTable(kind)->SetRows({});
+        }
+    }
+}
+
+void TfrmThongKe::ShowNewestDay()
+{
+    const TKQXSMemoryManager* store = MemoryManager();
+    if (store == nullptr || store->OptimizedRows().empty()) {
+        return;
+    }
+    const TKQXSOptimized& newest = store->OptimizedRows().back();
+    pnlKetQua->ShowResult(FullResultOf(newest), QStringLiteral("ngày mới nhất đã lưu"));
 }
 
 void TfrmThongKe::ShowDayPanels(std::span<const TKQXSOptimized> rows, TDateValue chosen, int lookBack, int baseIndex)
@@ -260,7 +297,7 @@ void TfrmThongKe::ShowDayPanels(std::span<const TKQXSOptimized> rows, TDateValue
         lblNgayCoSo->setText(QStringLiteral("Cơ sở: %1").arg(ToQString(FormatDateDMY(base.Ngay))));
         lblNgayCoSo->setToolTip(
             QStringLiteral("Thống kê dựa trên các ngày đến %1").arg(ToQString(FormatDateDMY(base.Ngay))));
-        pnlKetQua->ShowResult(FullResultOf(base));
+        pnlKetQua->ShowResult(FullResultOf(base), QStringLiteral("ngày cơ sở"));
     }
     const TGanTable gan = ComputeGan(rows, chosen, lookBack);
     pnlKetQua->ShowGan(gan, ToQString(GanTitle(gan, rows)));

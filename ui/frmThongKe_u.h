@@ -171,6 +171,11 @@ private:
 
     void FormCreate();
     void FormDestroy();
+    // A run that stopped or failed: the result, the tables and the summary of the run before are emptied, so that
+    // nothing beside the new input belongs to the old one.
+    void ClearStatistics();
+    // Before the first run the result panel shows the newest stored day, saying so.
+    void ShowNewestDay();
     // After a background download: runs the statistics again when they were shown.
     void ShowStatisticsAgain();
     // While a download runs "Cập Nhật" is grey and says why, and "Dừng" shows.
@@ -198,6 +203,7 @@ private:
     std::unique_ptr<TThongKeController> FController;
     TfrmTanSuat* FfrmTanSuat = nullptr; // child window; borrows the store
     bool FStatisticsShown = false;      // a statistics run has filled the tables
+    bool FLookBackWarned = false;       // the status line says the typed look-back is not a number
     std::unique_ptr<TViTriTableModel> FMemTableViTri;
     std::unique_ptr<TRatioTableModel> FMemTableDau;
     std::unique_ptr<TRatioTableModel> FMemTableDuoi;

@@ -2,9 +2,9 @@
 // the look-back fallback in the status line and the remembered settings, on the worked-example history (days
 // 2024-03-01..06 whose digits are all the day's index, result numbers 27, 58, 03, 99, 40, 61).
 
+#include "tests/ui/ThongKeSupport.h"
 #include "ui/DateField.h"
 #include "ui/KetQuaPanel.h"
-#include "tests/ui/ThongKeSupport.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -41,6 +41,8 @@ protected:
 TEST_F(ThongKePanelsTest, ShowsTheBaseDaysFullResultAndItsGanTable)
 {
     TfrmThongKe& w = Open();
+    // Before the first run the panel shows the newest stored day, and says so.
+    EXPECT_EQ(w.pnlKetQua->lblNgayKQ->text(), "Kết quả ngày 06/03/2024 (T4) — ngày mới nhất đã lưu");
     Run(w, QDate(2024, 3, 6), "4");
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
     EXPECT_EQ(w.lblKQ->text(), "Kết Quả: 61");
@@ -48,7 +50,7 @@ TEST_F(ThongKePanelsTest, ShowsTheBaseDaysFullResultAndItsGanTable)
 
     // The base day 2024-03-05: every digit 4, its special prize 44440.
     TKetQuaPanel* panel = w.pnlKetQua;
-    EXPECT_EQ(panel->lblNgayKQ->text(), "Kết quả ngày 05/03/2024 (T3)");
+    EXPECT_EQ(panel->lblNgayKQ->text(), "Kết quả ngày 05/03/2024 (T3) — ngày cơ sở");
     ASSERT_EQ(panel->grKetQua->rowCount(), 10); // ĐB, G1, G2, G3 in two lines, G4, G5 in two lines, G6, G7
     EXPECT_EQ(panel->grKetQua->verticalHeaderItem(0)->text(), "ĐB");
     EXPECT_EQ(panel->grKetQua->item(0, 0)->text(), "44440");
@@ -88,7 +90,7 @@ TEST_F(ThongKePanelsTest, PanelsSayWhatTheyShowAndWhy)
     Run(w, QDate(2024, 6, 15), "4");
     EXPECT_EQ(w.lblKQ->text(), "Kết Quả: --");
     EXPECT_EQ(w.lblNgayCoSo->text(), "Cơ sở: 06/03/2024");
-    EXPECT_EQ(w.pnlKetQua->lblNgayKQ->text(), "Kết quả ngày 06/03/2024 (T4)");
+    EXPECT_EQ(w.pnlKetQua->lblNgayKQ->text(), "Kết quả ngày 06/03/2024 (T4) — ngày cơ sở");
 
     // No stored day before the date.
     Messages.clear();
