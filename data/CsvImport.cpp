@@ -1,6 +1,8 @@
 #include "data/CsvImport.h"
 
 #include "data/RodaTable.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
 #include "data/TextFormat.h"
 
 #include <SQLiteCpp/Transaction.h>

@@ -1,5 +1,8 @@
 #include "data/RodaTable.h"
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 namespace morvanel {
 
 const std::string& UpsertSql()

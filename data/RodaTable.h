@@ -4,21 +4,19 @@
 #include "data/DateValue.h"
 #include "data/KQXSRecord.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-
 #include <string>
 #include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
 
 namespace morvanel {
 
 // The statements run against RODA. Readers fetch columns by name.
 inline constexpr const char* kSqlCountRows = "SELECT COUNT(*) as TotalCount FROM RODA";
 inline constexpr const char* kSqlSelectAllRows = "SELECT * FROM RODA ORDER BY Ngay";
-// The same rows in the order they are stored. Days are mostly stored in date order, and a straight pass over the
-// table is several times cheaper than walking the date index and looking up each row from it; a reader that
-// takes this order checks it and falls back to kSqlSelectAllRows when it is not the date order.
-inline constexpr const char* kSqlSelectAllRowsAsStored = "SELECT * FROM RODA";
 inline constexpr const char* kSqlLastDate = "SELECT MAX(Ngay) as LastDate FROM RODA";
 inline constexpr const char* kSqlDatesInRange = "SELECT Ngay FROM RODA WHERE Ngay BETWEEN :FromDate AND :ToDate";
 

@@ -10,6 +10,8 @@
 #include "ui/KetQuaPanel.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
+#include "ui/SoiCau.h"
+#include "ui/ThongKeLo.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -329,6 +331,19 @@ void TfrmThongKe::BuildControls()
     btnDung->setFixedHeight(kStatusBarHeight - 4);
     btnDung->setVisible(false);
     StatusBar1->addPermanentWidget(btnDung);
+    // The lô tables' window, in the status bar: the classic layout above has no room to spare.
+    auto* btnThongKeLo = new QPushButton(QStringLiteral("Thống Kê Lô"), StatusBar1);
+    btnThongKeLo->setObjectName(QStringLiteral("btnThongKeLo"));
+    btnThongKeLo->setFixedHeight(kStatusBarHeight - 2);
+    StatusBar1->addPermanentWidget(btnThongKeLo);
+    connect(btnThongKeLo, &QPushButton::clicked, this, [this] {
+        OpenThongKeLo(this, MemoryManager(), FromQDate(dtpNgayTK->date()),
+                      ParseLookBack(edtSoNgayTK->text().toStdString()));
+    });
+    auto* btnSoiCau = new QPushButton(QStringLiteral("Soi Cầu"), StatusBar1);
+    btnSoiCau->setObjectName(QStringLiteral("btnSoiCau"));
+    StatusBar1->addPermanentWidget(btnSoiCau);
+    connect(btnSoiCau, &QPushButton::clicked, this, [this] { OpenSoiCauWindow(this, MemoryManager(), dtpNgayTK); });
     outer->addWidget(StatusBar1, 1, 0, 1, 3);
 
     // Design-time bindings (the double-click of the ratio grids is bound at start-up).

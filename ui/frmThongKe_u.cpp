@@ -11,6 +11,7 @@
 #include "ui/KetQuaPanel.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
+#include "ui/ThongKeLo.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -299,8 +300,13 @@ void TfrmThongKe::ShowDayPanels(std::span<const TKQXSOptimized> rows, TDateValue
             QStringLiteral("Thống kê dựa trên các ngày đến %1").arg(ToQString(FormatDateDMY(base.Ngay))));
         pnlKetQua->ShowResult(FullResultOf(base), QStringLiteral("ngày cơ sở"));
     }
-    const TGanTable gan = ComputeGan(rows, chosen, lookBack);
-    pnlKetQua->ShowGan(gan, ToQString(GanTitle(gan, rows)));
+    pnlKetQua->ShowGanOf([this, chosen, lookBack](int weekday) {
+        const TKQXSMemoryManager* store = MemoryManager();
+        const auto rows = store ? store->OptimizedRows() : std::span<const TKQXSOptimized>{};
+        const TGanTable gan = ComputeGan(rows, chosen, lookBack, weekday);
+        return std::make_pair(gan, ToQString(GanTitle(gan, rows)));
+    });
+    SyncThongKeLo(this, chosen, lookBack);
 }
 
 void TfrmThongKe::ShowRatioTables(const TKindRatioTables& ratios)

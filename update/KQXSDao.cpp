@@ -5,7 +5,7 @@
 #include "data/RodaTable.h"
 #include "data/TextFormat.h"
 
-#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <fmt/printf.h>
 #include <sqlite3.h>
 
