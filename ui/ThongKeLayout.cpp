@@ -161,6 +161,7 @@ void TfrmThongKe::BuildControls()
     outer->setSpacing(0);
     outer->setColumnMinimumWidth(0, kLeftColumnWidth);
     outer->setColumnStretch(1, 1);
+    outer->setColumnStretch(2, 1); // the result panel takes its full width where there is room
     outer->setRowStretch(0, 1);
     outer->setRowMinimumHeight(1, kStatusBarHeight);
 
@@ -175,6 +176,7 @@ void TfrmThongKe::BuildControls()
     // The result panel gives way first on a small screen (150 % on 1920×1080 leaves about 1280 pixels).
     pnlKetQua->setMinimumWidth(kResultPanelMinWidth);
     pnlKetQua->setMaximumWidth(kResultPanelWidth);
+    pnlKetQua->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     outer->addWidget(pnlKetQua, 0, 2);
     auto* rightGrid = new QGridLayout(right);
     rightGrid->setContentsMargins(0, 0, 0, 0);
