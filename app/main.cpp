@@ -19,6 +19,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 using namespace morvanel;
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(kApplicationTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral("morvanel"));
     QApplication::setFont(ApplicationFont());
-    ApplyLocaleFormatSettings(QLocale::system());
+    UseVietnamese();
 
     // One copy per RODA.db: a second start brings the running window forward and ends.
     std::filesystem::path dataFolder = ProgramFolder();
@@ -90,12 +91,12 @@ int main(int argc, char** argv)
         // The start below reports the folder's trouble; the key then follows the program's own folder.
     }
     const QString database = QString::fromStdU16String((dataFolder / "RODA.db").u16string());
-    TSingleInstance instance(TSingleInstance::KeyForDatabase(database));
-    if (instance.ActivateRunning()) {
+    auto instance = std::make_unique<TSingleInstance>(TSingleInstance::KeyForDatabase(database));
+    if (instance->ActivateRunning()) {
         return 0;
     }
     TfrmThongKe* running = nullptr;
-    instance.Listen([&running] {
+    instance->Listen([&running] {
         if (running) {
             running->setWindowState((running->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
             running->show();
@@ -132,5 +133,10 @@ int main(int argc, char** argv)
     window.CreateBackTestWindow();
     window.show();
     splash.finish(&window);
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // The window is closed: a start from now on opens normally instead of bringing this ending copy forward,
+    // while the shutdown below stops the download and lets go of RODA.db.
+    running = nullptr;
+    instance.reset();
+    return exitCode;
 }

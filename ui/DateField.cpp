@@ -110,7 +110,7 @@ void TDateField::Commit(bool finished)
     }
     lineEdit()->setText(textFromDateTime(dateTime())); // the date as it was
     if (!typed.isEmpty()) {
-        ShowMessage(QStringLiteral("Ngày \"%1\" không hợp lệ, hãy nhập dd/mm/yyyy").arg(typed));
+        ShowMessage(QStringLiteral("Ngày \"%1\" không hợp lệ, hãy nhập ngày/tháng/năm").arg(typed));
     }
 }
 

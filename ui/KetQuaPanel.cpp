@@ -209,9 +209,10 @@ TKetQuaPanel::TKetQuaPanel(QWidget* parent) : QTabWidget(parent)
     lblGan->setText(QStringLiteral("Chưa thống kê"));
 }
 
-void TKetQuaPanel::ShowResult(const TFullResult& result)
+void TKetQuaPanel::ShowResult(const TFullResult& result, const QString& role)
 {
-    lblNgayKQ->setText(ToQString(result.Title));
+    lblNgayKQ->setText(role.isEmpty() ? ToQString(result.Title)
+                                      : ToQString(result.Title) + QStringLiteral(" — ") + role);
     grKetQua->clearSpans();
     grKetQua->clearContents();
     grKetQua->setRowCount(0);

@@ -53,8 +53,9 @@ class TKetQuaPanel : public QTabWidget
 public:
     explicit TKetQuaPanel(QWidget* parent = nullptr);
 
-    // The day's full result under its title; a loto line below.
-    void ShowResult(const TFullResult& result);
+    // The day's full result under its title, followed by which day it is when `role` is given ("ngày cơ sở":
+    // "Kết quả ngày 14/08/2026 (T6) — ngày cơ sở"); a loto line below.
+    void ShowResult(const TFullResult& result, const QString& role = {});
     // No day to show: the grid empties and the title says why.
     void ShowNoResult(const QString& why);
     // The gan table under its title; a table that is not Ok shows its stop message instead.

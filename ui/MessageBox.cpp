@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace morvanel {
 
@@ -18,6 +19,8 @@ TMessagePresenter& Presenter()
 void ShowPlainBox(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Ok);
+    // Named here too, so that the box says it in Vietnamese even where Qt's texts are not translated.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Đồng ý"));
     box.adjustSize();
     CentreOnScreen(&box);
     box.exec();

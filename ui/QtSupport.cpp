@@ -2,16 +2,22 @@
 
 #include "ui/MessageBox.h"
 
+#include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableView>
+#include <QTranslator>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace morvanel {
 
@@ -33,7 +39,125 @@ QString FirstSeparator(const QString& format)
     return {};
 }
 
+struct TQtText
+{
+    const char* Context;
+    const char* Source;
+    const char* Vietnamese;
+};
+
+// Qt's own texts that the windows show: dialog buttons, the file dialogs, and the menus of text fields.
+const TQtText kQtTexts[] = {
+    {"QPlatformTheme", "OK", "Đồng ý"},
+    {"QPlatformTheme", "Cancel", "Hủy"},
+    {"QPlatformTheme", "Save", "Lưu"},
+    {"QPlatformTheme", "Open", "Mở"},
+    {"QPlatformTheme", "Yes", "Có"},
+    {"QPlatformTheme", "No", "Không"},
+    {"QPlatformTheme", "Close", "Đóng"},
+    {"QPlatformTheme", "Apply", "Áp dụng"},
+    {"QFileDialog", "Look in:", "Tìm trong:"},
+    {"QFileDialog", "File &name:", "&Tên tệp:"},
+    {"QFileDialog", "Files of type:", "Loại tệp:"},
+    {"QFileDialog", "&Open", "&Mở"},
+    {"QFileDialog", "&Save", "&Lưu"},
+    {"QFileDialog", "&Choose", "&Chọn"},
+    {"QFileDialog", "Cancel", "Hủy"},
+    {"QFileDialog", "Save As", "Lưu thành"},
+    {"QFileDialog", "Open", "Mở"},
+    {"QFileDialog", "Back", "Lùi"},
+    {"QFileDialog", "Forward", "Tiến"},
+    {"QFileDialog", "Parent Directory", "Thư mục cha"},
+    {"QFileDialog", "Create New Folder", "Tạo thư mục mới"},
+    {"QFileDialog", "New Folder", "Thư mục mới"},
+    {"QFileDialog", "List View", "Danh sách"},
+    {"QFileDialog", "Detail View", "Chi tiết"},
+    {"QFileDialog", "Directory:", "Thư mục:"},
+    {"QFileDialog", "Directories", "Thư mục"},
+    {"QFileDialog", "All Files (*)", "Mọi tệp (*)"},
+    {"QFileDialog", "My Computer", "Máy tính"},
+    {"QFileDialog", "Computer", "Máy tính"},
+    {"QFileDialog", "Recent Places", "Nơi gần đây"},
+    {"QFileDialog", "%1 already exists.\nDo you want to replace it?", "%1 đã có.\nGhi đè lên tệp này?"},
+    {"QFileDialog", "&Rename", "Đổi &tên"},
+    {"QFileDialog", "&Delete", "&Xóa"},
+    {"QFileDialog", "Show &hidden files", "Hiện tệp &ẩn"},
+    {"QFileSystemModel", "Name", "Tên"},
+    {"QFileSystemModel", "Size", "Cỡ"},
+    {"QFileSystemModel", "Type", "Loại"},
+    {"QFileSystemModel", "Kind", "Loại"},
+    {"QFileSystemModel", "Date Modified", "Ngày sửa"},
+    {"QLineEdit", "&Undo", "&Hoàn tác"},
+    {"QLineEdit", "&Redo", "&Làm lại"},
+    {"QLineEdit", "Cu&t", "&Cắt"},
+    {"QLineEdit", "&Copy", "&Sao chép"},
+    {"QLineEdit", "&Paste", "&Dán"},
+    {"QLineEdit", "Delete", "Xóa"},
+    {"QLineEdit", "Select All", "Chọn tất cả"},
+    {"QWidgetTextControl", "&Undo", "&Hoàn tác"},
+    {"QWidgetTextControl", "&Redo", "&Làm lại"},
+    {"QWidgetTextControl", "Cu&t", "&Cắt"},
+    {"QWidgetTextControl", "&Copy", "&Sao chép"},
+    {"QWidgetTextControl", "&Paste", "&Dán"},
+    {"QWidgetTextControl", "Delete", "Xóa"},
+    {"QWidgetTextControl", "Select All", "Chọn tất cả"},
+    {"QWidgetTextControl", "Copy &Link Location", "Sao chép địa chỉ &liên kết"},
+};
+
+class TVietnameseQtTranslator : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        return VietnameseQtText(context, sourceText);
+    }
+};
+
 } // namespace
+
+QLocale ProgramLocale()
+{
+    return QLocale(QLocale::Vietnamese, QLocale::Vietnam);
+}
+
+void UseVietnamese()
+{
+    QLocale::setDefault(ProgramLocale());
+    ApplyLocaleFormatSettings(ProgramLocale());
+    static TVietnameseQtTranslator* translator = nullptr;
+    if (translator == nullptr) {
+        translator = new TVietnameseQtTranslator(QCoreApplication::instance());
+        QCoreApplication::installTranslator(translator);
+    }
+}
+
+QString VietnameseQtText(const char* context, const char* sourceText)
+{
+    if (context == nullptr || sourceText == nullptr) {
+        return {};
+    }
+    for (const TQtText& t : kQtTexts) {
+        if (std::strcmp(t.Context, context) == 0 && std::strcmp(t.Source, sourceText) == 0) {
+            return QString::fromUtf8(t.Vietnamese);
+        }
+    }
+    return {};
+}
+
+std::optional<double> ParseDecimalField(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    QString trimmed = text.trimmed();
+    if (!number.match(trimmed).hasMatch()) {
+        return std::nullopt;
+    }
+    trimmed.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok); // QString::toDouble reads the C locale's '.' only
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
 
 QString ToQString(std::string_view utf8)
 {
@@ -118,6 +242,12 @@ void SetUpDatePicker(QDateEdit* picker)
 {
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(DatePickerFormat());
+    // Month and day names in Vietnamese whatever the system's language.
+    picker->setLocale(ProgramLocale());
+    if (QCalendarWidget* calendar = picker->calendarWidget()) {
+        calendar->setLocale(ProgramLocale());
+        calendar->setFirstDayOfWeek(Qt::Monday);
+    }
 }
 
 void SetUpRowGrid(QTableView* grid, int rowHeight)
@@ -135,6 +265,18 @@ void CentreOnScreen(QWidget* widget)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         widget->move(screen->availableGeometry().center() - widget->rect().center());
     }
+}
+
+void FitToScreen(QWidget* widget, int width, int height)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // A title bar and borders the window manager adds; the frame is not known before the window is shown.
+        constexpr int kFrameAllowance = 40;
+        const QRect area = screen->availableGeometry();
+        width = std::min(width, area.width() - 16);
+        height = std::min(height, area.height() - kFrameAllowance);
+    }
+    widget->resize(std::max(width, widget->minimumSizeHint().width()), height);
 }
 
 QPixmap SplashPixmap()

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <optional>
 #include <string_view>
 
 class QDateEdit;
@@ -61,6 +62,28 @@ void SetUpRowGrid(QTableView* grid, int rowHeight);
 // Moves a top-level widget, at its present size, to the middle of the primary screen's available area (the
 // screen less its task bars). Nothing without a screen.
 void CentreOnScreen(QWidget* widget);
+
+// The program's locale, Vietnamese (Vietnam) whatever the system's language: month and day names, and the one
+// number convention of every window ('.' between thousands, ',' before decimals).
+QLocale ProgramLocale();
+
+// Makes the program Vietnamese throughout: ProgramLocale() becomes Qt's default locale and FormatSettings()
+// takes its separators, and a translator gives Qt's own texts (dialog buttons, the file dialogs, the text fields'
+// menus) in Vietnamese, since Qt ships no Vietnamese translation. Call once on the user-interface thread at
+// start-up, after the application object exists and before any window.
+void UseVietnamese();
+
+// The Vietnamese text of one of Qt's own texts (`context` as Qt names it, e.g. "QPlatformTheme", "QFileDialog");
+// empty when there is none, so Qt keeps its own.
+QString VietnameseQtText(const char* context, const char* sourceText);
+
+// A number typed into a field: digits with at most one decimal mark, either ',' or '.', so "0,7" and "0.7" are
+// both 0.7; blanks around it are ignored. Empty for anything else ("", "1.000.000", "0,7,1", "abc").
+std::optional<double> ParseDecimalField(const QString& text);
+
+// Resizes a top-level widget to width × height, or to the primary screen's available area less the window frame
+// where that is smaller, so that the window never reaches past the screen (high scaling, small screens).
+void FitToScreen(QWidget* widget, int width, int height);
 
 // The picture behind the start-up splash: the application title on a plain background.
 QPixmap SplashPixmap();

@@ -8,7 +8,10 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QPainter>
+#include <QPen>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QVariant>
 
 #include <functional>
@@ -16,6 +19,36 @@
 #include <vector>
 
 namespace morvanel {
+
+// The role under which a cell says that its row is picked (a bool).
+inline constexpr int kPickedRole = Qt::UserRole + 1;
+
+// A picked row is dark green with white text and a check mark before its first cell, and stays so when it is
+// the current or selected row: the selection is drawn as a frame around it instead of over it.
+class TPickMarkDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!index.data(kPickedRole).toBool()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem plain(option);
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        plain.state &= ~QStyle::State_Selected;
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
+        if (selected) {
+            painter->save();
+            painter->setPen(QPen(option.palette.color(QPalette::Highlight), 3));
+            painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+            painter->restore();
+        }
+    }
+};
 
 // The base class carries what does not depend on the row type, so that the template below stays small.
 class TRowTableModelBase : public QAbstractTableModel
@@ -27,6 +60,7 @@ public:
         QString Title;
         int Width = 0; // pixels
         Qt::Alignment Alignment = Qt::AlignRight | Qt::AlignVCenter;
+        QString ToolTip = {}; // what the column means, for a newcomer
     };
 
     explicit TRowTableModelBase(std::vector<TColumn> columns, QObject* parent = nullptr)
@@ -52,6 +86,9 @@ public:
         if (role == Qt::TextAlignmentRole) {
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         }
+        if (role == Qt::ToolTipRole && !FColumns[static_cast<std::size_t>(section)].ToolTip.isEmpty()) {
+            return FColumns[static_cast<std::size_t>(section)].ToolTip;
+        }
         return {};
     }
 
@@ -74,6 +111,9 @@ public:
         : TRowTableModelBase(std::move(columns), parent), FCells(std::move(cells))
     {
     }
+
+    // The tooltip of a row's cells (the position's name in the per-position table); empty: none.
+    void SetRowToolTip(TCellText toolTip) { FRowToolTip = std::move(toolTip); }
 
     // Replaces the table and shows every row of it, in its order.
     void SetRows(std::vector<Row> rows)
@@ -142,14 +182,22 @@ public:
             return {};
         }
         const auto column = static_cast<std::size_t>(index.column());
+        const bool marked = FMarked && FMarked(*row);
         if (role == Qt::DisplayRole) {
-            return FCells[column](*row);
+            // The check mark keeps a pick readable without colour too.
+            return marked && column == 0 ? QStringLiteral("✓ ") + FCells[column](*row) : FCells[column](*row);
         }
         if (role == Qt::TextAlignmentRole) {
             return QVariant::fromValue(Columns()[column].Alignment);
         }
-        if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && FMarked && FMarked(*row)) {
-            return role == Qt::BackgroundRole ? QVariant(QColor(0xFF, 0xE0, 0x80)) : QVariant(QColor(0x80, 0x00, 0x00));
+        if (role == kPickedRole) {
+            return marked;
+        }
+        if (role == Qt::ToolTipRole && FRowToolTip) {
+            return FRowToolTip(*row);
+        }
+        if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && marked) {
+            return role == Qt::BackgroundRole ? QVariant(QColor(0x1B, 0x6E, 0x20)) : QVariant(QColor(Qt::white));
         }
         return {};
     }
@@ -157,6 +205,7 @@ public:
 private:
     std::vector<TCellText> FCells;
     std::function<bool(const Row&)> FMarked;
+    TCellText FRowToolTip;
     std::vector<Row> FRows;
     std::vector<Row> FShown;
 };

@@ -4,6 +4,7 @@
 #include "ui/QtSupport.h"
 #include "ui/frmTanSuat_u.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 
 #include <limits>
@@ -53,6 +54,53 @@ TEST_F(ThongKeWindowTest, DateFieldsOfBothWindowsTakeNoDayAndOutOfRangeYearsAlik
         SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(FromQDate(date), 0);
     }
+}
+
+} // namespace
+} // namespace morvanel::test
+
+namespace morvanel::test {
+namespace {
+
+TEST(QtSupportVietnamese, NumberFieldsTakeEitherDecimalMarkAndRefuseTheRest)
+{
+    struct TCase
+    {
+        const char* Typed;
+        std::optional<double> Expected;
+    };
+    const TCase cases[] = {
+        {"0,7", 0.7},
+        {"0.7", 0.7},
+        {" 12 ", 12.0},
+        {",5", 0.5},
+        {"-1,25", -1.25},
+        {"", std::nullopt},
+        {"1.000.000", std::nullopt},
+        {"0,7,1", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e3", std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        EXPECT_EQ(ParseDecimalField(QString::fromUtf8(c.Typed)), c.Expected);
+    }
+}
+
+TEST(QtSupportVietnamese, QtOwnTextsAndTheCalendarSpeakVietnamese)
+{
+    EXPECT_EQ(VietnameseQtText("QPlatformTheme", "OK"), "Đồng ý");
+    EXPECT_EQ(VietnameseQtText("QPlatformTheme", "Cancel"), "Hủy");
+    EXPECT_EQ(VietnameseQtText("QFileDialog", "File &name:"), "&Tên tệp:");
+    EXPECT_TRUE(VietnameseQtText("QFileDialog", "no such text").isEmpty());
+
+    QDateEdit picker;
+    SetUpDatePicker(&picker);
+    EXPECT_EQ(picker.calendarWidget()->locale().language(), QLocale::Vietnamese);
+    EXPECT_EQ(picker.calendarWidget()->locale().monthName(1), ProgramLocale().monthName(1));
+    EXPECT_TRUE(ProgramLocale().monthName(1).contains(QStringLiteral("tháng"), Qt::CaseInsensitive))
+        << ProgramLocale().monthName(1).toStdString();
+    EXPECT_EQ(LocaleFormatSettings(ProgramLocale()).DecimalSeparator, ",");
 }
 
 } // namespace

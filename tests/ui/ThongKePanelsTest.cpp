@@ -41,6 +41,8 @@ protected:
 TEST_F(ThongKePanelsTest, ShowsTheBaseDaysFullResultAndItsGanTable)
 {
     TfrmThongKe& w = Open();
+    // Before the first run the panel shows the newest stored day, and says so.
+    EXPECT_EQ(w.pnlKetQua->lblNgayKQ->text(), "Kết quả ngày 06/03/2024 (T4) — ngày mới nhất đã lưu");
     Run(w, QDate(2024, 3, 6), "4");
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
     EXPECT_EQ(w.lblKQ->text(), "Kết Quả: 61");
@@ -48,7 +50,7 @@ TEST_F(ThongKePanelsTest, ShowsTheBaseDaysFullResultAndItsGanTable)
 
     // The base day 2024-03-05: every digit 4, its special prize 44440.
     TKetQuaPanel* panel = w.pnlKetQua;
-    EXPECT_EQ(panel->lblNgayKQ->text(), "Kết quả ngày 05/03/2024 (T3)");
+    EXPECT_EQ(panel->lblNgayKQ->text(), "Kết quả ngày 05/03/2024 (T3) — ngày cơ sở");
     ASSERT_EQ(panel->grKetQua->rowCount(), 10); // ĐB, G1, G2, G3 in two lines, G4, G5 in two lines, G6, G7
     EXPECT_EQ(panel->grKetQua->verticalHeaderItem(0)->text(), "ĐB");
     EXPECT_EQ(panel->grKetQua->item(0, 0)->text(), "44440");
@@ -88,7 +90,7 @@ TEST_F(ThongKePanelsTest, PanelsSayWhatTheyShowAndWhy)
     Run(w, QDate(2024, 6, 15), "4");
     EXPECT_EQ(w.lblKQ->text(), "Kết Quả: --");
     EXPECT_EQ(w.lblNgayCoSo->text(), "Cơ sở: 06/03/2024");
-    EXPECT_EQ(w.pnlKetQua->lblNgayKQ->text(), "Kết quả ngày 06/03/2024 (T4)");
+    EXPECT_EQ(w.pnlKetQua->lblNgayKQ->text(), "Kết quả ngày 06/03/2024 (T4) — ngày cơ sở");
 
     // No stored day before the date.
     Messages.clear();
@@ -132,11 +134,15 @@ TEST_F(ThongKePanelsTest, KeysPickRowsMarkedInTheirTablesAndCopyButtonsCopyTheNu
     EXPECT_EQ(w.Selected()[KindHead], head.toStdString());
     EXPECT_EQ(w.Selected()[KindTouch], touch.toStdString());
 
-    // The picked rows are marked wherever the current row goes.
+    // The picked rows are marked wherever the current row goes, with a check mark that no highlight hides, and
+    // the delegate keeps their colour under the selection.
     w.grDau->setCurrentIndex(w.grDau->model()->index(5, 0));
+    EXPECT_TRUE(w.grDau->itemDelegate()->inherits("QStyledItemDelegate"));
     for (int row = 0; row < 10; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(w.MemTableDau()->IsMarked(row), Cell(w.grDau, row, 0) == head);
+        EXPECT_EQ(MarkedCell(w.grDau, row, 0).startsWith("✓ "), Cell(w.grDau, row, 0) == head);
+        EXPECT_EQ(w.grDau->model()->index(row, 1).data(kPickedRole).toBool(), Cell(w.grDau, row, 0) == head);
         EXPECT_EQ(w.grDau->model()->index(row, 1).data(Qt::BackgroundRole).isValid(), Cell(w.grDau, row, 0) == head);
         EXPECT_EQ(w.MemTableCham()->IsMarked(row), Cell(w.grCham, row, 0) == touch);
         EXPECT_FALSE(w.MemTableDuoi()->IsMarked(row));

@@ -3,7 +3,9 @@
 #include "tests/ui/ThongKeSupport.h"
 #include "ui/QtSupport.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace morvanel::test {
@@ -158,13 +160,17 @@ TEST_F(ThongKeWindowTest, LayoutGivesCaptionsColumnsAndWidths)
     TfrmThongKe& w = Open();
 
     EXPECT_EQ(w.windowTitle(), "Phần Mềm Morvanel");
-    EXPECT_EQ(w.size(), QSize(986 + 330, 643)); // the classic window and the day's result panel beside it
+    // The classic window and the day's result panel beside it, within the screen's free area.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(w.height(), 643);
+    EXPECT_EQ(w.width(), std::max(std::min(986 + 330, area.width() - 16), w.minimumSizeHint().width()));
+    EXPECT_LE(w.minimumSizeHint().width(), 1920 * 100 / 150 - 16); // fits 1920×1080 at 150 %
     EXPECT_EQ(w.font().pixelSize(), 16);
     EXPECT_EQ(w.grViTri->width(), 380);
     EXPECT_EQ(w.StatusBar1->height(), 25);
     EXPECT_EQ(w.StatusPanel0->width(), 260);
     EXPECT_GE(w.StatusPanel1->width(), 50);
-    EXPECT_EQ(w.mmChonDan->width(), 60);
+    EXPECT_GT(w.mmChonDan->width(), w.mmChonDan->fontMetrics().horizontalAdvance("0123456789") + 12);
 
     struct TLabelCase
     {

@@ -68,44 +68,68 @@ TEST_F(ThongKeRunTest, RunFillsTheTablesWithTheEngineRowsAndTheChosenDatesResult
     EXPECT_EQ(Column(w.grDau, 1), QStringList({"0", "0", "0", "0", "0", "0", "0", "0", "50", "50"}));
     EXPECT_EQ(Column(w.grCham, 0).mid(7), QStringList({"5", "8", "9"}));
     EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 107 vị trí, tổng 2 lần về");
-    EXPECT_EQ(w.grDau->currentIndex().row(), 0);
-    EXPECT_EQ(w.grViTri->currentIndex().row(), 0);
+    // No row is highlighted before the player selects one: a highlight would read as a pick.
+    EXPECT_FALSE(w.grDau->currentIndex().isValid());
+    EXPECT_FALSE(w.grViTri->currentIndex().isValid());
 }
 
-TEST_F(ThongKeRunTest, StopsShowTheirMessageAndKeepThePreviousRows)
+// Step by step, as a player goes: no label, table or status text that belonged to an earlier input stays beside
+// a refused input or a failed run.
+TEST_F(ThongKeRunTest, RefusedInputsAndStoppedRunsLeaveNoStaleText)
 {
     TfrmThongKe& w = OpenAndRun();
     ASSERT_EQ(w.grViTri->model()->rowCount(), 4280);
+    const QString storeStatus = QString::fromStdString(w.MemoryManager()->GetStatusText());
 
-    struct TCase
+    struct TStep
     {
+        const char* What;
         QDate Date;
         QString LookBack;
-        QString Message; // empty: the run goes through
+        QString Typed;   // typed over the whole date field before the run; empty: none
+        QString Message; // empty: no message box
         QString Label;
+        int Rows;        // rows of the per-position table afterwards
+        QString BaseDay; // lblNgayCoSo afterwards
+        QString Status;  // the status line afterwards
     };
-    const std::vector<TCase> cases = {
-        {QDate(2024, 3, 6), "0", "Số ngày thống kê phải > 0!", "Kết Quả: 61"},
-        {QDate(2024, 3, 6), "-5", "Số ngày thống kê phải > 0!", "Kết Quả: 61"},
-        {QDate(2024, 3, 1), "4", "Không tìm thấy ngày dữ liệu phù hợp!", "Kết Quả: 61"},
-        {QDate(2024, 2, 1), "4", "Không tìm thấy ngày dữ liệu phù hợp!", "Kết Quả: 61"},
-        {QDate(2024, 3, 7), "abc", "", "Kết Quả: --"}, // not a number: 30 days; after the last day: no result
-        {QDate(2024, 3, 2), "", "", "Kết Quả: 58"},    // base day first: an empty window
+    const QString warned = "Số ngày thống kê \"abc\" không phải số: dùng 30 ngày";
+    const std::vector<TStep> steps = {
+        {"look-back 0 stops", QDate(2024, 3, 6), "0", "", "Số ngày thống kê phải > 0!", "Kết Quả: --", 0,
+         "Cơ sở: 05/03/2024", storeStatus},
+        {"a good run again", QDate(2024, 3, 6), "4", "", "", "Kết Quả: 61", 4280, "Cơ sở: 05/03/2024", storeStatus},
+        {"no earlier day stops", QDate(2024, 3, 1), "4", "", "Không tìm thấy ngày dữ liệu phù hợp!", "Kết Quả: --", 0,
+         "Cơ sở: --", storeStatus},
+        {"a bad look-back warns", QDate(2024, 3, 7), "abc", "", "", "Kết Quả: --", 4280, "Cơ sở: 06/03/2024", warned},
+        {"a good look-back clears the warning", QDate(2024, 3, 2), "", "", "", "Kết Quả: 58", 4280, "Cơ sở: 01/03/2024",
+         storeStatus},
+        {"a refused date keeps the day shown", QDate(2024, 3, 6), "4", "31022024",
+         "Ngày \"31022024\" không hợp lệ, hãy nhập ngày/tháng/năm", "Kết Quả: 61", 4280, "Cơ sở: 05/03/2024",
+         storeStatus},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE((c.Date.toString() + " / " + c.LookBack).toStdString());
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.What);
         Messages.clear();
-        w.dtpNgayTK->setDate(c.Date);
-        w.edtSoNgayTK->setText(c.LookBack);
-        QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
-        EXPECT_EQ(Messages, c.Message.isEmpty() ? QStringList{} : QStringList{c.Message});
-        EXPECT_EQ(w.lblKQ->text(), c.Label);
-        EXPECT_EQ(w.grViTri->model()->rowCount(), 4280);
-        EXPECT_EQ(w.grDau->model()->rowCount(), 10);
+        w.dtpNgayTK->setDate(step.Date);
+        w.edtSoNgayTK->setText(step.LookBack);
+        if (!step.Typed.isEmpty()) {
+            w.dtpNgayTK->setFocus();
+            w.dtpNgayTK->findChild<QLineEdit*>()->selectAll();
+            QTest::keyClicks(w.dtpNgayTK, step.Typed);
+            QTest::keyClick(w.dtpNgayTK, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+        }
+        EXPECT_EQ(Messages, step.Message.isEmpty() ? QStringList{} : QStringList{step.Message});
+        EXPECT_EQ(w.lblKQ->text(), step.Label);
+        EXPECT_EQ(w.grViTri->model()->rowCount(), step.Rows);
+        EXPECT_EQ(w.grDau->model()->rowCount(), step.Rows == 0 ? 0 : 10);
+        if (step.Rows == 0) {
+            EXPECT_TRUE(w.lblKQThongKe->text().isEmpty()) << w.lblKQThongKe->text().toStdString();
+        }
+        EXPECT_EQ(w.lblNgayCoSo->text(), step.BaseDay);
+        EXPECT_EQ(w.StatusText(), step.Status);
     }
-    // The last run had no earlier day to compare with: every count and ratio is 0.
-    EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 107 vị trí, tổng 0 lần về");
-    EXPECT_EQ(Column(w.grTong, 1), QStringList(10, "0"));
 }
 
 TEST_F(ThongKeRunTest, FilterNarrowsRowsAfterThePauseAndABadListKeepsThem)

@@ -2,9 +2,9 @@
 // The main window's test fixture: a RODA.db in a temp dir, a fixed today, message boxes and status texts recorded
 // instead of shown.
 
-#include "ui/MessageBox.h"
-#include "tests/TestSupport.h"
 #include "data/TextFormat.h"
+#include "tests/TestSupport.h"
+#include "ui/MessageBox.h"
 #include "ui/frmThongKe_u.h"
 
 #include <QCoreApplication>
@@ -111,9 +111,16 @@ inline QString SetText(const QPlainTextEdit* box)
     return box->toPlainText().remove(QChar(0x200B));
 }
 
-inline QString Cell(const QTableView* grid, int row, int column)
+// A cell's text without the check mark of a picked row (MarkedCell keeps it).
+inline QString MarkedCell(const QTableView* grid, int row, int column)
 {
     return grid->model()->index(row, column).data().toString();
+}
+
+inline QString Cell(const QTableView* grid, int row, int column)
+{
+    QString text = MarkedCell(grid, row, column);
+    return text.startsWith(QStringLiteral("✓ ")) ? text.mid(2) : text;
 }
 
 inline QStringList Column(const QTableView* grid, int column)

@@ -107,6 +107,7 @@ protected:
 TEST_F(ThongKeTwoProgramsTest, WindowAndCliUpdatingTheSameDaysAtOnceBothFinish)
 {
     const QRegularExpression allStored("^Đã cập nhật \\d+ ngày RODA mới$");
+    const QRegularExpression allDownloaded("^Đã tải (\\d+)/\\1 ngày$");
     for (const bool startUp : {true, false}) {
         SCOPED_TRACE(startUp ? "start-up check" : "Cập Nhật");
         TearDown();
@@ -136,7 +137,7 @@ TEST_F(ThongKeTwoProgramsTest, WindowAndCliUpdatingTheSameDaysAtOnceBothFinish)
             ASSERT_TRUE(PumpUntil([&] { return w.MemoryManager()->GetOptimizedCount() == 91; }))
                 << w.StatusText().toStdString();
             ASSERT_TRUE(PumpUntil([&] { return w.btnCapNhat->isEnabled(); }));
-            EXPECT_TRUE(allStored.match(w.StatusText()).hasMatch()) << w.StatusText().toStdString();
+            EXPECT_TRUE(allDownloaded.match(w.StatusText()).hasMatch()) << w.StatusText().toStdString();
         }
         EXPECT_EQ(WaitForExit(cli, 30s), 0) << ReadFile(Dir / "cli.out") << ReadFile(Dir / "cli.err");
         // Both downloaded at the same time (each program fetches one page at a time).
@@ -163,7 +164,7 @@ TEST_F(ThongKeTwoProgramsTest, WindowThatCannotGetTheFileInTimeFailsItsDaysAndGe
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(Dir / "holder.out") == "locked\n"; }));
     QTest::mouseClick(w.btnCapNhat, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return w.btnCapNhat->isEnabled(); }));
-    EXPECT_EQ(w.StatusText(), "Đã cập nhật 0 ngày RODA mới (3 ngày lỗi, xem DAVARurezav.log)");
+    EXPECT_EQ(w.StatusText(), "Đã tải 0/3 ngày — 3 ngày chưa có (xem DAVARurezav.log)");
     EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61);
     const std::string log = ReadFile(Dir / "DAVARurezav.log");
     EXPECT_NE(log.find("database is locked"), std::string::npos) << log;
@@ -174,7 +175,7 @@ TEST_F(ThongKeTwoProgramsTest, WindowThatCannotGetTheFileInTimeFailsItsDaysAndGe
     QTest::mouseClick(w.btnCapNhat, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return w.MemoryManager()->GetOptimizedCount() == 64; }))
         << w.StatusText().toStdString();
-    EXPECT_EQ(w.StatusText(), "Đã cập nhật 3 ngày RODA mới");
+    EXPECT_EQ(w.StatusText(), "Đã tải 3/3 ngày");
     EXPECT_EQ(CheckStoredDays(), 64);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
 }

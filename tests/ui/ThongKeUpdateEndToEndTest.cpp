@@ -254,7 +254,7 @@ TEST_F(ThongKeUpdateTest, WithoutRodaDbTheCheckStillRunsAndTheLoadFails)
     EXPECT_FALSE(std::filesystem::exists(Dir / "RODA.db"));
 }
 
-TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutAndTheLateCompletionDoesNotReload)
+TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutThenTheDaysComeInTheBackground)
 {
     auto connection = MakeHistory(3);
     WriteSettings();
@@ -273,14 +273,19 @@ TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutAndTheLateCompletionDoes
     EXPECT_EQ(w.StatusText(), "RODA có: 61 ngày (đến 12/06/2024)");
     EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61);
 
-    // The server answers at last: the cancelled update completes during a later pump, which sets the flag and
-    // the status but leaves the store as loaded.
+    // The server answers at last: the cancelled update completes during a later pump, then the window downloads
+    // what is still missing in the background and loads the days when that ends.
     Server.OpenGate();
     ASSERT_TRUE(PumpUntil([&] { return w.UpdateCompleted(); }));
-    EXPECT_TRUE(w.StatusText().startsWith("Lỗi cập nhật: Update cancelled. Processed "))
+    const auto cancelled = std::find_if(Statuses.begin(), Statuses.end(), [](const QString& s) {
+        return s.startsWith("Lỗi cập nhật: Update cancelled. Processed ") &&
+               s.endsWith("/3 dates (xem DAVARurezav.log)");
+    });
+    EXPECT_NE(cancelled, Statuses.end()) << Statuses.join('|').toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return w.MemoryManager()->GetOptimizedCount() == 64 && w.btnCapNhat->isEnabled(); }))
         << w.StatusText().toStdString();
-    EXPECT_TRUE(w.StatusText().endsWith("/3 dates (xem DAVARurezav.log)")) << w.StatusText().toStdString();
-    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61);
+    EXPECT_TRUE(w.StatusText().startsWith("Đã tải ") || w.StatusText() == "Dữ liệu RODA đã sẵn sàng")
+        << w.StatusText().toStdString();
     EXPECT_EQ(std::count(Statuses.begin(), Statuses.end(), kLoadStep), 1);
 }
 
@@ -494,8 +499,8 @@ TEST_F(ThongKeUpdateTest, SkippingTheWaitOpensOnWhatIsStoredAndLoadsTheDownloadW
 
     Server.OpenGate();
     ASSERT_TRUE(PumpUntil([&] { return w.MemoryManager()->GetOptimizedCount() == stored + 3; }));
-    ASSERT_TRUE(PumpUntil([&] { return w.StatusText() == "Đã cập nhật 3 ngày RODA mới"; }))
-        << w.StatusText().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return w.StatusText() == "Đã tải 3/3 ngày"; })) << w.StatusText().toStdString();
+    EXPECT_TRUE(Statuses.contains("Đang tải: 3/3 ngày")) << Statuses.join('|').toStdString();
     EXPECT_TRUE(w.btnCapNhat->isEnabled());
     // The statistics ran again on the new days: today's result is known now and the base day is yesterday.
     EXPECT_EQ(w.lblKQ->text(), QString::fromStdString("Kết Quả: " + PublishedDraw(TodayValue).GDB.substr(3, 2)));
@@ -517,8 +522,11 @@ TEST_F(ThongKeUpdateTest, CapNhatDownloadsInTheBackgroundAndKeepsTheOutcomeInVie
     TodayValue += 3;
     Server.CloseGate();
     QTest::keyClick(&w, Qt::Key_U, Qt::ControlModifier);
+    // Grey, saying why, with "Dừng" beside the status.
     EXPECT_FALSE(w.btnCapNhat->isEnabled());
-    EXPECT_TRUE(w.StatusText().startsWith("Đang cập nhật RODA")) << w.StatusText().toStdString();
+    EXPECT_EQ(w.btnCapNhat->text(), "Đang tải…");
+    EXPECT_TRUE(w.btnDung->isVisible());
+    EXPECT_TRUE(w.StatusText().startsWith("Đang tải")) << w.StatusText().toStdString();
     // The window answers while the pages are held back.
     w.edtSoNgayTK->setText("20");
     QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
@@ -528,8 +536,9 @@ TEST_F(ThongKeUpdateTest, CapNhatDownloadsInTheBackgroundAndKeepsTheOutcomeInVie
 
     ASSERT_TRUE(
         PumpUntil([&] { return w.btnCapNhat->isEnabled() && w.MemoryManager()->GetOptimizedCount() == stored + 3; }));
-    ASSERT_TRUE(PumpUntil([&] { return w.StatusText() == "Đã cập nhật 3 ngày RODA mới"; }))
-        << w.StatusText().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return w.StatusText() == "Đã tải 3/3 ngày"; })) << w.StatusText().toStdString();
+    EXPECT_EQ(w.btnCapNhat->text(), "Cập Nhật");
+    EXPECT_FALSE(w.btnDung->isVisible());
     EXPECT_EQ(Server.Seen().size(), 3U);
 
     // A failing update names the log.
@@ -537,9 +546,40 @@ TEST_F(ThongKeUpdateTest, CapNhatDownloadsInTheBackgroundAndKeepsTheOutcomeInVie
     Server.SetHandler([](const TSeenRequest&, httplib::Response& res) { res.status = 500; });
     QTest::mouseClick(w.btnCapNhat, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return w.btnCapNhat->isEnabled(); }));
-    ASSERT_TRUE(PumpUntil([&] { return w.StatusText().endsWith("xem DAVARurezav.log)"); }))
+    ASSERT_TRUE(PumpUntil([&] { return w.StatusText() == "Đã tải 0/2 ngày — 2 ngày chưa có (xem DAVARurezav.log)"; }))
         << w.StatusText().toStdString();
     EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), stored + 3);
+}
+
+// "Dừng" ends the download between days: the window is free again at once and shows the days already written.
+TEST_F(ThongKeUpdateTest, DungStopsTheDownloadAndShowsTheDaysAlreadyWritten)
+{
+    auto connection = MakeHistory(0);
+    WriteSettings();
+    Server.SetHandler([](const TSeenRequest& r, httplib::Response& res) {
+        std::this_thread::sleep_for(50ms);
+        if (r.Source == 1 && r.Date != 0) {
+            res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html; charset=utf-8");
+        } else {
+            res.status = 404;
+        }
+    });
+    TfrmThongKe& w = Open();
+    const int stored = w.MemoryManager()->GetOptimizedCount();
+
+    TodayValue += 40;
+    QTest::mouseClick(w.btnCapNhat, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return w.StatusText().startsWith("Đang tải: 5/40"); })) << w.StatusText().toStdString();
+    QTest::mouseClick(w.btnDung, Qt::LeftButton);
+
+    EXPECT_TRUE(w.btnCapNhat->isEnabled());
+    EXPECT_FALSE(w.btnDung->isVisible());
+    EXPECT_TRUE(w.StatusText().endsWith("ngày chưa có (xem DAVARurezav.log); đã dừng")) << w.StatusText().toStdString();
+    const int written = CountRows(*connection);
+    EXPECT_GT(written, stored);
+    EXPECT_LT(written, stored + 40);
+    EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), written);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
 }
 
 } // namespace

@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setFont(ApplicationFont());
+    UseVietnamese();
     QString dir;
     QString out = QStringLiteral(".");
     const QStringList args = QApplication::arguments();
