@@ -1,6 +1,6 @@
 #pragma once
-// TKQXSAutoUpdater: brings RODA up to date in the background. It owns the page fetcher, the page parser and the
-// queued writer, and offers three updates: one day, the missing days of a range, and every day after the last
+// TKQXSAutoUpdater: brings RODA up to date in the background. It owns the page fetcher and the queued
+// writer, and offers three updates: one day, the missing days of a range, and every day after the last
 // stored one up to the latest day whose results are out. One update runs at a time, as one task on the shared
 // oneTBB pool; a range processes its days in batches whose days run at the same time. Progress and completion
 // are delivered on the user-interface thread through the dispatcher, the reporting thread waiting until the
@@ -31,7 +31,6 @@
 namespace morvanel {
 
 class TKQXSDao;
-class TKQXSParser;
 
 // The outcome of one day.
 struct TUpdateResult
@@ -76,7 +75,7 @@ public:
     // How far before the newest complete day the missing-days update looks for days without a result.
     static constexpr int kLookBackDays = 60;
 
-    // Creates the fetcher, the parser and the writer (on AConnection, which may be null: every read then gives
+    // Creates the fetcher and the writer (on AConnection, which may be null: every read then gives
     // its default and every batch fails, traced), sets the defaults and reads the settings file.
     // REQUIRES: ADispatcher is not null (throws std::invalid_argument otherwise).
     TKQXSAutoUpdater(std::shared_ptr<TDBConnection> AConnection, std::shared_ptr<TDispatcher> ADispatcher,
@@ -84,7 +83,7 @@ public:
 
     // Stops delivering callbacks (a task that has not delivered its completion yet never will), cancels a
     // running update (StopAutoUpdate and CancelUpdate), writes the settings file, waits for the last task to let
-    // go, and lets go of the fetcher, parser and writer: the writer flushes and stops here unless a task still
+    // go, and lets go of the fetcher and the writer: the writer flushes and stops here unless a task still
     // running keeps them alive until it ends. Those waits share one CancelWait, so a task stuck in a download
     // holds the destruction up for CancelWait at most.
     ~TKQXSAutoUpdater();
@@ -107,12 +106,13 @@ public:
     // the task then completes on its own ("Update cancelled. Processed %d/%d dates").
     void CancelUpdate();
 
-    // Kept for the settings file's sake; no automatic update exists.
+    // Only logs the call: updates start when asked, never on a timer.
     void StartAutoUpdate();
+    // Logs the call and cancels a running update as CancelUpdate does.
     void StopAutoUpdate();
 
     bool IsUpdateRunning() const;
-    // Always the empty text.
+    // Always the empty text: failures are told by the completion's message and LastReport.
     std::string GetLastError() const;
 
     // Reads DAVARurezav.ini: each key it holds as a whole number sets its property, each key missing or not a

@@ -1,9 +1,9 @@
 #include "update/KQXSDao.h"
 
-#include "update/DebugChannel.h"
-#include "update/ResultPageReaders.h"
 #include "data/RodaTable.h"
 #include "data/TextFormat.h"
+#include "update/DebugChannel.h"
+#include "update/ResultPageReaders.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <fmt/printf.h>
@@ -283,39 +283,6 @@ void TKQXSDao::StopWriter()
     FWriterThread.join();
     FWriterThread = std::jthread();
     Log("Writer thread stopped");
-}
-
-TDateValue TKQXSDao::GetLastUpdateDate()
-{
-    try {
-        const TNewestStoredDay newest = UseConnection([](SQLite::Database& db) { return ReadNewestStoredDay(db); });
-        if (!newest.AnyRow) {
-            Log("No previous data found, using default start date");
-            return DefaultStartDate();
-        }
-        for (const TPassedOverNgay& bad : newest.PassedOver) {
-            switch (bad.Check.Fault) {
-            case TNgayTextFault::NotThreePieces:
-                Log("Invalid date format in database: " + bad.Text);
-                break;
-            case TNgayTextFault::PieceNotInteger:
-                Log(fmt::sprintf("Error parsing last date \"%s\": '%s' is not a valid integer value", bad.Text,
-                                 bad.Check.Piece));
-                break;
-            default:
-                Log(fmt::sprintf("Error parsing last date \"%s\": Invalid argument to date encode", bad.Text));
-                break;
-            }
-        }
-        if (newest.Day == 0) {
-            return DefaultStartDate();
-        }
-        Log("Last update date found: " + FormatShortDate(newest.Day));
-        return newest.Day;
-    } catch (const std::exception& e) {
-        Log(std::string("Error querying last update date: ") + e.what());
-        return DefaultStartDate();
-    }
 }
 
 TDateValue TKQXSDao::GetLastCompleteDate()

@@ -29,7 +29,7 @@ struct TWriteReport
 class TKQXSDao
 {
 public:
-    // The day GetLastUpdateDate answers when nothing (readable) is stored.
+    // The first day of the history: where the missing days start when no complete day is stored.
     static TDateValue DefaultStartDate();
 
     // Keeps the connection (shared, never closed here; may be null, and then every read answers its default and
@@ -57,10 +57,6 @@ public:
     // Ends the writer thread and waits for it; a batch in progress ends with its commit or rollback first.
     // Records queued afterwards are never written. Does nothing without a writer thread.
     void StopWriter() EXCLUDES(FEventMutex);
-
-    // The newest stored day whose Ngay reads as a date (a row whose Ngay is not 'yyyy-mm-dd' is never the newest
-    // day), or DefaultStartDate when there is none or the query fails (each traced). Never throws.
-    TDateValue GetLastUpdateDate();
 
     // The newest day whose row holds all 27 prizes in their groups' counts and widths, or 0 when there is none
     // or the query fails (traced). Never throws.

@@ -1,11 +1,11 @@
 // The update orchestrator end to end: a real RODA.db in a temp dir, a real HTTP server on 127.0.0.1, the queue
 // dispatcher pumped by the test thread (which plays the user-interface thread), and a fake clock.
 
+#include "tests/TestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "update/DebugChannel.h"
 #include "update/Dispatcher.h"
 #include "update/KQXSAutoUpdater_u.h"
-#include "tests/TestSupport.h"
-#include "tests/update/UpdateTestSupport.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 //   hold-write-lock DB MS           takes the write lock of the SQLite file DB, prints "locked", and holds it
 //                                   until a file DB.release appears, or MS milliseconds at most.
 
+#include "tests/update/SettingsOfSave.h"
 #include "update/DebugChannel.h"
 #include "update/Dispatcher.h"
 #include "update/KQXSAutoUpdater_u.h"
-#include "tests/update/SettingsOfSave.h"
 
 #include <SQLiteCpp/Database.h>
 

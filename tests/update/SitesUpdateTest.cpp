@@ -1,11 +1,11 @@
 // Updates against a loopback server that answers in each result website's own address form and page structure:
 // only whole, right days are stored, a stored day is never made worse, and every failure is told and sought again.
 
+#include "tests/TestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "update/DebugChannel.h"
 #include "update/Dispatcher.h"
 #include "update/KQXSAutoUpdater_u.h"
-#include "tests/TestSupport.h"
-#include "tests/update/UpdateTestSupport.h"
 #include "update/UpdaterFiles.h"
 
 #include <SQLiteCpp/Database.h>
