@@ -2,7 +2,9 @@
 // TKQXSAutoUpdater: brings RODA up to date in the background. It owns the page fetcher and the queued
 // writer, and offers three updates: one day, the missing days of a range, and every day after the last
 // stored one up to the latest day whose results are out. One update runs at a time, as one task on the shared
-// oneTBB pool; a range processes its days in batches whose days run at the same time. Progress and completion
+// oneTBB pool; a range downloads MaxParallelFetches days at the same time. Before the first download one quick
+// probe tells whether any website answers at all; when none does, the update ends at once ("No network:
+// nothing downloaded"). Progress and completion
 // are delivered on the user-interface thread through the dispatcher, the reporting thread waiting until the
 // callback has returned.
 //
@@ -50,6 +52,11 @@ struct TUpdateReport
     int32_t Stored = 0;
     std::vector<TDateValue> StoredDays;                     // ascending
     std::vector<std::pair<TDateValue, std::string>> Failed; // ascending by day
+    std::vector<TDateValue> NotDone; // ascending: days not tried, or stopped while downloading, by a cancel
+    bool NoNetwork = false;          // no website answered the probe: nothing was downloaded
+    // Days stored after today (Vietnam time), ascending: a wrong date, passed over when the missing days are
+    // worked out.
+    std::vector<TDateValue> DaysAfterToday;
 };
 
 // ACurrentDate 0 means no particular day.
@@ -62,8 +69,9 @@ struct TUpdaterEnvironment
 {
     // The folder of DAVARurezav.ini and DAVARurezav.log (the program's own folder in the applications).
     std::filesystem::path Directory;
-    // The local date and time as a date value with the time of day as its fraction; empty: the system clock.
-    // Called from any thread.
+    // The date and time in Vietnam (the draw's clock) as a date value with the time of day as its fraction;
+    // empty: the system clock at UTC+7. When set, the log's time stamps follow it too (otherwise they are local
+    // time). Called from any thread.
     std::function<TDateValue()> Clock;
     // How long CancelUpdate waits for a running task.
     std::chrono::milliseconds CancelWait{5000};
@@ -102,8 +110,9 @@ public:
     // runs the request is ignored like the two above: logged, no callback, the running update untouched.
     void UpdateMissingDates();
 
-    // Asks a running update to stop (between batches and before each day) and waits for it up to CancelWait;
-    // the task then completes on its own ("Update cancelled. Processed %d/%d dates").
+    // Asks a running update to stop (downloads under way are broken off, no further day starts) and waits for
+    // it up to CancelWait; the task then completes on its own ("Update cancelled. Processed %d/%d dates"), the
+    // days not done in its report's NotDone.
     void CancelUpdate();
 
     // Only logs the call: updates start when asked, never on a timer.
@@ -135,7 +144,8 @@ public:
     void SetAutoUpdateHour(int AValue) { FAutoUpdateHour = AValue; }
     int AutoUpdateMinute() const { return FAutoUpdateMinute; }
     void SetAutoUpdateMinute(int AValue) { FAutoUpdateMinute = AValue; }
-    // Days per batch of a range update, read when a range task is accepted; below 1 counts as 1.
+    // Days downloaded at the same time by a range update, each on its own connection, and the most requests
+    // under way at once to one website; read when a task is accepted; below 1 counts as 1.
     int MaxParallelFetches() const { return FMaxParallelFetches; }
     void SetMaxParallelFetches(int AValue) { FMaxParallelFetches = AValue; }
     bool LogToFile() const;
@@ -153,7 +163,8 @@ public:
     // first. Lets a caller wait for a task that outlived the cancel wait.
     std::shared_future<void> LastTask() const;
 
-    // The latest day whose results are out: today from AutoUpdateHour:AutoUpdateMinute on, yesterday before.
+    // The latest day whose results are out: today from AutoUpdateHour:AutoUpdateMinute on, yesterday before,
+    // both in Vietnam's time.
     TDateValue GetLatestResultDate() const;
 
 private:
@@ -162,6 +173,8 @@ private:
     // Sets every setting of the settings file to its default.
     void ApplyDefaultSettings();
     void StartTask(const char* AIgnoredMessage, std::function<void(TCore&)> ABody);
+    // Logs the stored days after today and keeps them for the next report. Only while no update runs.
+    void NoteDaysAfterToday();
     void Log(const std::string& AMessage);
 
     std::shared_ptr<TCore> FCore; // shared with the running task

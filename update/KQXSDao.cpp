@@ -1,5 +1,7 @@
 #include "update/KQXSDao.h"
 
+#include "data/DrawCalendar.h"
+#include "data/DrawClock.h"
 #include "data/RodaTable.h"
 #include "data/TextFormat.h"
 #include "update/DebugChannel.h"
@@ -51,7 +53,8 @@ TDateValue TKQXSDao::DefaultStartDate()
     return EncodeDate(2005, 1, 1);
 }
 
-TKQXSDao::TKQXSDao(std::shared_ptr<TDBConnection> AConnection) : FConnection(std::move(AConnection))
+TKQXSDao::TKQXSDao(std::shared_ptr<TDBConnection> AConnection)
+    : FConnection(std::move(AConnection)), FClock(&VietnamNow)
 {
     PrepareUpsertQuery();
     InitializeWriterThread();
@@ -170,10 +173,19 @@ void TKQXSDao::WriteBatch()
             usedConnection = true;
             takeQueue();
             int stored = 0;
+            const TDateValue today = DateOf(FClock());
             try {
                 db.exec("BEGIN IMMEDIATE");
                 SQLite::Statement upsert(db, FQuery);
                 for (const TKQXSRecord& record : batch) {
+                    if (record.NgayDate > today) {
+                        // No result of a day to come exists: such a record is a wrong date.
+                        Log(fmt::sprintf("Refused record for %s: after today (%s)", record.Ngay,
+                                         FormatShortDate(today)));
+                        outcome.Failed.emplace_back(record.Ngay, "not written: " + FormatDateDMY(record.NgayDate) +
+                                                                     " is after today (" + FormatDateDMY(today) + ")");
+                        continue;
+                    }
                     try {
                         upsert.tryReset();
                         BindUpsert(upsert, record);
@@ -285,7 +297,7 @@ void TKQXSDao::StopWriter()
     Log("Writer thread stopped");
 }
 
-TDateValue TKQXSDao::GetLastCompleteDate()
+TDateValue TKQXSDao::GetLastCompleteDate(TDateValue ANotAfter)
 {
     try {
         TDateValue result = 0;
@@ -293,7 +305,7 @@ TDateValue TKQXSDao::GetLastCompleteDate()
             SQLite::Statement query(db, kSqlRowsNewestFirst);
             while (query.executeStep()) {
                 const TKQXSRecord record = ReadRow(query);
-                if (record.NgayDate != 0 && IsCompleteRecord(record)) {
+                if (record.NgayDate != 0 && record.NgayDate <= ANotAfter && IsCompleteRecord(record)) {
                     result = record.NgayDate;
                     return;
                 }
@@ -335,11 +347,31 @@ std::vector<TDateValue> TKQXSDao::GetMissingDates(TDateValue AFromDate, TDateVal
         return {};
     }
     for (TDateValue day = AFromDate; day <= AToDate; day += 1) {
-        if (complete.count(DateToNgayText(day)) == 0) {
+        if (IsDrawDay(day) && complete.count(DateToNgayText(day)) == 0) {
             result.push_back(day);
         }
     }
     Log(fmt::sprintf("Found %d missing dates", result.size()));
+    return result;
+}
+
+std::vector<TDateValue> TKQXSDao::GetStoredDaysAfter(TDateValue ADay)
+{
+    std::vector<TDateValue> result;
+    try {
+        UseConnection([&](SQLite::Database& db) {
+            SQLite::Statement query(db, "SELECT DISTINCT Ngay FROM RODA WHERE Ngay > :Day ORDER BY Ngay");
+            query.bind(":Day", DateToNgayText(ADay));
+            while (query.executeStep()) {
+                TDateValue day = 0;
+                if (TryParseNgayText(query.getColumn(0).getString(), day) && day > ADay) {
+                    result.push_back(day);
+                }
+            }
+        });
+    } catch (const std::exception& e) {
+        Log(std::string("Error querying days after today: ") + e.what());
+    }
     return result;
 }
 

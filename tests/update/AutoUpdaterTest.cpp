@@ -233,7 +233,7 @@ TEST_F(AutoUpdaterTest, MissingDaysAreFetchedInBatchesAndStored)
     }
 }
 
-TEST_F(AutoUpdaterTest, RunningUpdateIgnoresOtherRequestsAndCancelsBetweenBatches)
+TEST_F(AutoUpdaterTest, RunningUpdateIgnoresOtherRequestsAndCancelBreaksOffTheDownloads)
 {
     WriteSettings("[Performance]\nMaxParallelFetches=4\n");
     TTempDir dbDir;
@@ -245,8 +245,8 @@ TEST_F(AutoUpdaterTest, RunningUpdateIgnoresOtherRequestsAndCancelsBetweenBatche
         res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
     });
     const TDateValue first = FToday - 20;
-    updater->UpdateDateRange(first, first + 11); // 12 days: three batches of 4
-    ASSERT_TRUE(PumpUntil([&] { return FServer.SeenCount() > 0; }));
+    updater->UpdateDateRange(first, first + 11); // 12 days, 4 at a time
+    ASSERT_TRUE(PumpUntil([&] { return FServer.SeenCount() == 4; }));
     ASSERT_TRUE(updater->IsUpdateRunning());
 
     updater->UpdateSingleDate(FToday);
@@ -258,26 +258,24 @@ TEST_F(AutoUpdaterTest, RunningUpdateIgnoresOtherRequestsAndCancelsBetweenBatche
     EXPECT_TRUE(updater->IsUpdateRunning());
     EXPECT_TRUE(FCompletions.empty());
 
-    updater->CancelUpdate(); // the day in flight holds the task past the short wait
+    // The cancel does not wait for the hanging answers: the downloads under way are broken off.
+    updater->CancelUpdate();
     EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Cancelling update operation..."));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Warning: Task did not complete within timeout"));
-    FServer.OpenGate();
     ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+    FServer.OpenGate();
     ASSERT_EQ(FCompletions.size(), 1u);
-    const TCompletion done = FCompletions[0];
-    EXPECT_FALSE(done.Success);
-    EXPECT_GE(done.Count, 1);
-    EXPECT_LE(done.Count, 4);
-    EXPECT_EQ(done.Message, "Update cancelled. Processed " + std::to_string(done.Count) + "/12 dates");
-    // Only days of the first batch were asked for, and each counted day was stored.
-    std::set<TDateValue> days;
+    EXPECT_EQ(FCompletions[0], (TCompletion{false, 0, "Update cancelled. Processed 0/12 dates"}));
+    const TUpdateReport report = updater->LastReport();
+    EXPECT_EQ(report.Sought, 12);
+    EXPECT_EQ(report.NotDone.size(), 12u);
+    EXPECT_TRUE(report.Failed.empty());
+    // Only the first four days were asked for, all at the same time.
+    EXPECT_EQ(FServer.MaxInFlight(), 4);
     for (const TSeenRequest& r : FServer.Seen()) {
-        days.insert(r.Date);
         EXPECT_LT(r.Date, first + 4);
     }
-    EXPECT_EQ(static_cast<int>(days.size()), done.Count);
     EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
-              done.Count);
+              0);
     EXPECT_FALSE(updater->IsUpdateRunning());
 
     // The cancellation lived only until that completion: the next update runs to its end.
@@ -370,9 +368,9 @@ TEST_F(AutoUpdaterTest, TaskOutlivingDestructionFindsNothingFreedAndDeliversNoth
     FDispatcher->Pump();
     EXPECT_TRUE(FCompletions.empty());
     EXPECT_EQ(FProgress.size(), 1u); // "Starting update..." only, delivered before the destruction
-    // The task still stored its day, through the writer it kept alive.
+    // The destruction's cancel broke the download off: the day was not stored, and nothing was delivered.
     EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
-              1);
+              0);
     EXPECT_TRUE(FTrace.Contains("[TKQXSDao] TKQXSDao destroyed"));
 }
 
