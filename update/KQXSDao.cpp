@@ -56,7 +56,6 @@ TDateValue TKQXSDao::DefaultStartDate()
 TKQXSDao::TKQXSDao(std::shared_ptr<TDBConnection> AConnection)
     : FConnection(std::move(AConnection)), FClock(&VietnamNow)
 {
-    PrepareUpsertQuery();
     InitializeWriterThread();
     Log("TKQXSDao initialized with dedicated writer thread");
 }
@@ -80,12 +79,6 @@ template <class F> decltype(auto) TKQXSDao::UseConnection(F&& f)
         throw std::runtime_error("Database not connected");
     }
     return FConnection->Use(std::forward<F>(f));
-}
-
-void TKQXSDao::PrepareUpsertQuery()
-{
-    FQuery = UpsertSql();
-    Log("Upsert query prepared");
 }
 
 void TKQXSDao::InitializeWriterThread()
@@ -176,7 +169,7 @@ void TKQXSDao::WriteBatch()
             const TDateValue today = DateOf(FClock());
             try {
                 db.exec("BEGIN IMMEDIATE");
-                SQLite::Statement upsert(db, FQuery);
+                TDayWriter writer(db);
                 for (const TKQXSRecord& record : batch) {
                     if (record.NgayDate > today) {
                         // No result of a day to come exists: such a record is a wrong date.
@@ -187,9 +180,7 @@ void TKQXSDao::WriteBatch()
                         continue;
                     }
                     try {
-                        upsert.tryReset();
-                        BindUpsert(upsert, record);
-                        upsert.exec();
+                        writer.Write(record);
                         ++stored;
                         outcome.Committed.push_back(record.Ngay);
                     } catch (const std::exception& e) {
@@ -197,7 +188,6 @@ void TKQXSDao::WriteBatch()
                         outcome.Failed.emplace_back(record.Ngay, std::string("not written: ") + e.what());
                     }
                 }
-                upsert.tryReset();
                 db.exec("COMMIT");
                 Log(fmt::sprintf("Successfully processed %d records in batch", stored));
             } catch (const std::exception& e) {

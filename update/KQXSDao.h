@@ -82,7 +82,6 @@ public:
 
 private:
     void InitializeWriterThread();
-    void PrepareUpsertQuery();
     void WriterLoop() EXCLUDES(FCriticalSection, FEventMutex);
     void WriteBatch() EXCLUDES(FCriticalSection);
     void Log(const std::string& AMessage);
@@ -92,9 +91,6 @@ private:
 
     std::shared_ptr<TDBConnection> FConnection;
     std::function<TDateValue()> FClock;
-    // The upsert's text, set once; it is compiled inside each batch's use of the connection, so no compiled
-    // statement outlives a connection that was closed.
-    std::string FQuery;
 
     // State below is protected by FCriticalSection. FEventMutex may be taken while it is held, never the other way.
     TMutex FCriticalSection;
