@@ -2,6 +2,7 @@
 
 #include "update/KQXSAutoUpdater_u.h"
 
+#include "update/SettingsText.h"
 #include "update/UpdaterFiles.h"
 
 #ifdef _WIN32
@@ -17,6 +18,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace morvanel {
@@ -69,6 +72,19 @@ int ReadIniInt(const CSimpleIniA& AIni, const char* ASection, const char* AKey, 
     return ADefault;
 }
 
+// The file's bytes; false when it cannot be opened or read.
+bool ReadBytes(const std::filesystem::path& AFile, std::string& ABytes)
+{
+    std::ifstream in(AFile, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    ABytes = content.str();
+    return !in.bad();
+}
+
 } // namespace
 
 void TKQXSAutoUpdater::ApplyDefaultSettings()
@@ -93,8 +109,16 @@ void TKQXSAutoUpdater::LoadSettings()
     ini.SetUnicode(true);
     // An unreadable file reads like an empty one: every key keeps its default. Something that is not a file (a
     // folder of that name) is not read at all: its reported size would make the reader ask for absurd memory.
-    if (std::filesystem::is_regular_file(FConfigFile, ec)) {
-        ini.LoadFile(FConfigFile.c_str());
+    std::string bytes;
+    if (std::filesystem::is_regular_file(FConfigFile, ec) && ReadBytes(FConfigFile, bytes)) {
+        const TSettingsText text = DecodeSettingsBytes(bytes);
+        if (!text.Ok) {
+            FSettingsProblem = "Config file \"" + FConfigFile.string() + "\" is not text this program can read (" +
+                               text.Why + "); not read and left as it is, using defaults";
+            Log(FSettingsProblem);
+            return;
+        }
+        ini.LoadData(text.Utf8);
     }
     // Each value is stored as soon as it is read, so "Logging/Enabled" already decides where the next line goes.
     for (const TIntSetting& s : kIntSettings) {
@@ -117,6 +141,7 @@ void TKQXSAutoUpdater::SaveSettings()
         ini.SetUnicode(true);
         ini.SetSpaces(false); // "Hour=18": one key=value line per key
         std::error_code ec;
+        TSettingsEncoding encoding = TSettingsEncoding::Utf8;
         if (std::filesystem::exists(FConfigFile, ec)) {
             if (!std::filesystem::is_regular_file(FConfigFile, ec)) {
                 throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": not a file");
@@ -125,9 +150,19 @@ void TKQXSAutoUpdater::SaveSettings()
                 // It was not read either; replacing it would lose whatever the user keeps in it.
                 throw std::runtime_error("\"" + FConfigFile.string() + "\" is larger than 1 MB; left as it is");
             }
-            if (ini.LoadFile(FConfigFile.c_str()) < 0) {
+            std::string bytes;
+            if (!ReadBytes(FConfigFile, bytes)) {
                 // Writing now would lose the sections and keys that could not be read.
                 throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": " + std::strerror(errno));
+            }
+            const TSettingsText read = DecodeSettingsBytes(bytes);
+            if (!read.Ok) {
+                throw std::runtime_error("\"" + FConfigFile.string() + "\" is not text this program can read (" +
+                                         read.Why + "); left as it is");
+            }
+            encoding = read.Encoding;
+            if (ini.LoadData(read.Utf8) < 0) {
+                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\"");
             }
         }
         for (const TIntSetting& s : kIntSettings) {
@@ -142,7 +177,7 @@ void TKQXSAutoUpdater::SaveSettings()
             throw std::runtime_error("cannot write \"" + FConfigFile.string() + "\": out of memory");
         }
         std::string why;
-        if (!ReplaceFileWhole(FConfigFile, text, why)) {
+        if (!ReplaceFileWhole(FConfigFile, EncodeSettingsText(text, encoding), why)) {
             throw std::runtime_error(why);
         }
         Log("Settings saved to config file");

@@ -456,6 +456,76 @@ TEST_F(AutoUpdaterTest, SettingsAreReadLeniently)
     }
 }
 
+// UTF-16 of an ASCII text, with its byte-order mark.
+std::string Utf16(const std::string& AText, bool ABigEndian)
+{
+    std::string out = ABigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE");
+    for (const char c : AText) {
+        out += ABigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return out;
+}
+
+TEST_F(AutoUpdaterTest, SettingsFileThatIsNotUtf8IsNeverWrittenOverAndUtf16IsReadInItsOwnForm)
+{
+    const std::string text = "; mine\r\n[AutoUpdate]\r\nHour=20\r\n[Mine]\r\nKey=kept\r\n";
+    struct TCase
+    {
+        const char* Name;
+        std::string Bytes;
+        bool Read;           // Hour=20 is taken
+        const char* Why;     // in SettingsProblem when not read
+        bool Utf16BigEndian; // when read as UTF-16: the form it is written back in
+    };
+    const TCase cases[] = {
+        {"UTF-16 little-endian with BOM", Utf16(text, false), true, "", false},
+        {"UTF-16 big-endian with BOM", Utf16(text, true), true, "", true},
+        {"UTF-16 with half a surrogate pair", Utf16(text, false) + std::string("\x3D\xD8", 2), false,
+         "broken surrogate pair", false},
+        {"a NUL byte", text + std::string("\0x", 2), false, "a NUL byte at offset", false},
+        {"Latin-1, not UTF-8", text + "Ghi ch\xFA\r\n", false, "not UTF-8 text (byte 250", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const auto file = dir / "DAVARurezav.ini";
+        {
+            std::ofstream ini(file, std::ios::binary);
+            ini << c.Bytes;
+        }
+        TUpdaterEnvironment env;
+        env.Directory = dir.Path();
+        env.Clock = [] { return 0.0; };
+        {
+            TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+            EXPECT_EQ(updater.AutoUpdateHour(), c.Read ? 20 : 18);
+            if (c.Read) {
+                EXPECT_EQ(updater.SettingsProblem(), "");
+            } else {
+                EXPECT_NE(updater.SettingsProblem().find(file.string()), std::string::npos);
+                EXPECT_NE(updater.SettingsProblem().find(c.Why), std::string::npos) << updater.SettingsProblem();
+            }
+            updater.SetAutoUpdateMinute(30);
+        } // saves
+        const std::string after = ReadFile(file);
+        if (!c.Read) {
+            EXPECT_EQ(after, c.Bytes); // not a byte changed
+            EXPECT_NE(ReadFile(dir / "DAVARurezav.log").find("left as it is"), std::string::npos);
+            continue;
+        }
+        // Written back as UTF-16 of the same byte order, the player's lines kept and the new value in.
+        ASSERT_GE(after.size(), 2u);
+        EXPECT_EQ(after.substr(0, 2), c.Utf16BigEndian ? "\xFE\xFF" : "\xFF\xFE");
+        std::string narrow;
+        for (std::size_t i = 2; i + 1 < after.size(); i += 2) {
+            narrow += c.Utf16BigEndian ? after[i + 1] : after[i];
+        }
+        for (const char* kept : {"; mine", "[Mine]", "Key=kept", "Hour=20", "Minute=30"}) {
+            EXPECT_NE(narrow.find(kept), std::string::npos) << kept << " in " << narrow;
+        }
+    }
+}
+
 TEST_F(AutoUpdaterTest, FirstRunLogsAndWritesAllEightKeysKeepingOthers)
 {
     const TDateValue now = At(EncodeDate(2024, 1, 5), 18, 45, 3);
