@@ -3,6 +3,7 @@
 
 #include "data/CsvImport.h"
 #include "data/DBConnection.h"
+#include <SQLiteCpp/SQLiteCpp.h>
 #include "data/KQXSMemoryManager_u.h"
 
 #include <filesystem>

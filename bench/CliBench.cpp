@@ -101,16 +101,6 @@ void BM_CliBackTestWholeHistoryJson(benchmark::State& state)
 }
 BENCHMARK(BM_CliBackTestWholeHistoryJson)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The first run after the database changed: the copy of the digit rows is not there, the rows are read through
-// SQLite and the copy is written again.
-void BM_CliBackTestWholeHistoryJsonAfterChange(benchmark::State& state)
-{
-    const std::filesystem::path copy = TBundledHistory::Instance().Connection()->Path().string() + ".digits";
-    Measure(state, {"backtest", "--dir", Dir(), "--from", "2005-01-01", "--to", "2026-08-22", "--json"}, MORVANEL_CLI,
-            [&copy] { std::filesystem::remove(copy); });
-}
-BENCHMARK(BM_CliBackTestWholeHistoryJsonAfterChange)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 void BM_CliSearchWholeHistory(benchmark::State& state)
 {
     Measure(state, {"search", "--dir", Dir(), "--from", "2005-01-01", "--to", "2026-08-22", "--json"});

@@ -6,6 +6,8 @@
 #include "data/DateValue.h"
 #include "tests/update/UpdateTestSupport.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>

@@ -102,6 +102,22 @@ void BM_BackTestWholeHistoryOneCore(benchmark::State& state)
 }
 BENCHMARK(BM_BackTestWholeHistoryOneCore)->Arg(30)->Arg(7804)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// Frames of three days at a payout of 1 to 80, judged outside a chosen part: the extra passes over the scored days.
+void BM_BackTestWholeHistoryFramePayoutOneCore(benchmark::State& state)
+{
+    const auto rows = Store().OptimizedRows();
+    auto params = WholeHistory(rows, 30);
+    params.Frame = 3;
+    params.Payout = 80;
+    params.Chosen = {true, rows.front().Ngay, rows[rows.size() * 7 / 10].Ngay, kSearchRulesPerLookBack};
+    tbb::global_control oneCore(tbb::global_control::max_allowed_parallelism, 1);
+    for (auto _ : state) {
+        auto result = RunBackTest(rows, params);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_BackTestWholeHistoryFramePayoutOneCore)->Unit(benchmark::kMillisecond);
+
 void BM_BackTestWholeHistoryAllCores(benchmark::State& state)
 {
     const auto rows = Store().OptimizedRows();

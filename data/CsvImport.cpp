@@ -2,6 +2,8 @@
 
 #include "data/DrawClock.h"
 #include "data/RodaTable.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
 #include "data/TextFormat.h"
 
 #include <SQLiteCpp/Transaction.h>

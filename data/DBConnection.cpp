@@ -2,6 +2,7 @@
 
 #include "data/RodaTable.h"
 
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
@@ -28,6 +29,23 @@ std::string Utf8(const std::filesystem::path& p)
     return std::string(text.begin(), text.end());
 }
 
+// An older version kept a derived copy of the digit rows beside the database ("RODA.db.digits", and
+// "RODA.db.digits.tmp…" while one was written). Nothing reads such a copy, and a stale one is only clutter: it goes
+// at the first open.
+void RemoveDerivedCopies(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const std::string copyName = file.filename().string() + ".digits";
+    for (const auto& entry :
+         std::filesystem::directory_iterator(file.parent_path().empty() ? "." : file.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name == copyName || name.rfind(copyName + ".tmp", 0) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+}
+
 } // namespace
 
 TDBConnection::TDBConnection(std::filesystem::path path, std::unique_ptr<SQLite::Database> db)
@@ -49,6 +67,7 @@ std::shared_ptr<TDBConnection> TDBConnection::OpenExisting(const std::filesystem
         // SQLite opens any file lazily; reading the schema is what tells a database from other bytes.
         SQLite::Statement probe(*db, "SELECT COUNT(*) FROM sqlite_master");
         probe.executeStep();
+        RemoveDerivedCopies(file);
         return std::shared_ptr<TDBConnection>(new TDBConnection(file, std::move(db)));
     } catch (const SQLite::Exception& e) {
         throw TDatabaseError("Cannot open database " + Quoted(file) + ": " + e.what());
@@ -87,6 +106,15 @@ void TDBConnection::Close()
 bool TDBConnection::HasRodaTable()
 {
     return Use([](SQLite::Database& db) { return db.tableExists("RODA"); });
+}
+
+void TDBConnection::PreferMappedReads()
+{
+    try {
+        Use([](SQLite::Database& db) { db.exec("PRAGMA mmap_size = 268435456"); });
+    } catch (const std::exception&) {
+        // Without the mapping SQLite reads as usual; nothing is lost but time.
+    }
 }
 
 } // namespace morvanel

@@ -6,12 +6,14 @@
 
 #include "data/ThreadAnnotations.h"
 
-#include <SQLiteCpp/Database.h>
-
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+namespace SQLite {
+class Database;
+} // namespace SQLite
 
 namespace morvanel {
 
@@ -48,9 +50,15 @@ public:
     // True when the file holds a table named RODA. Throws what SQLite throws.
     bool HasRodaTable();
 
+    // Lets SQLite read the file through a memory map instead of copying each page into the heap: a program that
+    // reads the whole history once and ends touches far fewer fresh pages. Best effort: a failure changes nothing
+    // but speed.
+    void PreferMappedReads();
+
     // Runs f(SQLite::Database&) while holding the connection's lock and returns its result. The lock is
     // recursive, so a use may pump the user interface, which may start another use on the same thread.
-    // Throws TDatabaseError after Close; lets f's exceptions through.
+    // Throws TDatabaseError after Close; lets f's exceptions through. Only the store and the updater call it: they
+    // are the ones that see SQLite.
     template <class F> decltype(auto) Use(F&& f)
     {
         TRecursiveLock guard(FMutex);

@@ -3,6 +3,8 @@
 #include "data/CsvImport.h"
 #include "data/DBConnection.h"
 
+#include <SQLiteCpp/Exception.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

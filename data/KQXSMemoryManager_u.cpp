@@ -1,17 +1,11 @@
 #include "data/KQXSMemoryManager_u.h"
-#include "data/DigitRowCache.h"
-#include "data/Prefault.h"
 #include "data/RodaTable.h"
 #include "data/TextFormat.h"
 
-#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
-#include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
-#include <optional>
 #include <stdexcept>
 
 namespace morvanel {
@@ -39,22 +33,6 @@ TKQXSRecord TKQXSMemoryManager::GetOriginalRecord(int Index) const
         throw std::out_of_range("Invalid original record index: " + std::to_string(Index));
     }
     return FOriginalData[static_cast<std::size_t>(Index)];
-}
-
-TKQXSOptimized TKQXSMemoryManager::GetOptimizedRecord(int Index) const
-{
-    if (Index < 0 || Index >= GetOptimizedCount()) {
-        throw std::out_of_range("Invalid optimized record index: " + std::to_string(Index));
-    }
-    return FOptimizedData[static_cast<std::size_t>(Index)];
-}
-
-uint8_t TKQXSMemoryManager::GetDigitAt(int RecordIndex, int DigitPosition) const
-{
-    if (RecordIndex < 0 || RecordIndex >= GetOptimizedCount() || DigitPosition < 0 || DigitPosition >= kDigitCount) {
-        return MissingDigit;
-    }
-    return FOptimizedData[static_cast<std::size_t>(RecordIndex)].Digits[static_cast<std::size_t>(DigitPosition)];
 }
 
 TDateValue TKQXSMemoryManager::GetLastUpdateDate() const
@@ -124,16 +102,6 @@ bool FillDigitRow(TDateValue ngay, std::string_view thu, PrizeText&& prizeText, 
 
 } // namespace
 
-TKQXSOptimized TKQXSMemoryManager::ConvertToOptimized(const TKQXSRecord& record)
-{
-    static_assert(PrizeTableIsContiguous(), "the digit row relies on the prize table covering 1..107");
-    TKQXSOptimized row;
-    FillDigitRow(
-        record.NgayDate, record.Thu, [&record](std::size_t p) -> std::string_view { return record.*kPrizes[p].Field; },
-        row);
-    return row;
-}
-
 TDateValue TKQXSMemoryManager::ParseNgayText(std::string_view text)
 {
     TDateValue value = 0;
@@ -185,87 +153,28 @@ void TKQXSMemoryManager::Pump()
     }
 }
 
-void TKQXSMemoryManager::ReadAllRows(SQLite::Database& db, TLoadScope scope)
+void TKQXSMemoryManager::ReadRows(SQLite::Database& db, TLoadScope scope)
 {
-    if (ReadRows(db, kSqlSelectAllRowsAsStored, scope, true)) {
-        return;
-    }
-    // Some day was stored after a later one (a gap filled afterwards, an import out of order): read again in
-    // date order.
-    FOriginalData.clear();
-    FOptimizedData.clear();
-    FLoadedCount = 0;
-    ReadRows(db, kSqlSelectAllRows, scope, false);
-}
-
-namespace {
-
-// SQLite's BINARY collation on two stored texts: bytes first, then the shorter one first.
-bool NgayTextBefore(std::string_view a, std::string_view b)
-{
-    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-    return c < 0 || (c == 0 && a.size() < b.size());
-}
-
-} // namespace
-
-bool TKQXSMemoryManager::ReadRows(SQLite::Database& db, const char* sql, TLoadScope scope, bool requireNgayOrder)
-{
-    // Prepared through SQLite itself: the texts are then read in place from the current row (no string or
-    // column object per column); they stay valid until the next step.
-    sqlite3* const handle = db.getHandle();
-    sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(handle, sql, -1, &raw, nullptr);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> query(raw, sqlite3_finalize);
-    if (prepared != SQLITE_OK) {
-        throw SQLite::Exception(handle, prepared);
-    }
-    sqlite3_stmt* const statement = query.get();
+    SQLite::Statement query(db, kSqlSelectAllRows);
     // Columns are fetched by name; the names are looked up once, not once per row.
-    const auto columnIndex = [statement](std::string_view name) {
-        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-            if (const char* columnName = sqlite3_column_name(statement, c); columnName && name == columnName) {
-                return c;
-            }
-        }
-        throw SQLite::Exception("Unknown column name: " + std::string(name));
-    };
-    const int idColumn = columnIndex("ID");
-    const int ngayColumn = columnIndex("Ngay");
-    const int thuColumn = columnIndex("Thu");
+    const int idColumn = query.getColumnIndex("ID");
+    const int ngayColumn = query.getColumnIndex("Ngay");
+    const int thuColumn = query.getColumnIndex("Thu");
     std::array<int, kPrizeCount> prizeColumns{};
     for (std::size_t p = 0; p < kPrizes.size(); ++p) {
-        prizeColumns[p] = columnIndex(kPrizes[p].Column);
+        prizeColumns[p] = query.getColumnIndex(std::string(kPrizes[p].Column).c_str());
     }
-    // Read as bytes, like SQLite::Column::getString, so a NULL reads as an empty text.
-    // Through the column's value: one lookup of the column per text instead of one per call. The value is
-    // "unprotected" (SQLite holds no mutex for it), which is safe here: the connection has no mutex of its own and
-    // is only used under the connection's lock, which this read holds throughout.
-    const auto text = [statement](int column) {
-        sqlite3_value* const value = sqlite3_column_value(statement, column);
-        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
-        return data ? std::string_view(data, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
+    // Read in place from the current row as bytes, like Column::getString, so a NULL reads as an empty text; the
+    // view lives until the next step.
+    const auto text = [&query](int column) {
+        const SQLite::Column value = query.getColumn(column);
+        const auto* data = static_cast<const char*>(value.getBlob());
+        return data ? std::string_view(data, static_cast<std::size_t>(value.getBytes())) : std::string_view();
     };
     const bool keepRecords = scope == TLoadScope::RecordsAndDigitRows;
-    std::string previousNgay; // the last row's Ngay, kept only while the order is checked
     int i = 0;
-    for (;;) {
-        const int step = sqlite3_step(statement);
-        if (step == SQLITE_DONE) {
-            break;
-        }
-        if (step != SQLITE_ROW) {
-            throw SQLite::Exception(handle, step);
-        }
+    while (query.executeStep()) {
         const std::string_view ngay = text(ngayColumn);
-        if (requireNgayOrder) {
-            // Texts sort after numbers and before blobs; only a run of texts is compared byte by byte.
-            if (sqlite3_column_type(statement, ngayColumn) != SQLITE_TEXT ||
-                (i > 0 && !NgayTextBefore(previousNgay, ngay))) {
-                return false;
-            }
-            previousNgay.assign(ngay);
-        }
         const std::string_view thu = text(thuColumn);
         const TDateValue date = ParseNgayText(ngay);
         TKQXSOptimized& row = FOptimizedData.emplace_back();
@@ -278,7 +187,7 @@ bool TKQXSMemoryManager::ReadRows(SQLite::Database& db, const char* sql, TLoadSc
         }
         if (keepRecords) {
             TKQXSRecord& record = FOriginalData.emplace_back();
-            record.ID = sqlite3_column_int(statement, idColumn);
+            record.ID = query.getColumn(idColumn).getInt();
             record.Ngay = ngay;
             record.NgayDate = date;
             record.Thu = thu;
@@ -295,7 +204,6 @@ bool TKQXSMemoryManager::ReadRows(SQLite::Database& db, const char* sql, TLoadSc
             Pump();
         }
     }
-    return true;
 }
 
 void TKQXSMemoryManager::LoadFromDatabase(TLoadScope scope)
@@ -314,18 +222,8 @@ void TKQXSMemoryManager::LoadFromDatabase(TLoadScope scope)
         DoLoadProgress(0, 0, "Connecting to database...");
         Pump();
         bool empty = false;
-        FFromDigitRowCache = false;
-        TDatabaseStamp stamp;
         // The count and the read are one use of the shared connection: no writer batch can commit between them.
         FConnection->Use([&](SQLite::Database& db) {
-            // With the copy, the count, the database's state and the rows are read in one read transaction: other
-            // programs cannot commit until it ends, so the copy used or written matches the rows of that state.
-            const bool useCache = scope == TLoadScope::DigitRowsOnly && !FDigitRowCache.empty() &&
-                                  sqlite3_get_autocommit(db.getHandle()) != 0;
-            std::optional<SQLite::Transaction> readTransaction;
-            if (useCache) {
-                readTransaction.emplace(db);
-            }
             {
                 SQLite::Statement count(db, kSqlCountRows);
                 if (count.executeStep()) {
@@ -339,29 +237,11 @@ void TKQXSMemoryManager::LoadFromDatabase(TLoadScope scope)
             DoLoadProgress(0, FTotalCount, "Found " + FormatGrouped(FTotalCount) + " records to load...");
             Pump();
             if (scope == TLoadScope::RecordsAndDigitRows) {
-                ReservePrefaulted(FOriginalData, static_cast<std::size_t>(FTotalCount));
+                FOriginalData.reserve(static_cast<std::size_t>(FTotalCount));
             }
-            ReservePrefaulted(FOptimizedData, static_cast<std::size_t>(FTotalCount));
-            if (useCache) {
-                stamp = StampOf(db, FConnection->Path());
-                if (ReadDigitRowCache(FDigitRowCache, stamp, FTotalCount, FOptimizedData)) {
-                    FLoadedCount = static_cast<int>(FOptimizedData.size());
-                    FFromDigitRowCache = true;
-                } else {
-                    FOptimizedData.clear();
-                }
-            }
-            if (!FFromDigitRowCache) {
-                ReadAllRows(db, scope);
-            }
-            if (readTransaction) {
-                readTransaction->commit();
-            }
+            FOptimizedData.reserve(static_cast<std::size_t>(FTotalCount));
+            ReadRows(db, scope);
         });
-        if (stamp.Usable && !FFromDigitRowCache) {
-            // A folder that cannot be written leaves the next load as slow as this one, nothing worse.
-            WriteDigitRowCache(FDigitRowCache, stamp, FOptimizedData, FTotalCount);
-        }
         if (empty) {
             DoLoadComplete(true, 0, "No records found in database");
             FIsLoading = false;

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -49,27 +48,11 @@ public:
     // GetStatusText, InvalidDates) see no rows; the digit rows, the counts and the messages are the same.
     void LoadFromDatabase(TLoadScope scope = TLoadScope::RecordsAndDigitRows);
 
-    // With a file set, a load of the digit rows alone first tries the copy of them kept in that file (see
-    // DigitRowCache.h); when the copy cannot be used it reads the database and writes the file anew. The rows,
-    // counts and messages are those of a load without it; only the progress reports are fewer.
-    void SetDigitRowCache(std::filesystem::path file) { FDigitRowCache = std::move(file); }
-    // Whether the last load took its digit rows from that copy.
-    bool LoadedFromDigitRowCache() const { return FFromDigitRowCache; }
-
     // Empties both lists and zeroes the counts; leaves IsLoading alone.
     void Clear();
 
     int GetOriginalCount() const { return static_cast<int>(FOriginalData.size()); }
     int GetOptimizedCount() const { return static_cast<int>(FOptimizedData.size()); }
-
-    // Copies of a row. Throw std::out_of_range "Invalid original record index: %d" (resp. "optimized") when
-    // the index is below 0 or not below the count; the store is left as it was.
-    TKQXSRecord GetOriginalRecord(int Index) const;
-    TKQXSOptimized GetOptimizedRecord(int Index) const;
-
-    // The digit at array index DigitPosition (0..106) of digit row RecordIndex; MissingDigit when either is out
-    // of range.
-    uint8_t GetDigitAt(int RecordIndex, int DigitPosition) const;
 
     // NgayDate of the last row read whose Ngay is a date, its prizes valid or not; 0 when there is none.
     TDateValue GetLastUpdateDate() const;
@@ -78,21 +61,19 @@ public:
     // "RODA có: 0 ngày" when nothing was read ("RODA có: %s ngày" when no row's Ngay is a date).
     std::string GetStatusText() const;
 
-    const std::vector<TKQXSRecord>& OriginalData() const { return FOriginalData; }
-    const std::vector<TKQXSOptimized>& OptimizedData() const { return FOptimizedData; }
+    // A copy of a record. Throws std::out_of_range "Invalid original record index: %d" when the index is below 0
+    // or not below the count; the store is left as it was.
+    TKQXSRecord GetOriginalRecord(int Index) const;
+
     // The digit rows without a copy; valid until the next load or Clear.
     std::span<const TKQXSOptimized> OptimizedRows() const { return FOptimizedData; }
 
-    bool IsLoading() const { return FIsLoading; }
-    int LoadedCount() const { return FLoadedCount; }
     int TotalCount() const { return FTotalCount; }
 
     TLoadProgressEvent OnLoadProgress;
     TLoadCompleteEvent OnLoadComplete;
     TPumpHook OnPump;
 
-    // The digit row of a record (MissingDigit at the places without a digit), whether the record is valid or not.
-    static TKQXSOptimized ConvertToOptimized(const TKQXSRecord& record);
     // The date value of a stored Ngay text, or 0 when it is not a real 'yyyy-mm-dd' date.
     static TDateValue ParseNgayText(std::string_view text);
     // NgayDate above 0 and every prize with a digit at each of its group's places (blanks around it stripped,
@@ -106,16 +87,12 @@ private:
     void DoLoadProgress(int32_t current, int32_t total, const std::string& message);
     void DoLoadComplete(bool success, int32_t loaded, const std::string& message);
     void Pump();
-    void ReadAllRows(SQLite::Database& db, TLoadScope scope);
-    // One pass of `sql`; with `requireNgayOrder`, stops and returns false at the first row whose Ngay is not a text
-    // above the previous row's (what ORDER BY Ngay would have put first).
-    bool ReadRows(SQLite::Database& db, const char* sql, TLoadScope scope, bool requireNgayOrder);
+    // Reads every row in Ngay order. Runs inside one use of the connection.
+    void ReadRows(SQLite::Database& db, TLoadScope scope);
 
     std::vector<TKQXSRecord> FOriginalData;     // every row read, in Ngay order
     std::vector<TKQXSOptimized> FOptimizedData; // one digit row per valid row, in Ngay order
     std::shared_ptr<TDBConnection> FConnection;
-    std::filesystem::path FDigitRowCache;
-    bool FFromDigitRowCache = false;
     bool FIsLoading = false;
     int FLoadedCount = 0;
     int FTotalCount = 0;

@@ -2,6 +2,9 @@
 
 #include "data/TextFormat.h"
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 namespace morvanel {
 
 std::string CreateTableSql()
@@ -51,16 +54,22 @@ void BindDay(SQLite::Statement& statement, const TKQXSRecord& record)
 
 TRodaHealth InspectRodaOn(SQLite::Database& db, TDateValue ADay);
 
-TDayWriter::TDayWriter(SQLite::Database& db) : FUpdate(db, UpdateDaySql()), FInsert(db, InsertDaySql()) {}
+TDayWriter::TDayWriter(SQLite::Database& db)
+    : FUpdate(std::make_unique<SQLite::Statement>(db, UpdateDaySql())),
+      FInsert(std::make_unique<SQLite::Statement>(db, InsertDaySql()))
+{
+}
+
+TDayWriter::~TDayWriter() = default;
 
 void TDayWriter::Write(const TKQXSRecord& record)
 {
-    FUpdate.tryReset();
-    FInsert.tryReset();
-    BindDay(FUpdate, record);
-    if (FUpdate.exec() == 0) {
-        BindDay(FInsert, record);
-        FInsert.exec();
+    FUpdate->tryReset();
+    FInsert->tryReset();
+    BindDay(*FUpdate, record);
+    if (FUpdate->exec() == 0) {
+        BindDay(*FInsert, record);
+        FInsert->exec();
     }
 }
 

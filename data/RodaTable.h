@@ -5,11 +5,14 @@
 #include "data/DateValue.h"
 #include "data/KQXSRecord.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
 
 namespace morvanel {
 
@@ -18,10 +21,6 @@ inline constexpr const char* kSqlCountRows = "SELECT COUNT(*) as TotalCount FROM
 // One row per day, in date order: a table made by another program may hold a day more than once, and such a day
 // counts once (the copies hold the same numbers once written by this program; see TDayWriter).
 inline constexpr const char* kSqlSelectAllRows = "SELECT * FROM RODA GROUP BY Ngay ORDER BY Ngay";
-// The same rows in the order they are stored. Days are mostly stored in date order, and a straight pass over the
-// table is several times cheaper than walking the date index and looking up each row from it; a reader that
-// takes this order checks it and falls back to kSqlSelectAllRows when it is not the date order.
-inline constexpr const char* kSqlSelectAllRowsAsStored = "SELECT * FROM RODA";
 inline constexpr const char* kSqlLastDate = "SELECT MAX(Ngay) as LastDate FROM RODA";
 inline constexpr const char* kSqlDatesInRange = "SELECT Ngay FROM RODA WHERE Ngay BETWEEN :FromDate AND :ToDate";
 
@@ -36,11 +35,14 @@ class TDayWriter
 {
 public:
     explicit TDayWriter(SQLite::Database& db);
+    ~TDayWriter();
+    TDayWriter(const TDayWriter&) = delete;
+    TDayWriter& operator=(const TDayWriter&) = delete;
     void Write(const TKQXSRecord& record);
 
 private:
-    SQLite::Statement FUpdate;
-    SQLite::Statement FInsert;
+    std::unique_ptr<SQLite::Statement> FUpdate;
+    std::unique_ptr<SQLite::Statement> FInsert;
 };
 
 // What the program checks about a RODA table it did not make itself.

@@ -20,7 +20,7 @@ std::string CsvField(std::string_view text)
     return out;
 }
 
-std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_view ruleTitle)
+std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_view ruleTitle, int frame)
 {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     constexpr std::string_view kEol = "\r\n";
@@ -31,6 +31,10 @@ std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_vi
             out += ',';
         }
         out += CsvField(title);
+    }
+    if (frame > 1) {
+        out += ',';
+        out += kFrameDayTitle;
     }
     out += kEol;
     for (const TBackTestRow& row : rows) {
@@ -45,6 +49,10 @@ std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_vi
         out += std::to_string(row.ThangThua);
         out += ',';
         out += std::to_string(row.TongCong);
+        if (frame > 1) {
+            out += ',';
+            out += FrameDayText(row.FrameDay);
+        }
         out += kEol;
     }
     return out;

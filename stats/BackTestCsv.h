@@ -13,8 +13,9 @@ namespace morvanel {
 // fields separated by ','. The first line holds the grid's column titles with `ruleTitle` as the third
 // ("STT,Ngày,Dàn Loại,RODA,Win/Miss,Tổng Cộng"); then one line per row in the order given, the day in the stored
 // form yyyy-mm-dd (unambiguous in every locale, and the form morvanel-cli backtest --csv writes), RODA as its two
-// digits. A field holding ',', '"', CR or LF is quoted with '"' doubled inside.
-std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_view ruleTitle);
+// digits. A field holding ',', '"', CR or LF is quoted with '"' doubled inside. A run in frames of two or three
+// days (`frame` > 1) adds a last column "Khung" with each row's frame day ("N1", "N2", "N3").
+std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_view ruleTitle, int frame = 1);
 
 // A CSV field, quoted only when it has to be.
 std::string CsvField(std::string_view text);

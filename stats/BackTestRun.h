@@ -5,8 +5,8 @@
 // RunBackTest splits the range across the oneTBB pool and may be called from any thread; the others are
 // single-threaded.
 
-#include "stats/Chance.h"
 #include "data/DigitRow.h"
+#include "stats/Chance.h"
 #include "stats/Kinds.h"
 #include "stats/Positions.h"
 
@@ -83,8 +83,29 @@ struct TPlaySet
 TPlaySet BuildPlaySet(std::span<const int> head, std::span<const int> tail, std::span<const int> sum,
                       std::span<const int> touch, bool excludeMode);
 
-// The gain of a day: 100 - Size when the result number (0..99) is played, -Size otherwise. A win is a gain > 0.
-int ScoreDay(const TPlaySet& playSet, int resultNumber);
+// The gain of a day at a payout of 1 to `payout` ("1 ăn X"): payout - Size when the result number (0..99) is
+// played, -Size otherwise. A win is a gain > 0.
+int ScoreDay(const TPlaySet& playSet, int resultNumber, int payout = 100);
+
+// ---- Settings beyond the rule ----
+
+// The longest frame: a day's set is played on at most this many days.
+inline constexpr int kMaxFrame = 3;
+// What the dealer pays for a hit of one unit: 1 ăn X, X in 1..kMaxPayout.
+inline constexpr int kMaxPayout = 100;
+inline constexpr int kDefaultPayout = 100;
+// Title of the frame-day column, shown only for frames of two or three days.
+inline constexpr std::string_view kFrameDayTitle = "Khung";
+
+// Where a rule was chosen: the days of the part that ranked it and how many rules it was the best of. Days of a
+// run inside that part took part in the choice, so the figures against chance count only the other days.
+struct TChosenOrigin
+{
+    bool Given = false;
+    TDateValue From = 0; // first and last day of the part the rule was chosen on
+    TDateValue To = 0;
+    int64_t RulesTried = 0;
+};
 
 // ---- The run ----
 
@@ -100,6 +121,9 @@ struct TBackTestParams
     int TailCount = 1;
     int SumCount = 1;
     int TouchCount = 1;
+    int Frame = 1;               // 1..kMaxFrame: days a set is played on until it wins (1: every day a new set)
+    int Payout = kDefaultPayout; // 1..kMaxPayout: a hit of one unit pays this many (1 ăn X)
+    TChosenOrigin Chosen;        // empty: the rule was not chosen by a search
 };
 
 // One scored day.
@@ -112,11 +136,25 @@ struct TBackTestRow
     int32_t ThangThua = 0; // the day's gain
     int32_t TongCong = 0;  // running total after this day, accumulated from the newest day
     int32_t Played = 0;    // k: how many numbers the day played (0..100)
+    int32_t FrameDay = 1;  // the day's place in its frame, 1..Frame ("N1", "N2", "N3")
+};
+
+// A run played in frames: the wins on each frame day, the frames that missed on every day, and the longest run of
+// missed frames (oldest first). A frame cut short by the end of the range without a win is open: neither won nor
+// missed.
+struct TFrameFigures
+{
+    std::array<int32_t, kMaxFrame> WinsOnDay{}; // [0]: wins on N1, ...
+    int32_t Frames = 0;                         // frames started
+    int32_t MissedFrames = 0;
+    int32_t LongestMissedRun = 0;
+    bool LastFrameOpen = false;
 };
 
 enum class TBackTestStop {
     None,              // the run completed
     ToDateHasNoResult, // kMsgToDateHasNoResult: no row of the to-date, or its position-4/5 digit missing
+    BadSetting,        // a frame, payout or chosen part out of range: StopMessage names the value
 };
 
 struct TBackTestResult
@@ -130,7 +168,17 @@ struct TBackTestResult
     int32_t TongCong = 0;           // the final running total
     std::string Summary;            // "Win: %d/%d - Tổng Cộng: %s%s"
     TChanceFigures Chance;          // the run against a fair draw (days with k = 0 or 100 counted apart)
-    std::string ChanceLine;         // FormatChanceLine(Chance): the line under the summary
+    std::string ChanceLine;         // FormatChanceLine(Chance): the line under the summary; "" when not Judged
+    int Frame = 1;
+    int Payout = kDefaultPayout;
+    TFrameFigures Frames;
+    std::string FrameLine; // FormatFrameLine(Frames): "" for frames of one day
+    // With a chosen part: Chance counts only the days outside it (JudgedFrom..JudgedTo, JudgedDays of them);
+    // without such a day Judged is false, Chance is empty and ChanceLine "". ChosenLine says which case holds.
+    bool Judged = true;
+    int32_t JudgedDays = 0;
+    TDateValue JudgedFrom = 0, JudgedTo = 0;
+    std::string ChosenLine; // FormatChosenLine: "" without a chosen part
 };
 
 // One scored day without its texts: the picks stand in for the rule text (RuleTextOf builds it) and the digits
@@ -145,6 +193,7 @@ struct TScoredDay
     uint8_t Units = 0;
     int16_t Played = 0;    // k: how many numbers the day played (0..100)
     int32_t ThangThua = 0; // the day's gain
+    uint8_t FrameDay = 1;  // the day's place in its frame (1..3)
 };
 
 // A run as scored days, with the same figures as TBackTestResult.
@@ -160,6 +209,14 @@ struct TBackTestScores
     std::string Summary;
     TChanceFigures Chance;
     std::string ChanceLine;
+    int Frame = 1;
+    int Payout = kDefaultPayout;
+    TFrameFigures Frames;
+    std::string FrameLine;
+    bool Judged = true;
+    int32_t JudgedDays = 0;
+    TDateValue JudgedFrom = 0, JudgedTo = 0;
+    std::string ChosenLine;
 };
 
 // The rule text of a scored day, as the row's DanLoai holds it; AppendRuleText adds it to `out` without a
@@ -173,11 +230,24 @@ TBackTestResult RowsOfScores(TBackTestScores&& scores);
 // "Win: %d/%d - Tổng Cộng: %s%s": wins, rows, "+" when total >= 0 else "-", |total| grouped ("#,##0").
 std::string FormatBackTestSummary(int wins, int rows, long long total);
 
+// "Nuôi khung 3 ngày: 120 khung - thắng N1: 50, N2: 30, N3: 20 - trượt cả khung: 20 - chuỗi khung trượt dài
+// nhất: 3", with " (khung cuối chưa hết)" when the last frame is open.
+std::string FormatFrameLine(int frame, const TFrameFigures& frames);
+
+// "Quy tắc chọn từ 58,564 quy tắc trên 01/01/2023–20/07/2025: chỉ tính phần mới (21/07/2025 – 22/08/2026)", or,
+// when no day of the run lies outside the chosen part, "…: không đánh giá được: quy tắc được chọn trên chính những
+// ngày này".
+std::string FormatChosenLine(const TChosenOrigin& chosen, bool judged, TDateValue judgedFrom, TDateValue judgedTo);
+
+// "N1", "N2", "N3".
+std::string FrameDayText(int frameDay);
+
 // The run over every calendar day from ToDate back to FromDate (none when FromDate is later). Its cost does not
 // grow with LookBack: running counts per position and digit follow the look-back window as the test day moves,
 // and the range is split across the oneTBB pool. Gives exactly what RunBackTestLiteral gives.
-// Stop: the to-date has no result -> Ok false, ToDateHasNoResult. REQUIRES: positions in 1..107 (throws
-// std::out_of_range otherwise, before any work).
+// Stop: the to-date has no result -> Ok false, ToDateHasNoResult; a frame outside 1..kMaxFrame, a payout outside
+// 1..kMaxPayout or a chosen part whose first day is later than its last -> Ok false, BadSetting. REQUIRES: positions
+// in 1..107 (throws std::out_of_range otherwise, before any work).
 TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTestParams& params);
 // The same run as scored days (RunBackTest is RowsOfScores of it).
 TBackTestScores ScoreBackTest(std::span<const TKQXSOptimized> rows, const TBackTestParams& params);

@@ -30,8 +30,11 @@ TChanceFigures TChanceTally::Figures() const
 {
     TChanceFigures out = F;
     out.ExpectedWins = static_cast<double>(FRiskPlayed) / 100.0;
+    // Kept whole until the one division, so that the full payout gives exactly 0 and the z of a plain total.
+    out.Expected = static_cast<double>(FRiskPlayed * (out.Payout - 100)) / 100.0;
     if (out.Variance > 0) {
-        out.Z = static_cast<double>(out.Total) / std::sqrt(static_cast<double>(out.Variance));
+        const double spread = out.Payout / 100.0 * std::sqrt(static_cast<double>(out.Variance));
+        out.Z = (static_cast<double>(out.Total) - out.Expected) / spread;
         out.P = TwoSidedP(out.Z);
     }
     return out;
@@ -62,18 +65,24 @@ std::string PText(double p)
 
 } // namespace
 
+std::string ChanceVerdict(const TChanceFigures& chance)
+{
+    if (chance.RiskDays == 0) {
+        return {};
+    }
+    if (chance.P >= 0.05) {
+        return "không khác may rủi";
+    }
+    return chance.Z > 0 ? "tốt hơn may rủi" : "kém hơn may rủi";
+}
+
 std::string FormatChanceLine(const TChanceFigures& chance)
 {
     std::string line = "So với ngẫu nhiên: ";
     if (chance.RiskDays == 0) {
         line += "không có ngày nào thắng thua, không có gì để so";
     } else {
-        line += "z = " + SignedFixed(chance.Z) + ", " + PText(chance.P) + " — ";
-        if (chance.P >= 0.05) {
-            line += "không khác may rủi";
-        } else {
-            line += chance.Z > 0 ? "tốt hơn may rủi" : "kém hơn may rủi";
-        }
+        line += "z = " + SignedFixed(chance.Z) + ", " + PText(chance.P) + " — " + ChanceVerdict(chance);
     }
     if (chance.NoPlayDays > 0 || chance.FullPlayDays > 0) {
         line += " (không tính";

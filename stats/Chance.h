@@ -1,9 +1,10 @@
 #pragma once
 // How a run compares with a fair draw. Under a fair draw the result number is any of 00..99 with equal chance,
-// so a day that plays k numbers gains 100 - k with probability k/100 and loses k otherwise: its expected gain is 0
-// and its variance k(100 - k). Summed over the days of a run, the total gain divided by the square root of the
-// summed variances is a z score that is about standard normal when the rule has no edge. Plain values; callable
-// from any thread.
+// so a day that plays k numbers, at a payout of 1 to X, gains X - k with probability k/100 and loses k otherwise:
+// its expected gain is k(X/100 - 1) (0 at the full payout of 100) and its variance (X/100)^2 k(100 - k). Summed
+// over the days of a run, the total gain less its expectation, divided by the square root of the summed
+// variances, is a z score that is about standard normal when the rule has no edge. Plain values; callable from
+// any thread.
 
 #include <cstdint>
 #include <string>
@@ -18,8 +19,10 @@ struct TChanceFigures
     double ExpectedWins = 0;  // sum of k/100 over the risk days
     int32_t Wins = 0;         // observed days with a gain above 0
     int64_t Total = 0;        // the summed gain (days with k = 0 or 100 add nothing)
-    int64_t Variance = 0;     // sum of k(100 - k) over the risk days
-    double Z = 0;             // Total / sqrt(Variance); 0 when there is no risk day
+    int64_t Variance = 0;     // sum of k(100 - k) over the risk days (the gain's variance at the full payout)
+    int Payout = 100;         // X of "1 ăn X"
+    double Expected = 0;      // the summed expected gain of the risk days: sum of k(X - 100) / 100
+    double Z = 0;             // (Total - Expected) / ((X/100) sqrt(Variance)); 0 when there is no risk day
     double P = 1;             // two-sided: the chance of a |z| at least this large under a fair draw; 1 without risk
 };
 
@@ -27,6 +30,8 @@ struct TChanceFigures
 class TChanceTally
 {
 public:
+    // REQUIRES: payout in 1..100.
+    explicit TChanceTally(int payout = 100) { F.Payout = payout; }
     // One day that played k numbers (0..100) and gained `gain`.
     void Add(int k, int gain);
     TChanceFigures Figures() const;
@@ -35,6 +40,10 @@ private:
     TChanceFigures F;
     int64_t FRiskPlayed = 0; // sum of k over the risk days, kept whole so that the order of the days does not matter
 };
+
+// The verdict of the line below alone: "không khác may rủi", "tốt hơn may rủi" or "kém hơn may rủi"; "" without a
+// risk day.
+std::string ChanceVerdict(const TChanceFigures& chance);
 
 // The two-sided p of a standard normal z: erfc(|z| / sqrt 2).
 double TwoSidedP(double z);

@@ -37,12 +37,6 @@ inline bool HasResultNumber(const TKQXSDigits& digits)
     return digits[kTensIndex] <= 9 && digits[kUnitsIndex] <= 9;
 }
 
-// digit(4) * 10 + digit(5); above 99 when the day has no result number.
-inline int ResultNumberOf(const TKQXSDigits& digits)
-{
-    return digits[kTensIndex] * 10 + digits[kUnitsIndex];
-}
-
 // Adds one valid match whose following day has the result tens*10+units: head[tens], tail[units],
 // sum[(tens+units) mod 10] and touch[tens], plus touch[units] when it differs from tens.
 // REQUIRES: tens and units in 0..9.

@@ -84,16 +84,4 @@ std::vector<int> AllPositions()
     return out;
 }
 
-std::string PositionFilterText(std::span<const int> positions)
-{
-    std::string joined;
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        if (i > 0) {
-            joined += ',';
-        }
-        joined += std::to_string(positions[i]);
-    }
-    return "ViTri IN (" + joined + ")";
-}
-
 } // namespace morvanel

@@ -41,7 +41,4 @@ bool IsNoPositionList(std::string_view text);
 // Positions 1..107 in order.
 std::vector<int> AllPositions();
 
-// "ViTri IN (5,17,107)": the filter text of a list, numbers joined by "," in list order.
-std::string PositionFilterText(std::span<const int> positions);
-
 } // namespace morvanel

@@ -203,16 +203,16 @@ TSearchResult Stopped()
 
 // The rule's run on days [first, last) of the oldest-first list, as RunBackTest scores it.
 TSearchPartFigures ScorePart(const std::vector<TRankedTestDay>& days, std::size_t first, std::size_t last,
-                             const TSearchRule& rule)
+                             const TSearchRule& rule, int payout)
 {
     TSearchPartFigures part;
-    TChanceTally chance;
+    TChanceTally chance(payout);
     int64_t total = 0;
     for (std::size_t i = first; i < last; ++i) {
         const TMatch match = MatchOf(DayOrderOf(days[i], rule.Ascending), rule.Counts);
         const int played = rule.ExcludeMode ? 100 - match.Size : match.Size;
         const bool hit = rule.ExcludeMode ? !match.Hit : match.Hit;
-        const int gain = hit ? 100 - played : -played;
+        const int gain = hit ? payout - played : -played;
         chance.Add(played, gain);
         total += gain;
         part.Wins += gain > 0 ? 1 : 0;
@@ -309,6 +309,10 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
     if (params.Top < 1) {
         return Refuse("Số quy tắc liệt kê " + std::to_string(params.Top) + " không hợp lệ (ít nhất 1)");
     }
+    if (params.Payout < 1 || params.Payout > kMaxPayout) {
+        return Refuse("Tỷ lệ trả thưởng 1 ăn " + std::to_string(params.Payout) + " không hợp lệ (1-" +
+                      std::to_string(kMaxPayout) + ")");
+    }
     if (!(params.Split > 0 && params.Split < 1)) {
         return Refuse("Tỷ lệ chia " + SplitText(params.Split) + " không hợp lệ (lớn hơn 0 và nhỏ hơn 1)");
     }
@@ -344,6 +348,7 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
         }
     };
 
+    const int64_t payout = params.Payout;
     std::vector<std::vector<TRankedTestDay>> daysOf; // per look-back, oldest first
     std::vector<TCandidate> candidates;
     for (std::size_t li = 0; li < params.LookBacks.size(); ++li) {
@@ -392,13 +397,18 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
                         for (int sum = 0; sum < kSide; ++sum) {
                             for (int touch = 0; touch < kSide; ++touch) {
                                 const std::size_t cell = CellOf(order, touch, head, tail, sum);
-                                const int64_t take = 100LL * sums.Hits[cell] - sums.Size[cell];
+                                // Take mode plays the matching numbers; exclude mode the other 100 - size,
+                                // and wins on the days whose result did not match.
+                                const int64_t hits = sums.Hits[cell];
+                                const int64_t size = sums.Size[cell];
+                                const int64_t take = payout * hits - size;
+                                const int64_t exclude = payout * (olderCount - hits) - 100LL * olderCount + size;
                                 TCandidate c;
                                 c.Rule.ExcludeMode = mode == 0;
                                 c.Rule.Ascending = order == 0;
                                 c.Rule.Counts = {head, tail, sum, touch};
                                 c.Rule.LookBack = lookBack;
-                                c.OlderTotal = mode == 0 ? -take : take;
+                                c.OlderTotal = mode == 0 ? exclude : take;
                                 c.Order = static_cast<int64_t>(li) * kSearchRulesPerLookBack +
                                           static_cast<int64_t>(mine.size());
                                 mine.push_back(c);
@@ -436,8 +446,8 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
         const auto& days = daysOf[li];
         TSearchRow row;
         row.Rule = c.Rule;
-        row.Older = ScorePart(days, 0, olderCount, c.Rule);
-        row.Newer = ScorePart(days, olderCount, days.size(), c.Rule);
+        row.Older = ScorePart(days, 0, olderCount, c.Rule, params.Payout);
+        row.Newer = ScorePart(days, olderCount, days.size(), c.Rule, params.Payout);
         if (row.Older.Total != c.OlderTotal) {
             throw std::logic_error("search: a rule's older total differs between the sweep and its replay");
         }

@@ -7,9 +7,9 @@
 //
 // RunSearch uses the oneTBB pool and may be called from any thread; it only reads the rows.
 
+#include "data/DigitRow.h"
 #include "stats/BackTestRun.h"
 #include "stats/Chance.h"
-#include "data/DigitRow.h"
 #include "stats/Positions.h"
 
 #include <array>
@@ -64,8 +64,9 @@ struct TSearchParams
     TDateValue ToDate = 0;
     std::vector<int> LookBacks{30};              // each 1..kSearchMaxLookBack
     std::vector<int> Positions = AllPositions(); // 1..107, as RunBackTest takes them
-    double Split = 0.7; // share of the tested days, oldest first, in the older part (rounded to whole days)
-    int Top = 20;       // rules listed
+    double Split = 0.7;          // share of the tested days, oldest first, in the older part (rounded to whole days)
+    int Top = 20;                // rules listed
+    int Payout = kDefaultPayout; // 1..kMaxPayout: a hit of one unit pays this many (1 ăn X)
 };
 
 struct TSearchResult
@@ -86,13 +87,15 @@ struct TSearchResult
 using TSearchProgress = std::function<void(int64_t done, int64_t total)>;
 
 // The search. Bad input (an empty range or one without a tested day, a split that leaves either part without a
-// tested day, a look-back out of range, Top below 1, a position outside 1..107) returns Ok false with a message
+// tested day, a look-back out of range, Top below 1, a position outside 1..107, a payout outside 1..kMaxPayout)
+// returns Ok false with a message
 // naming the value, before any work. Once `cancelled` reads true the search stops within a day's work per thread
 // and returns Ok false, Cancelled true, and no rows.
 TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParams& params,
                         const TSearchProgress& progress = {}, const std::atomic<bool>* cancelled = nullptr);
 
-// The back-test settings that replay a rule over [fromDate, toDate] with the given positions.
+// The back-test settings that replay a rule over [fromDate, toDate] with the given positions (frame 1, full
+// payout, no chosen part: the caller sets those).
 TBackTestParams BackTestParamsOf(const TSearchRule& rule, TDateValue fromDate, TDateValue toDate,
                                  std::vector<int> positions);
 

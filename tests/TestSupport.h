@@ -5,6 +5,8 @@
 #include "data/KQXSRecord.h"
 #include "data/RodaTable.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <SQLiteCpp/Transaction.h>
 
 #include <atomic>

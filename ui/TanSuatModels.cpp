@@ -31,6 +31,9 @@ QString TTanSuatResultModel::ColumnTitle(int column) const
     if (column < 0 || column >= ColumnCount) {
         return {};
     }
+    if (column == ColKhung) {
+        return ToQString(kFrameDayTitle);
+    }
     return column == ColDanLoai ? FRuleTitle
                                 : ToQString(BackTestColumnTitles(kRuleTitleExclude)[static_cast<std::size_t>(column)]);
 }
@@ -69,6 +72,8 @@ QVariant TTanSuatResultModel::data(const QModelIndex& index, int role) const
             return row.ThangThua;
         case ColTongCong:
             return row.TongCong;
+        case ColKhung:
+            return ToQString(FrameDayText(row.FrameDay));
         default:
             return {};
         }
@@ -90,6 +95,28 @@ QVariant TTanSuatResultModel::headerData(int section, Qt::Orientation orientatio
     }
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(Qt::AlignCenter);
+    }
+    if (role == Qt::ToolTipRole) {
+        switch (section) {
+        case ColSTT:
+            return QStringLiteral("Số thứ tự: 1 là ngày mới nhất");
+        case ColNgay:
+            return QStringLiteral("Ngày được test");
+        case ColDanLoai:
+            return QStringLiteral("Các chữ số chọn theo xếp hạng của ngày: Dàn Loại bỏ các số khớp, Dàn Lấy chơi các "
+                                  "số khớp");
+        case ColRODA:
+            return QStringLiteral("RODA: hai số cuối giải đặc biệt của ngày");
+        case ColThangThua:
+            return QStringLiteral("Lãi/lỗ của ngày: trúng thì được (tỷ lệ trả thưởng − số số chơi), trượt thì mất số "
+                                  "số chơi");
+        case ColTongCong:
+            return QStringLiteral("Tổng lãi/lỗ cộng dồn từ ngày mới nhất đến ngày này");
+        case ColKhung:
+            return QStringLiteral("Ngày thứ mấy của khung nuôi (N1, N2, N3): các ngày sau chơi lại dàn của N1");
+        default:
+            return {};
+        }
     }
     return {};
 }

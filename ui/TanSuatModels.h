@@ -16,8 +16,10 @@ class TTanSuatResultModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum TColumn : int { ColSTT = 0, ColNgay, ColDanLoai, ColRODA, ColThangThua, ColTongCong, ColumnCount };
-    static_assert(ColumnCount == kBackTestColumnCount && ColDanLoai == kBackTestRuleColumn,
+    // The engine's six columns, then the frame day ("N1".."N3"), which the grid shows only for frames of two or
+    // three days.
+    enum TColumn : int { ColSTT = 0, ColNgay, ColDanLoai, ColRODA, ColThangThua, ColTongCong, ColKhung, ColumnCount };
+    static_assert(ColKhung == kBackTestColumnCount && ColDanLoai == kBackTestRuleColumn,
                   "the grid shows the engine's columns in the engine's order");
 
     explicit TTanSuatResultModel(QObject* parent = nullptr);
@@ -25,6 +27,9 @@ public:
     // Replaces every row in one model reset, so an attached view redraws once however many rows there are.
     void SetRows(std::vector<TBackTestRow> rows);
     void Clear() { SetRows({}); }
+    // The frame of the rows on show (1 until a run in frames).
+    void SetFrame(int frame) { FFrame = frame; }
+    int Frame() const { return FFrame; }
     const std::vector<TBackTestRow>& Rows() const { return FRows; }
 
     // The third column's title: "Dàn Loại" at first, then what each run sets by its mode.
@@ -42,6 +47,7 @@ public:
 private:
     std::vector<TBackTestRow> FRows;
     QString FRuleTitle;
+    int FFrame = 1;
 };
 
 } // namespace morvanel

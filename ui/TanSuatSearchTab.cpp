@@ -1,10 +1,10 @@
 #include "ui/TanSuatSearchTab.h"
 
 #include "data/DateValue.h"
-#include "ui/MessageBox.h"
-#include "stats/Positions.h"
-#include "ui/QtSupport.h"
 #include "data/TextFormat.h"
+#include "stats/Positions.h"
+#include "ui/MessageBox.h"
+#include "ui/QtSupport.h"
 #include "ui/frmTanSuat_u.h"
 
 #include <QComboBox>
@@ -54,6 +54,7 @@ enum TColumn : int {
     ColNewerWin,
     ColNewerZ,
     ColNewerP,
+    ColNewerVerdict,
     ColumnCount
 };
 
@@ -103,11 +104,27 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
                                         "khoảng ngày và vị trí đã chọn; xếp hạng theo phần cũ, kiểm trên phần mới."));
 
     FModel = new QStandardItemModel(0, ColumnCount, this);
-    const QStringList titles = {QStringLiteral("Cách Lấy"),  QStringLiteral("Sắp Xếp"),  QStringLiteral("Đ-Đ-T-C"),
-                                QStringLiteral("TK"),        QStringLiteral("Cũ: Tổng"), QStringLiteral("Cũ: Win"),
-                                QStringLiteral("Mới: Tổng"), QStringLiteral("Mới: Win"), QStringLiteral("Mới: z"),
-                                QStringLiteral("Mới: p")};
+    const QStringList titles = {QStringLiteral("Cách Lấy"),  QStringLiteral("Sắp Xếp"),      QStringLiteral("Đ-Đ-T-C"),
+                                QStringLiteral("TK"),        QStringLiteral("Cũ: Tổng"),     QStringLiteral("Cũ: Win"),
+                                QStringLiteral("Mới: Tổng"), QStringLiteral("Mới: Win"),     QStringLiteral("Mới: z"),
+                                QStringLiteral("Mới: p"),    QStringLiteral("Mới: Kết luận")};
     FModel->setHorizontalHeaderLabels(titles);
+    const QString tips[ColumnCount] = {
+        QStringLiteral("Loại: chơi các số không khớp; Lấy: chơi các số khớp"),
+        QStringLiteral("Tăng: chọn chữ số có tỷ lệ thấp nhất; Giảm: cao nhất"),
+        QStringLiteral("Số chữ số chọn cho Đầu, Đuôi, Tổng, Chạm"),
+        QStringLiteral("Số ngày thống kê (nhìn lại) của quy tắc"),
+        QStringLiteral("Tổng Cộng trên phần cũ, phần dùng để chọn quy tắc"),
+        QStringLiteral("Tỷ lệ ngày thắng trên phần cũ"),
+        QStringLiteral("Tổng Cộng trên phần mới, không dùng để chọn: con số đáng tin"),
+        QStringLiteral("Tỷ lệ ngày thắng trên phần mới"),
+        QStringLiteral("z: Tổng Cộng phần mới cách kỳ vọng của may rủi bao nhiêu độ lệch chuẩn"),
+        QStringLiteral("p: xác suất may rủi cho kết quả lệch ít nhất như vậy; dưới 0,05 mới là khác may rủi"),
+        QStringLiteral("Kết luận trên phần mới, như dòng so với ngẫu nhiên của Test Ngược"),
+    };
+    for (int c = 0; c < ColumnCount; ++c) {
+        FModel->setHeaderData(c, Qt::Horizontal, tips[c], Qt::ToolTipRole);
+    }
     grKetQua = new QTableView(this);
     grKetQua->setObjectName(QStringLiteral("grKetQua"));
     grKetQua->setModel(FModel);
@@ -118,6 +135,10 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
     grKetQua->verticalHeader()->setDefaultSectionSize(22);
     grKetQua->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grKetQua->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The counts and the verdict are read whole: they keep their width and the figures share the rest.
+    for (const int column : {ColCounts, ColSoNgay, ColNewerVerdict}) {
+        grKetQua->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     grKetQua->setToolTip(QStringLiteral("Nhấp đúp một dòng để nạp quy tắc vào phần Cài Đặt"));
 
     auto* inputsRow = new QHBoxLayout();
@@ -155,7 +176,11 @@ void TTanSuatSearchTab::btnTimClick()
         return;
     }
     const TInputs inputs = FInputs();
+    if (!inputs.PayoutOk) {
+        return;
+    }
     TSearchParams params;
+    params.Payout = inputs.Payout;
     params.FromDate = inputs.FromDate;
     params.ToDate = inputs.ToDate;
     try {
@@ -264,6 +289,7 @@ void TTanSuatSearchTab::ShowRows()
             Cell(Rate(row.Newer.Wins, row.Newer.Tested), true),
             Cell(SignedZ(row.Newer.Chance.Z), true),
             Cell(ToQString(FormatFixed(row.Newer.Chance.P, 3)), true),
+            Cell(ToQString(ChanceVerdict(row.Newer.Chance)), false),
         };
         FModel->appendRow(cells);
     }
@@ -274,7 +300,12 @@ void TTanSuatSearchTab::LoadRow(int row)
     if (row < 0 || static_cast<std::size_t>(row) >= FResult.Rows.size() || !FLoadRule) {
         return;
     }
-    FLoadRule(FResult.Rows[static_cast<std::size_t>(row)].Rule);
+    TChosenOrigin origin;
+    origin.Given = true;
+    origin.From = FResult.OlderFrom;
+    origin.To = FResult.OlderTo;
+    origin.RulesTried = FResult.RulesTried;
+    FLoadRule(FResult.Rows[static_cast<std::size_t>(row)].Rule, origin);
     lblThongBao->setText(
         QStringLiteral("Đã nạp quy tắc dòng %1 vào Cài Đặt: bấm Test Ngược để xem từng ngày.").arg(row + 1));
 }
@@ -290,17 +321,13 @@ TTanSuatSearchTab* AddSearchTab(TfrmTanSuat& window)
         in.FromDate = FromQDate(w->DateTimePicker1->date());
         in.ToDate = FromQDate(w->DateTimePicker2->date());
         in.PositionsText = w->mmChonViTri->toPlainText();
+        in.PayoutOk = w->ReadPayout(in.Payout);
+        if (!in.PayoutOk) {
+            ShowMessage(QStringLiteral("Tỷ lệ trả thưởng \"%1\" không hợp lệ (1-100)").arg(w->edtTraThuong->text()));
+        }
         return in;
     };
-    auto loadRule = [w](const TSearchRule& rule) {
-        w->cboCachLay->setCurrentIndex(rule.ExcludeMode ? 0 : 1);
-        w->cboSapXep->setCurrentIndex(rule.Ascending ? 0 : 1);
-        w->SLDau->setText(QString::number(rule.Counts[KindHead]));
-        w->SLDuoi->setText(QString::number(rule.Counts[KindTail]));
-        w->SLTong->setText(QString::number(rule.Counts[KindSum]));
-        w->SLCham->setText(QString::number(rule.Counts[KindTouch]));
-        w->Edit2->setText(QString::number(rule.LookBack));
-    };
+    auto loadRule = [w](const TSearchRule& rule, const TChosenOrigin& origin) { w->LoadChosenRule(rule, origin); };
     auto* tab = new TTanSuatSearchTab(inputs, loadRule, w->tabKetQua);
     w->tabKetQua->addTab(tab, QStringLiteral("Tối Ưu"));
     return tab;

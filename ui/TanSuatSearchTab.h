@@ -36,9 +36,12 @@ public:
         TDateValue FromDate = 0;
         TDateValue ToDate = 0;
         QString PositionsText;
+        int Payout = kDefaultPayout; // checked by the window: 1..kMaxPayout
+        bool PayoutOk = true;        // false: the window has shown why, and no search starts
     };
     using TInputsSource = std::function<TInputs()>;
-    using TRuleSink = std::function<void(const TSearchRule&)>;
+    // The rule of a row, with where it was chosen (the older part and the number of rules tried).
+    using TRuleSink = std::function<void(const TSearchRule&, const TChosenOrigin&)>;
 
     TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, QWidget* parent = nullptr);
     // Stops a running search and waits for its thread.
@@ -81,8 +84,8 @@ private:
     std::thread FWorker;
 };
 
-// Adds the "Tối Ưu" tab to the window's result tabs, reading the window's range, positions and store, and
-// loading a chosen rule into its mode, order, counts and look-back.
+// Adds the "Tối Ưu" tab to the window's result tabs, reading the window's range, positions, payout and store, and
+// loading a chosen rule, with its origin, into the window's settings (TfrmTanSuat::LoadChosenRule).
 TTanSuatSearchTab* AddSearchTab(TfrmTanSuat& window);
 
 } // namespace morvanel

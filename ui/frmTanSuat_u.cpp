@@ -1,25 +1,21 @@
 #include "ui/frmTanSuat_u.h"
 
-#include "stats/BackTestCsv.h"
-#include "ui/DateField.h"
+#include "data/TextFormat.h"
 #include "stats/DateRange.h"
 #include "stats/Kinds.h"
-#include "ui/MessageBox.h"
 #include "stats/Positions.h"
-#include "ui/QtSupport.h"
 #include "stats/Search.h"
 #include "stats/Statistics.h"
+#include "ui/DateField.h"
+#include "ui/MessageBox.h"
+#include "ui/QtSupport.h"
 #include "ui/TanSuatChart.h"
-#include "ui/TanSuatFileDialog.h"
 #include "ui/TanSuatModels.h"
 #include "ui/TanSuatSearchTab.h"
-#include "data/TextFormat.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,14 +25,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QSettings>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -44,10 +38,8 @@ namespace morvanel {
 
 namespace {
 
-constexpr int kClientWidth = 685;
-// Fits a 1366 x 768 screen with its task bar and title bar; the grid and the chart take what the controls leave.
-constexpr int kClientHeight = 680;
-constexpr int kGroupHeight = 163;
+// Room for the settings' seven rows: the rule, the frame and the payout, and the buttons.
+constexpr int kGroupHeight = 215;
 
 // Sets a flag for as long as the window writes one of its own linked controls, and clears it on every way out,
 // so that the change event the write raises does not start another update.
@@ -106,8 +98,8 @@ TfrmTanSuat::TfrmTanSuat(QWidget* owner) : QWidget(owner, Qt::Window)
     BuildControls();
     FormCreate();
 
-    resize(kClientWidth, kClientHeight);
-    CentreOnScreen(this);
+    SetUpKeyboard();
+    FitScreen();
 }
 
 TfrmTanSuat::~TfrmTanSuat()
@@ -170,8 +162,21 @@ void TfrmTanSuat::BuildControls()
         grid2->addWidget(counts[k], 3, k);
         grid2->setColumnStretch(k, 1);
     }
-    grid2->addWidget(btnTestNguoc, 4, 0, 1, 2);
-    grid2->addWidget(btnXuatCSV, 4, 2, 1, 2);
+    cboKhung = new QComboBox(GroupBox2);
+    cboKhung->setObjectName(QStringLiteral("cboKhung"));
+    for (int k = 1; k <= kMaxFrame; ++k) {
+        cboKhung->addItem(QStringLiteral("%1 ngày").arg(k));
+    }
+    cboKhung->setToolTip(QStringLiteral("Nuôi khung: dàn của một ngày được chơi lại những ngày sau, đến khi trúng "
+                                        "hoặc hết khung; khung mới bắt đầu ngày kế tiếp"));
+    edtTraThuong = MakeEdit(GroupBox2, "edtTraThuong", QString::number(kDefaultPayout));
+    edtTraThuong->setToolTip(QStringLiteral("Tỷ lệ trả thưởng: đánh 1 ăn X (1-100); trúng được X trừ số số chơi"));
+    grid2->addWidget(MakeLabel(GroupBox2, QStringLiteral("Nuôi khung:")), 4, 0, 1, 2);
+    grid2->addWidget(cboKhung, 4, 2, 1, 2);
+    grid2->addWidget(MakeLabel(GroupBox2, QStringLiteral("Tỷ lệ trả thưởng: 1 ăn")), 5, 0, 1, 3);
+    grid2->addWidget(edtTraThuong, 5, 3);
+    grid2->addWidget(btnTestNguoc, 6, 0, 1, 2);
+    grid2->addWidget(btnXuatCSV, 6, 2, 1, 2);
 
     // Group 3: the positions.
     GroupBox3 = new QGroupBox(QStringLiteral("Chọn Vị Trí"), this);
@@ -183,8 +188,11 @@ void TfrmTanSuat::BuildControls()
 
     auto* groups = new QHBoxLayout();
     groups->setSpacing(4);
+    // As high as the settings need in the font in use, and never lower than the design's height.
+    grid2->setVerticalSpacing(4);
+    const int groupHeight = std::max(kGroupHeight, GroupBox2->minimumSizeHint().height());
     for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) {
-        box->setFixedHeight(kGroupHeight);
+        box->setFixedHeight(groupHeight);
     }
     groups->addWidget(GroupBox1, 34);
     groups->addWidget(GroupBox2, 38);
@@ -211,6 +219,10 @@ void TfrmTanSuat::BuildControls()
     lblNgauNhien->setObjectName(QStringLiteral("lblNgauNhien"));
     lblNgauNhien->setWordWrap(true);
     lblNgauNhien->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lblNgauNhien->setToolTip(
+        QStringLiteral("So với ngẫu nhiên: z là số độ lệch chuẩn mà Tổng Cộng cách kỳ vọng khi kết quả hoàn toàn may "
+                       "rủi; p là xác suất may rủi cho kết quả lệch ít nhất như vậy. p dưới 0,05 mới là khác may rủi. "
+                       "Quy tắc chọn từ Tối Ưu chỉ được đánh giá trên những ngày không dùng để chọn nó."));
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -274,68 +286,27 @@ void TfrmTanSuat::CreateResultTable()
     header->resizeSection(TTanSuatResultModel::ColDanLoai, 250);
     header->resizeSection(TTanSuatResultModel::ColThangThua, 70);
     header->resizeSection(TTanSuatResultModel::ColTongCong, 100);
-}
-
-void TfrmTanSuat::EnableSettings()
-{
-    FRememberSettings = true;
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("TanSuat"));
-    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
-    if (!geometry.isEmpty()) {
-        restoreGeometry(geometry);
-    }
-    const auto restoreText = [&](const char* key, QLineEdit* edit) {
-        if (settings.contains(QLatin1String(key))) {
-            edit->setText(settings.value(QLatin1String(key)).toString());
-        }
-    };
-    // The day count moves the from-date; the range itself is the day's own and is not remembered.
-    restoreText("SoNgayTK", Edit2);
-    restoreText("SLDau", SLDau);
-    restoreText("SLDuoi", SLDuoi);
-    restoreText("SLTong", SLTong);
-    restoreText("SLCham", SLCham);
-    const auto restoreIndex = [&](const char* key, QComboBox* box) {
-        const int index = settings.value(QLatin1String(key), box->currentIndex()).toInt();
-        if (index >= 0 && index < box->count()) {
-            box->setCurrentIndex(index);
-        }
-    };
-    restoreIndex("CachLay", cboCachLay);
-    restoreIndex("SapXep", cboSapXep);
-    if (settings.contains(QStringLiteral("ChonViTri"))) {
-        mmChonViTri->setPlainText(settings.value(QStringLiteral("ChonViTri")).toString());
-    }
-}
-
-void TfrmTanSuat::SaveSettings()
-{
-    if (!FRememberSettings) {
-        return;
-    }
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("TanSuat"));
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("SoNgayTK"), Edit2->text());
-    settings.setValue(QStringLiteral("SLDau"), SLDau->text());
-    settings.setValue(QStringLiteral("SLDuoi"), SLDuoi->text());
-    settings.setValue(QStringLiteral("SLTong"), SLTong->text());
-    settings.setValue(QStringLiteral("SLCham"), SLCham->text());
-    settings.setValue(QStringLiteral("CachLay"), cboCachLay->currentIndex());
-    settings.setValue(QStringLiteral("SapXep"), cboSapXep->currentIndex());
-    settings.setValue(QStringLiteral("ChonViTri"), mmChonViTri->toPlainText());
-}
-
-void TfrmTanSuat::closeEvent(QCloseEvent* event)
-{
-    SaveSettings();
-    QWidget::closeEvent(event);
+    header->resizeSection(TTanSuatResultModel::ColKhung, 50);
+    DBGrid1->setColumnHidden(TTanSuatResultModel::ColKhung, true);
 }
 
 void TfrmTanSuat::SetMemoryManager(TKQXSMemoryManager* AMemoryManager)
 {
     FMemoryManager = AMemoryManager;
+    if (!FMemoryManager || FMemoryManager->GetOptimizedCount() == 0) {
+        return;
+    }
+    // The opening range ends yesterday; a store that stops earlier (the bundled history, a player offline) would
+    // only refuse it, so it ends at the newest stored day instead.
+    const TDateValue newest = DateOf(FMemoryManager->OptimizedRows().back().Ngay);
+    const TDateValue toDate = FromQDate(DateTimePicker2->date());
+    if (toDate == Today() - 1 && newest < toDate) {
+        {
+            TUpdatingGuard guard(FUpdatingControls);
+            DateTimePicker2->setDate(ToQDate(newest));
+        }
+        UpdateStartDate();
+    }
 }
 
 int TfrmTanSuat::CountDrawsInRange(TDateValue fromDate, TDateValue toDate) const
@@ -360,9 +331,18 @@ void TfrmTanSuat::UpdateStartDate()
     if (!TryParseInt(Edit1->text().toStdString(), count) || count <= 0) {
         return;
     }
-    const TDateValue start = FindStartDate(count, FromQDate(DateTimePicker2->date()));
+    const TDateValue toDate = FromQDate(DateTimePicker2->date());
+    const TDateValue start = FindStartDate(count, toDate);
     TUpdatingGuard guard(FUpdatingControls);
     DateTimePicker1->setDate(ToQDate(start));
+    if (FMemoryManager) {
+        const int stored = CountDrawsInRange(
+            FMemoryManager->GetOptimizedCount() > 0 ? DateOf(FMemoryManager->OptimizedRows().front().Ngay) : toDate,
+            toDate);
+        if (stored > 0 && count > stored) {
+            Edit1->setText(QString::number(stored)); // the count the range really holds
+        }
+    }
 }
 
 void TfrmTanSuat::UpdateDayCount()
@@ -404,9 +384,15 @@ void TfrmTanSuat::btnTestNguocClick()
     try {
         params.Positions = ParseTestPositions(mmChonViTri->toPlainText().toStdString());
     } catch (const TPositionError& e) {
-        ShowMessage(ToQString(e.what()));
+        ShowRunRefused(ToQString(e.what()));
         return;
     }
+    if (!ReadPayout(params.Payout)) {
+        ShowRunRefused(QStringLiteral("Tỷ lệ trả thưởng \"%1\" không hợp lệ (1-100)").arg(edtTraThuong->text()));
+        return;
+    }
+    params.Frame = cboKhung->currentIndex() + 1;
+    params.Chosen = FChosen;
     params.FromDate = FromQDate(DateTimePicker1->date());
     params.ToDate = FromQDate(DateTimePicker2->date());
     params.LookBack = ParseLookBack(Edit2->text().toStdString()); // not an integer: 30
@@ -433,11 +419,11 @@ void TfrmTanSuat::btnTestNguocClick()
         FTongCong = 0;
         FMemTableRes->Clear();
         FChart->SetRows({});
-        ShowMessage(ToQString(e.what()));
+        ShowRunRefused(ToQString(e.what()));
         return;
     }
     if (!result.Ok) {
-        ShowMessage(ToQString(result.StopMessage));
+        ShowRunRefused(ToQString(result.StopMessage));
         return;
     }
     ShowRunResult(std::move(result));
@@ -454,41 +440,42 @@ void TfrmTanSuat::ShowRunResult(TBackTestResult result)
         DBGrid1->scrollToTop();
     }
     FChart->SetRows(FMemTableRes->Rows());
+    FMemTableRes->SetFrame(result.Frame);
+    DBGrid1->setColumnHidden(TTanSuatResultModel::ColKhung, result.Frame <= 1);
+    // The frame column takes its room from the rule text, whose whole text is in its tooltip.
+    DBGrid1->horizontalHeader()->resizeSection(TTanSuatResultModel::ColDanLoai, result.Frame <= 1 ? 250 : 210);
+    const std::vector<TBackTestRow>& shown = FMemTableRes->Rows();
+    FShownRange = shown.empty()
+                      ? QString()
+                      : ToQString(FormatDateDMY(shown.back().Ngay) + " - " + FormatDateDMY(shown.front().Ngay));
     lblKetQua->setText(ToQString(result.Summary));
-    lblNgauNhien->setText(ToQString(result.ChanceLine));
+    QStringList lines;
+    for (const std::string* line : {&result.FrameLine, &result.ChosenLine, &result.ChanceLine}) {
+        if (!line->empty()) {
+            lines << ToQString(*line);
+        }
+    }
+    lblNgauNhien->setText(lines.join(QLatin1Char('\n')));
 }
 
-void TfrmTanSuat::btnXuatCSVClick()
+void TfrmTanSuat::ShowRunRefused(const QString& why)
 {
-    const std::vector<TBackTestRow>& rows = FMemTableRes->Rows();
-    if (rows.empty()) {
-        ShowMessage(QStringLiteral("Chưa có kết quả Test Ngược để xuất CSV!"));
-        return;
-    }
-    const QString from = ToQDate(rows.back().Ngay).toString(QStringLiteral("yyyyMMdd"));
-    const QString to = ToQDate(rows.front().Ngay).toString(QStringLiteral("yyyyMMdd"));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder).filePath(QStringLiteral("TestNguoc_%1_%2.csv").arg(from, to));
-    const QString path =
-        ChooseSaveFile(this, QStringLiteral("Xuất CSV"), suggested, QStringLiteral("CSV (*.csv);;Tất cả (*)"));
-    if (path.isEmpty()) {
-        return;
-    }
+    // Nothing of the old run may read as the answer to the new settings.
+    lblKetQua->setText(why);
+    lblNgauNhien->setText(FMemTableRes->rowCount() > 0
+                              ? QStringLiteral("Bảng dưới là kết quả lần chạy trước (%1).").arg(FShownRange)
+                              : QString());
+    ShowMessage(why);
+}
 
-    const std::string content = BackTestRowsToCsv(rows, FMemTableRes->RuleTitle().toStdString());
-    // Written beside the target and renamed over it only when complete, so a failed write leaves no half file.
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) &&
-        file.write(content.data(), static_cast<qint64>(content.size())) == static_cast<qint64>(content.size()) &&
-        file.commit();
-    if (!written) {
-        ShowMessage(QStringLiteral("Lỗi ghi file CSV %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        return;
+bool TfrmTanSuat::ReadPayout(int& payout) const
+{
+    int value = 0;
+    if (!TryParseInt(edtTraThuong->text().trimmed().toStdString(), value) || value < 1 || value > kMaxPayout) {
+        return false;
     }
-    ShowMessage(QStringLiteral("Đã xuất %1 dòng vào file %2")
-                    .arg(static_cast<qulonglong>(rows.size()))
-                    .arg(QDir::toNativeSeparators(path)));
+    payout = value;
+    return true;
 }
 
 void OpenBackTestWindow(QWidget* owner, TfrmTanSuat*& window, TKQXSMemoryManager* store,

@@ -5,9 +5,10 @@
 // gives back; it borrows the main window's digit store and never frees it.
 // Everything here runs on the user-interface thread.
 
-#include "stats/BackTestRun.h"
 #include "data/DateValue.h"
 #include "data/KQXSMemoryManager_u.h"
+#include "stats/BackTestRun.h"
+#include "stats/Search.h"
 
 #include <QWidget>
 
@@ -47,7 +48,9 @@ public:
     ~TfrmTanSuat() override;
 
     // Borrows the store (null allowed: the date links then count 0 draws and a run finds no result). Not owned;
-    // the store must outlive the window or be replaced before it goes.
+    // the store must outlive the window or be replaced before it goes. While the range is still the opening one
+    // (to-date yesterday) and the store's newest day is older than that, the to-date moves to the newest stored day
+    // and the from-date follows the day count, so that the first run can work.
     void SetMemoryManager(TKQXSMemoryManager* AMemoryManager);
     TKQXSMemoryManager* MemoryManager() const { return FMemoryManager; }
 
@@ -55,7 +58,8 @@ public:
     int CountDrawsInRange(TDateValue fromDate, TDateValue toDate) const;
     TDateValue FindStartDate(int n, TDateValue day) const;
     // The day count (Edit1) or the to-date changed: when the count text is a decimal integer above 0, moves the
-    // from-date to FindStartDate(count, to-date); otherwise changes nothing.
+    // from-date to FindStartDate(count, to-date); otherwise changes nothing. A count above the stored draws up to
+    // the to-date (with a store) is clamped to them, and the field shows the clamped count.
     void UpdateStartDate();
     // The from-date changed: when it is not later than the to-date, writes the number of stored draws in the
     // range into the day count; otherwise changes nothing.
@@ -77,8 +81,18 @@ public:
     // partially written file is never left behind; the outcome is shown in a message box.
     void btnXuatCSVClick();
 
+    // Loads a rule found by the search (mode, order, counts, look-back) with where it was chosen. Until a setting
+    // is changed by hand (mode, order, counts, look-back, positions, frame, payout), each run judges it only on the
+    // days outside the part it was chosen on. An origin without Given drops it.
+    void LoadChosenRule(const TSearchRule& rule, const TChosenOrigin& origin);
+    const TChosenOrigin& ChosenOrigin() const { return FChosen; }
+
+    // The payout field as a number 1..kMaxPayout in `payout`; false (and `payout` unchanged) when it is not one.
+    bool ReadPayout(int& payout) const;
+
     // From now on the window remembers its size and position and its settings (look-back, mode, order, counts,
-    // position list) between runs, in QSettings: restores them now and saves them when it is hidden or closed.
+    // position list, frame, payout) between runs, in QSettings: restores them now and saves them when it is hidden or
+    // closed.
     void EnableSettings();
     // Writes them now (does nothing before EnableSettings).
     void SaveSettings();
@@ -101,6 +115,8 @@ public:
     QLineEdit* SLDuoi = nullptr;
     QLineEdit* SLTong = nullptr;
     QLineEdit* SLCham = nullptr;
+    QComboBox* cboKhung = nullptr;     // "Nuôi khung": 1, 2 or 3 days a set is played on
+    QLineEdit* edtTraThuong = nullptr; // "Tỷ lệ trả thưởng": 1 ăn X
     QPushButton* btnTestNguoc = nullptr;
     QPushButton* btnXuatCSV = nullptr;
     QGroupBox* GroupBox3 = nullptr; // "Chọn Vị Trí"
@@ -118,6 +134,11 @@ private:
     void FormCreate();
     void CreateResultTable();
     void ShowRunResult(TBackTestResult result);
+    // A run that did not happen: the labels say so, and that the rows shown (if any) are the last run's.
+    void ShowRunRefused(const QString& why);
+    void DropChosenOrigin();
+    void SetUpKeyboard();
+    void FitScreen();
 
     TKQXSMemoryManager* FMemoryManager = nullptr;
     bool FUpdatingControls = false;
@@ -125,6 +146,9 @@ private:
     int32_t FTongCong = 0;
     TTanSuatChart* FChart = nullptr;
     bool FRememberSettings = false;
+    TChosenOrigin FChosen;     // the loaded rule's origin; Given false once a setting changed by hand
+    bool FLoadingRule = false; // set while LoadChosenRule writes the settings
+    QString FShownRange;       // the range of the rows on show, for the refused-run note
 };
 
 // The main window's "Test Ngược" button. Without a store shows "Chưa có dữ liệu RODA để thống kê!", with a

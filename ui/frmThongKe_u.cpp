@@ -14,6 +14,7 @@
 #include "stats/Positions.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtSupport.h"
+#include "ui/SoiCau.h"
 #include "data/RodaTable.h"
 #include "data/TextFormat.h"
 
@@ -401,6 +402,11 @@ void TfrmThongKe::BuildControls()
         }
     });
     connect(btnTestNguoc, &QPushButton::clicked, this, &TfrmThongKe::btnTestNguocClick);
+    auto* btnSoiCau = new QPushButton(QStringLiteral("Soi Cầu"), StatusBar1);
+    btnSoiCau->setObjectName(QStringLiteral("btnSoiCau"));
+    StatusBar1->addPermanentWidget(btnSoiCau);
+    connect(btnSoiCau, &QPushButton::clicked, this,
+            [this] { OpenSoiCauWindow(this, FMemoryManager.get(), dtpNgayTK); });
     connect(edtChonViTri, &QLineEdit::textChanged, this, &TfrmThongKe::edtChonViTriChange);
     connect(mmChonDan, &QPlainTextEdit::textChanged, this, &TfrmThongKe::mmChonDanChange);
     connect(btnSaoChepLay, &QPushButton::clicked, this, [this] { CopyNumberSet(true); });

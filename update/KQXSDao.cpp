@@ -7,7 +7,7 @@
 #include "update/DebugChannel.h"
 #include "update/ResultPageReaders.h"
 
-#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <fmt/printf.h>
 #include <sqlite3.h>
 

@@ -3,9 +3,9 @@
 // nothing.
 #include "app/cli/CliCommon.h"
 #include "data/DateValue.h"
+#include "data/TextFormat.h"
 #include "stats/Positions.h"
 #include "stats/Search.h"
-#include "data/TextFormat.h"
 
 #include <cmath>
 #include <iostream>
@@ -23,6 +23,7 @@ struct TSearchOptions
     std::string Positions;
     std::string Split = "0.7";
     std::string Top = "20";
+    std::string Payout = "100";
     bool Json = false;
 };
 
@@ -55,6 +56,15 @@ int ParseTop(const std::string& text)
     int value = 0;
     if (!TryParseInt(text, value) || value < 1) {
         throw TCliFailure{"--top: \"" + text + "\" is not a whole number of at least 1"};
+    }
+    return value;
+}
+
+int ParsePayout(const std::string& text)
+{
+    int value = 0;
+    if (!TryParseInt(text, value) || value < 1 || value > kMaxPayout) {
+        throw TCliFailure{"--payout: \"" + text + "\" is not a whole number from 1 to " + std::to_string(kMaxPayout)};
     }
     return value;
 }
@@ -106,6 +116,7 @@ void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
     }
     params.Split = ParseSplit(options.Split);
     params.Top = ParseTop(options.Top);
+    params.Payout = ParsePayout(options.Payout);
 
     const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
     TProgressBar bar("Tìm");
@@ -128,6 +139,9 @@ void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
         json.Key("to").String(DateToNgayText(result.NewerTo));
         json.EndObject();
         json.Key("rules_tried").Int(result.RulesTried);
+        if (params.Payout != kDefaultPayout) {
+            json.Key("payout").Int(params.Payout);
+        }
         json.Key("rules").BeginArray();
         for (const TSearchRow& row : result.Rows) {
             json.BeginObject();
@@ -156,7 +170,11 @@ void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
               << ", " << result.OlderDays << " ngày test\n"
               << "Phần mới (để kiểm): " << FormatDateDMY(result.NewerFrom) << " - " << FormatDateDMY(result.NewerTo)
               << ", " << result.NewerDays << " ngày test\n"
-              << "Đã thử " << FormatGrouped(result.RulesTried) << " quy tắc\n\n";
+              << "Đã thử " << FormatGrouped(result.RulesTried) << " quy tắc\n";
+    if (params.Payout != kDefaultPayout) {
+        std::cout << "Tỷ lệ trả thưởng: 1 ăn " << params.Payout << '\n';
+    }
+    std::cout << '\n';
     TTextTable table({"#", "Cách Lấy", "Sắp Xếp", "Đ,Đ,T,C", "Số Ngày TK", "Cũ: Tổng Cộng", "Cũ: Win", "Mới: Tổng Cộng",
                       "Mới: Win", "Mới: z", "Mới: p"},
                      {true, false, false, false, true, true, true, true, true, true, true});
@@ -187,6 +205,8 @@ void RegisterSearchCommands(CLI::App& app, TCliContext& context)
     search->add_option("--split", options->Split, "Share of the tested days, oldest first, that ranks the rules")
         ->capture_default_str();
     search->add_option("--top", options->Top, "Rules listed")->capture_default_str();
+    search->add_option("--payout", options->Payout, "Tỷ lệ trả thưởng: a hit of 1 pays X (1 ăn X, 1-100)")
+        ->capture_default_str();
     search->add_flag("--json", options->Json, "Print JSON instead of a table");
     search->callback([&context, options] { RunSearchCommand(context, *options); });
 }

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     RegisterUpdateCommands(app, context);
     RegisterResultCommands(app, context);
     RegisterGanCommands(app, context);
+    RegisterCauCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

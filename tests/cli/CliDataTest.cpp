@@ -1,6 +1,8 @@
 // The data commands of morvanel-cli, run as a user runs them: the real program on files in a temp dir.
 #include "tests/TestSupport.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <gtest/gtest.h>
 
 #include <array>

@@ -3,6 +3,8 @@
 
 #include "tests/update/ProcessTestSupport.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <gtest/gtest.h>
 
 namespace morvanel {

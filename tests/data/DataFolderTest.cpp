@@ -3,6 +3,8 @@
 #include "data/CsvImport.h"
 #include "tests/TestSupport.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 #include "data/KQXSMemoryManager_u.h"
 #include "tests/TestSupport.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "data/DateValue.h"
 #include "data/RodaTable.h"
+#include <SQLiteCpp/SQLiteCpp.h>
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -40,5 +40,18 @@ TEST(BackTestCsvTest, WritesBomTitlesAndQuotedRuleTexts)
     EXPECT_EQ(CsvField("a\nb"), "\"a\nb\"");
 }
 
+TEST(BackTestCsvTest, FramesOfTwoOrThreeDaysAddTheFrameDayLast)
+{
+    std::vector<TBackTestRow> rows = {Row(1, EncodeDate(2024, 3, 2), "Đầu 3", "07", -10, -10),
+                                      Row(2, EncodeDate(2024, 3, 1), "Đầu 3", "31", -10, -20)};
+    rows[0].FrameDay = 2;
+    EXPECT_EQ(BackTestRowsToCsv(rows, "Dàn Loại", 3), "\xEF\xBB\xBF"
+                                                      "STT,Ngày,Dàn Loại,RODA,Win/Miss,Tổng Cộng,Khung\r\n"
+                                                      "1,2024-03-02,Đầu 3,07,-10,-10,N2\r\n"
+                                                      "2,2024-03-01,Đầu 3,31,-10,-20,N1\r\n");
+    // One day a frame writes the plain file.
+    EXPECT_EQ(BackTestRowsToCsv(rows, "Dàn Loại", 1).find("Khung"), std::string::npos);
+}
+
 } // namespace
 } // namespace morvanel

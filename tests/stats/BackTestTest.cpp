@@ -320,10 +320,13 @@ void ExpectSameRun(const TBackTestResult& fast, const TBackTestResult& literal)
         ASSERT_EQ(a.RODA, b.RODA) << "row " << i;
         ASSERT_EQ(a.ThangThua, b.ThangThua) << "row " << i;
         ASSERT_EQ(a.TongCong, b.TongCong) << "row " << i;
+        ASSERT_EQ(a.FrameDay, b.FrameDay) << "row " << i;
     }
     EXPECT_EQ(fast.Wins, literal.Wins);
     EXPECT_EQ(fast.TongCong, literal.TongCong);
     EXPECT_EQ(fast.Summary, literal.Summary);
+    EXPECT_EQ(fast.FrameLine, literal.FrameLine);
+    EXPECT_EQ(fast.ChanceLine, literal.ChanceLine);
 }
 
 TBackTestParams RandomParams(const std::vector<TKQXSOptimized>& rows, std::mt19937& rng)
@@ -365,6 +368,10 @@ TBackTestParams RandomParams(const std::vector<TKQXSOptimized>& rows, std::mt199
     p.TailCount = count();
     p.SumCount = count();
     p.TouchCount = count();
+    // Frames and payouts too: a frame's later days replay its first day's picks, which the two runs do apart.
+    p.Frame = 1 + static_cast<int>(rng() % kMaxFrame);
+    const int payouts[] = {100, 80, 1, 99};
+    p.Payout = payouts[rng() % std::size(payouts)];
     return p;
 }
 

@@ -117,12 +117,5 @@ TEST(PositionListTest, SeparatorsOrBlanksOnlyAreNoList)
     }
 }
 
-TEST(PositionListTest, FilterTextJoinsInListOrder)
-{
-    const std::vector<int> list{5, 17, 107};
-    EXPECT_EQ(PositionFilterText(list), "ViTri IN (5,17,107)");
-    EXPECT_EQ(PositionFilterText({}), "ViTri IN ()");
-}
-
 } // namespace
 } // namespace morvanel

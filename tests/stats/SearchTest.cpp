@@ -32,9 +32,12 @@ TSearchParams SearchParamsOver(const std::vector<TKQXSOptimized>& rows)
 }
 
 void ExpectPartEqualsBackTest(const std::vector<TKQXSOptimized>& rows, const TSearchRule& rule, TDateValue from,
-                              TDateValue to, const std::vector<int>& positions, const TSearchPartFigures& part)
+                              TDateValue to, const std::vector<int>& positions, const TSearchPartFigures& part,
+                              int payout = kDefaultPayout)
 {
-    const TBackTestResult run = RunBackTest(rows, BackTestParamsOf(rule, from, to, positions));
+    TBackTestParams params = BackTestParamsOf(rule, from, to, positions);
+    params.Payout = payout;
+    const TBackTestResult run = RunBackTest(rows, params);
     ASSERT_TRUE(run.Ok);
     EXPECT_EQ(part.Total, run.TongCong);
     EXPECT_EQ(part.Wins, run.Wins);
@@ -43,6 +46,7 @@ void ExpectPartEqualsBackTest(const std::vector<TKQXSOptimized>& rows, const TSe
     EXPECT_DOUBLE_EQ(part.Chance.ExpectedWins, run.Chance.ExpectedWins);
     EXPECT_DOUBLE_EQ(part.Chance.Z, run.Chance.Z);
     EXPECT_DOUBLE_EQ(part.Chance.P, run.Chance.P);
+    EXPECT_DOUBLE_EQ(part.Chance.Expected, run.Chance.Expected);
 }
 
 std::string RuleName(const TSearchRule& rule)
@@ -102,6 +106,28 @@ TEST(SearchTest, ListedFiguresEqualTheBackTestAndNoSampledRuleBeatsThem)
     }
 }
 
+// At a payout below 100 the ranking changes (a hit pays less, so smaller sets lose less): the listed rules are
+// still ranked by their older totals at that payout, and each figure is the back-test's at that payout.
+TEST(SearchTest, PayoutBelowTheFullOneRanksAndScoresAtThatPayout)
+{
+    const auto rows = SearchRows();
+    TSearchParams params = SearchParamsOver(rows);
+    params.Top = 25;
+    params.Payout = 80;
+    const TSearchResult result = RunSearch(rows, params);
+    ASSERT_TRUE(result.Ok) << result.Error;
+    ASSERT_EQ(result.Rows.size(), 25u);
+    for (std::size_t i = 0; i < result.Rows.size(); ++i) {
+        const TSearchRow& row = result.Rows[i];
+        SCOPED_TRACE(RuleName(row.Rule));
+        if (i > 0) {
+            EXPECT_LE(row.Older.Total, result.Rows[i - 1].Older.Total);
+        }
+        ExpectPartEqualsBackTest(rows, row.Rule, result.OlderFrom, result.OlderTo, params.Positions, row.Older, 80);
+        ExpectPartEqualsBackTest(rows, row.Rule, result.NewerFrom, result.NewerTo, params.Positions, row.Newer, 80);
+    }
+}
+
 TEST(SearchTest, BadInputNamesTheValueAndRunsNothing)
 {
     const auto rows = SearchRows();
@@ -134,6 +160,8 @@ TEST(SearchTest, BadInputNamesTheValueAndRunsNothing)
              p.Positions = {5, 108};
          },
          "Vị trí 108 "},
+        {"payout zero", [](TSearchParams& p, const auto&) { p.Payout = 0; }, "1 ăn 0 "},
+        {"payout above 100", [](TSearchParams& p, const auto&) { p.Payout = 101; }, "1 ăn 101 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -46,7 +46,8 @@ inline std::vector<TKQXSOptimized> LoadRowsFromCsv(const std::string& csvPath)
     ImportCsv(*connection, in);
     TKQXSMemoryManager store(connection);
     store.LoadFromDatabase();
-    return store.OptimizedData();
+    const auto rows = store.OptimizedRows();
+    return {rows.begin(), rows.end()};
 }
 
 // A row for the day whose digits are all `fill`, with the given result number digits at positions 4 and 5.

@@ -1,9 +1,9 @@
 // What the chart tab draws: the money line oldest first and the band of its largest drawdown.
 #include "tests/ui/TanSuatTestSupport.h"
 
-#include "ui/TanSuatChart.h"
 #include "data/TextFormat.h"
 #include "tests/stats/StatsTestSupport.h"
+#include "ui/TanSuatChart.h"
 
 namespace morvanel::test {
 namespace {

@@ -97,8 +97,67 @@ TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSetting
     f.Window.DateTimePicker1->setDate(ToQDate(result.NewerFrom));
     f.Window.btnTestNguocClick();
     EXPECT_EQ(f.Window.TongCong(), chosen.Newer.Total);
-    // The line under the summary compares that run with a fair draw.
-    EXPECT_EQ(f.Window.lblNgauNhien->text(), QString::fromStdString(FormatChanceLine(chosen.Newer.Chance)));
+    // The line under the summary says where the rule was chosen and compares the newer part with a fair draw.
+    const QString chance = QString::fromStdString(FormatChanceLine(chosen.Newer.Chance));
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().startsWith(QStringLiteral("Quy tắc chọn từ ")));
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().endsWith(chance));
+
+    // Over the whole range, the older part included, the verdict is still that of the newer part alone.
+    f.Window.DateTimePicker1->setDate(ToQDate(result.OlderFrom));
+    f.Window.btnTestNguocClick();
+    EXPECT_NE(f.Window.TongCong(), chosen.Newer.Total);
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().endsWith(chance)) << f.Window.lblNgauNhien->text().toStdString();
+
+    // Over the older part alone there is no verdict at all.
+    f.Window.DateTimePicker2->setDate(ToQDate(result.OlderTo));
+    f.Window.DateTimePicker1->setDate(ToQDate(result.OlderFrom)); // the new to-date moved it by the day count
+    f.Window.btnTestNguocClick();
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().endsWith(
+        QStringLiteral("không đánh giá được: quy tắc được chọn trên chính những ngày này")));
+
+    // A hand-made change of any setting makes it the player's own rule: judged on every day again.
+    f.Window.SLDau->setText(QString::number(chosen.Rule.Counts[KindHead]));
+    EXPECT_TRUE(f.Window.ChosenOrigin().Given); // the same text is no change
+    f.Window.cboSapXep->setCurrentIndex(chosen.Rule.Ascending ? 1 : 0);
+    EXPECT_FALSE(f.Window.ChosenOrigin().Given);
+    f.Window.btnTestNguocClick();
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().startsWith(QStringLiteral("So với ngẫu nhiên: ")));
+}
+
+// The window's payout reaches the search, each row ends with its newer part's verdict in words, and a payout that
+// is not a number 1..100 starts nothing and says so.
+TEST(TanSuatSearchTabTest, UsesTheWindowsPayoutAndShowsEachRowsVerdict)
+{
+    TFixture f;
+    TSeamRecorder seams;
+    f.Tab->edtSoNgay->setText(QStringLiteral("9"));
+    f.Tab->edtTop->setText(QStringLiteral("5"));
+    f.Window.edtTraThuong->setText(QStringLiteral("abc"));
+    f.Tab->btnTim->click();
+    EXPECT_FALSE(f.Tab->IsRunning());
+    EXPECT_EQ(seams.Messages, QStringList{QStringLiteral("Tỷ lệ trả thưởng \"abc\" không hợp lệ (1-100)")});
+
+    f.Window.edtTraThuong->setText(QStringLiteral("80"));
+    f.Tab->btnTim->click();
+    ASSERT_TRUE(f.WaitForEnd());
+    const TSearchResult& result = f.Tab->Result();
+    ASSERT_TRUE(result.Ok) << result.Error;
+    TSearchParams params;
+    params.FromDate = FirstDay() + 30;
+    params.ToDate = FirstDay() + 159;
+    params.LookBacks = {9};
+    params.Top = 5;
+    params.Payout = 80;
+    const TSearchResult direct = RunSearch(f.Store.Rows(), params);
+    ASSERT_EQ(result.Rows.size(), direct.Rows.size());
+    const auto* model = qobject_cast<QStandardItemModel*>(f.Tab->grKetQua->model());
+    const int verdict = model->columnCount() - 1;
+    EXPECT_EQ(model->headerData(verdict, Qt::Horizontal).toString(), QStringLiteral("Mới: Kết luận"));
+    for (std::size_t i = 0; i < direct.Rows.size(); ++i) {
+        EXPECT_EQ(result.Rows[i].Older.Total, direct.Rows[i].Older.Total) << i;
+        EXPECT_EQ(model->item(static_cast<int>(i), verdict)->text(),
+                  QString::fromStdString(ChanceVerdict(direct.Rows[i].Newer.Chance)));
+    }
 }
 
 TEST(TanSuatSearchTabTest, AStoppedSearchShowsNothingAndClosingStopsARunningOne)

@@ -25,6 +25,8 @@ TEST(TanSuatSettingsTest, SettingsAreRestoredOnlyWhenTheWindowRemembers)
         w.SLDau->setText("2");
         w.SLCham->setText("0");
         w.mmChonViTri->setPlainText("4, 5");
+        w.cboKhung->setCurrentIndex(2);
+        w.edtTraThuong->setText("80");
         w.show();
         w.close(); // closing hides the window and saves
     }
@@ -37,6 +39,8 @@ TEST(TanSuatSettingsTest, SettingsAreRestoredOnlyWhenTheWindowRemembers)
     EXPECT_EQ(again.SLDuoi->text(), "1");
     EXPECT_EQ(again.SLCham->text(), "0");
     EXPECT_EQ(again.mmChonViTri->toPlainText(), "4, 5");
+    EXPECT_EQ(again.cboKhung->currentIndex(), 2);
+    EXPECT_EQ(again.edtTraThuong->text(), "80");
 
     TfrmTanSuat plain; // a window that does not remember keeps its defaults
     EXPECT_EQ(plain.Edit2->text(), "30");

@@ -178,13 +178,20 @@ TEST_F(TanSuatWindowTest, NewWindowShowsItsDesign)
     EXPECT_EQ(w.GroupBox2->title(), QStringLiteral("Cài Đặt Cách Lấy Dàn"));
     EXPECT_EQ(w.GroupBox3->title(), QStringLiteral("Chọn Vị Trí"));
     for (const QGroupBox* box : {w.GroupBox1, w.GroupBox2, w.GroupBox3}) {
-        EXPECT_EQ(box->height(), 163);
+        EXPECT_EQ(box->height(), 215);
     }
 
-    const TDateValue today = Today();
-    EXPECT_EQ(DateOfPicker(w.DateTimePicker1), today - 30);
-    EXPECT_EQ(DateOfPicker(w.DateTimePicker2), today - 1);
+    // The store stops before yesterday: the range ends at its newest day, so that the first run works, and starts
+    // 30 stored draws back.
+    const TDateValue newest = Store.Get()->OptimizedRows().back().Ngay;
+    ASSERT_LT(newest, Today() - 1);
+    EXPECT_EQ(DateOfPicker(w.DateTimePicker2), newest);
+    EXPECT_EQ(DateOfPicker(w.DateTimePicker1), w.FindStartDate(30, newest));
     EXPECT_EQ(w.Edit1->text(), QStringLiteral("30"));
+    // Without a store the range is the opening one.
+    TfrmTanSuat bare;
+    EXPECT_EQ(DateOfPicker(bare.DateTimePicker1), Today() - 30);
+    EXPECT_EQ(DateOfPicker(bare.DateTimePicker2), Today() - 1);
     EXPECT_EQ(w.Edit2->text(), QStringLiteral("30"));
     EXPECT_EQ(w.cboCachLay->currentText(), QStringLiteral("Loại"));
     EXPECT_EQ(w.cboCachLay->itemText(1), QStringLiteral("Lấy"));
@@ -209,7 +216,8 @@ TEST_F(TanSuatWindowTest, NewWindowShowsItsDesign)
     const QStringList titles = {QStringLiteral("STT"),  QStringLiteral("Ngày"),     QStringLiteral("Dàn Loại"),
                                 QStringLiteral("RODA"), QStringLiteral("Win/Miss"), QStringLiteral("Tổng Cộng")};
     const int widths[] = {40, 100, 250, w.DBGrid1->horizontalHeader()->defaultSectionSize(), 70, 100};
-    ASSERT_EQ(w.DBGrid1->model()->columnCount(), 6);
+    ASSERT_EQ(w.DBGrid1->model()->columnCount(), 7);
+    EXPECT_TRUE(w.DBGrid1->isColumnHidden(TTanSuatResultModel::ColKhung)); // shown for frames of 2 or 3 days
     for (int c = 0; c < 6; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(w.DBGrid1->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
@@ -273,12 +281,11 @@ TEST_F(TanSuatWindowTest, LinkedDatesFollowTheStoredDraws)
 
 TEST_F(TanSuatWindowTest, CountBeyondTheStoredDrawsStopsAtTheEnds)
 {
-    // More draws than stored up to the to-date: the first stored day. The window's own write of the from-date
-    // must not recount the edit (the guard), so the typed count stays.
+    // More draws than stored up to the to-date: the first stored day, and the field shows the draws there are.
     Pick(Window->DateTimePicker2, Day(60));
     Window->Edit1->setText(QStringLiteral("1000"));
     EXPECT_EQ(DateOfPicker(Window->DateTimePicker1), Day(0));
-    EXPECT_EQ(Window->Edit1->text(), QStringLiteral("1000"));
+    EXPECT_EQ(Window->Edit1->text(), QString::number(Window->CountDrawsInRange(Day(0), Day(60))));
 
     // A to-date before the first stored day: the from-date becomes the to-date.
     Window->Edit1->setText(QStringLiteral("5"));
@@ -401,7 +408,9 @@ TEST_F(TanSuatWindowTest, ToDateWithoutResultKeepsThePreviousRun)
         Pick(Window->DateTimePicker2, Day(c.ToDay));
         Click();
         EXPECT_EQ(Seams.Messages, QStringList{ToQString(kMsgToDateHasNoResult)});
-        EXPECT_EQ(Window->lblKetQua->text(), ToQString(kBackTestBusyText));
+        // The busy text does not stay: the label says why, and that the rows are the last run's.
+        EXPECT_EQ(Window->lblKetQua->text(), ToQString(kMsgToDateHasNoResult));
+        EXPECT_TRUE(Window->lblNgauNhien->text().startsWith(QStringLiteral("Bảng dưới là kết quả lần chạy trước")));
         ExpectSameRows(Window->ResultTable()->Rows(), previous);
         EXPECT_EQ(Window->ResultTable()->RuleTitle(), ToQString(kRuleTitleExclude));
     }
@@ -432,7 +441,7 @@ TEST_F(TanSuatWindowTest, BadPositionRefusesTheRunAndLeavesLabelAndRows)
         Window->mmChonViTri->setPlainText(c.Text);
         Click();
         EXPECT_EQ(Seams.Messages, QStringList{QStringLiteral("Vị trí %1 không hợp lệ (1-107)").arg(c.Piece)});
-        EXPECT_EQ(Window->lblKetQua->text(), summary);
+        EXPECT_EQ(Window->lblKetQua->text(), Seams.Messages.value(0)); // the old summary does not stay
         ExpectSameRows(Window->ResultTable()->Rows(), previous);
     }
 

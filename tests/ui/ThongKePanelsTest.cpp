@@ -2,9 +2,9 @@
 // the look-back fallback in the status line and the remembered settings, on the worked-example history (days
 // 2024-03-01..06 whose digits are all the day's index, result numbers 27, 58, 03, 99, 40, 61).
 
+#include "tests/ui/ThongKeSupport.h"
 #include "ui/DateField.h"
 #include "ui/KetQuaPanel.h"
-#include "tests/ui/ThongKeSupport.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>

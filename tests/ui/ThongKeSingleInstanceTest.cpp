@@ -1,6 +1,6 @@
 // A second start on the same RODA.db brings the running copy forward instead of opening another.
-#include "ui/SingleInstance.h"
 #include "tests/TestSupport.h"
+#include "ui/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QTest>

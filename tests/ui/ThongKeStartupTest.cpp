@@ -1,7 +1,7 @@
 // Start-up of the main window: defaults, the status sequence of the load, and every way RODA.db can be wrong.
 
-#include "ui/QtSupport.h"
 #include "tests/ui/ThongKeSupport.h"
+#include "ui/QtSupport.h"
 
 #include <QHeaderView>
 #include <QStatusBar>

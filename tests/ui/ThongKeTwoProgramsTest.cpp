@@ -2,9 +2,9 @@
 // start-up check or "Cập Nhật" runs, and another program holding the file's write lock longer than the window's
 // writer waits for it. The window runs in this process, offscreen; the others are processes of their own.
 
-#include "update/DebugChannel.h"
 #include "tests/ui/ThongKeSupport.h"
 #include "tests/update/ProcessTestSupport.h"
+#include "update/DebugChannel.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -2,10 +2,10 @@
 // and a DAVARurezav.ini beside the database that points all three sources at it. The wait's 300 polls run with
 // shortened sleeps; the counting (status every 50 polls, t / 10 seconds) is the window's own.
 
-#include "update/DebugChannel.h"
-#include "ui/QtSupport.h"
 #include "tests/ui/ThongKeSupport.h"
 #include "tests/update/UpdateTestSupport.h"
+#include "ui/QtSupport.h"
+#include "update/DebugChannel.h"
 
 #include <SQLiteCpp/Database.h>
 

@@ -5,7 +5,8 @@
 //                                                              ending on the last stored day
 //   morvanel-shot-tansuat [--db PATH] --time [--repeat K]      every stored day, look-back 30, all positions
 //   ... --csv FILE                                             also saves the rows through "Xuất CSV"
-//   (the pictures end with the "Tối Ưu" tab after a search of the whole history, look-back 30)
+//   (the table and chart in frames of two days at a payout of 1 to 80; then the "Tối Ưu" tab after a search of
+//   the whole history, look-back 30, and the best rule found replayed over the whole history)
 //
 // --db defaults to RODA.db beside the program. Any Qt platform works (offscreen, xcb under Xvfb).
 #include "data/DBConnection.h"
@@ -19,6 +20,7 @@
 #include "ui/frmTanSuat_u.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -174,6 +176,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The table and the chart are taken in frames of two days at a payout of 1 to 80, so that both settings show.
+    window->cboKhung->setCurrentIndex(1);
+    window->edtTraThuong->setText(QStringLiteral("80"));
     window->btnTestNguoc->click();
     window->btnTestNguoc->setFocus();
     QApplication::processEvents();
@@ -201,6 +206,8 @@ int main(int argc, char** argv)
     if (search == nullptr) {
         return 0;
     }
+    window->cboKhung->setCurrentIndex(0);
+    window->edtTraThuong->setText(QString::number(kDefaultPayout));
     window->Edit1->setText(QStringLiteral("1000000"));
     window->tabKetQua->setCurrentWidget(search);
     search->btnTim->click();
@@ -215,5 +222,22 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(path));
+
+    // The best rule loaded from the search and replayed over the whole history: its chance line counts only the
+    // part that took no share in choosing it.
+    if (search->Result().Rows.empty()) {
+        return 0;
+    }
+    emit search->grKetQua->doubleClicked(search->grKetQua->model()->index(0, 0));
+    window->btnTestNguoc->click();
+    window->tabKetQua->setCurrentIndex(0);
+    QApplication::processEvents();
+    std::printf("%s\n%s\n", qPrintable(window->lblKetQua->text()), qPrintable(window->lblNgauNhien->text()));
+    const QString chosenPath = out.filePath(QStringLiteral("screenshot-backtest-chosen.png"));
+    if (!window->grab().save(chosenPath)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(chosenPath));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(chosenPath));
     return 0;
 }

@@ -1,0 +1,320 @@
+#include "stats/BridgeRates.h"
+
+#include "data/DateValue.h"
+
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace morvanel {
+
+namespace {
+
+// Days are the samples: the tests of one day share that day's lô, so they are not independent of each other.
+struct TRowSums
+{
+    int64_t Tests = 0;
+    int64_t Hits = 0;
+    int64_t Days = 0;
+    double TT = 0; // sum over days of tests², hits², hits·tests
+    double HH = 0;
+    double HT = 0;
+
+    void AddDay(int64_t tests, int64_t hits)
+    {
+        if (tests == 0) {
+            return;
+        }
+        Tests += tests;
+        Hits += hits;
+        ++Days;
+        const double t = static_cast<double>(tests);
+        const double h = static_cast<double>(hits);
+        TT += t * t;
+        HH += h * h;
+        HT += h * t;
+    }
+
+    void Add(const TRowSums& other)
+    {
+        Tests += other.Tests;
+        Hits += other.Hits;
+        Days += other.Days;
+        TT += other.TT;
+        HH += other.HH;
+        HT += other.HT;
+    }
+
+    TRateRow Row() const
+    {
+        TRateRow row;
+        row.Tests = Tests;
+        row.Hits = Hits;
+        if (Tests > 0) {
+            const double t = static_cast<double>(Tests);
+            row.Rate = static_cast<double>(Hits) / t;
+            if (Days > 1) {
+                // The ratio estimator's variance with days as clusters.
+                const double r = row.Rate;
+                const double spread = std::max(0.0, HH - 2 * r * HT + r * r * TT);
+                const double n = static_cast<double>(Days);
+                row.StdError = std::sqrt(n / (n - 1) * spread) / t;
+            }
+        }
+        return row;
+    }
+};
+
+struct TSums
+{
+    std::array<TRowSums, kLengthRows> ByLength{};
+    std::array<TRowSums, kBridgesRows> ByBridges{};
+
+    void Add(const TSums& other)
+    {
+        for (int r = 0; r < kLengthRows; ++r) {
+            ByLength[r].Add(other.ByLength[r]);
+        }
+        for (int r = 0; r < kBridgesRows; ++r) {
+            ByBridges[r].Add(other.ByBridges[r]);
+        }
+    }
+};
+
+struct TChunk
+{
+    const std::vector<int>* Series;
+    std::size_t First; // steps First..Last-1: series[k] -> series[k + 1]
+    std::size_t Last;
+};
+
+int RunLengthAt(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits, const std::vector<int>& series,
+                std::size_t at, TBridgeKind kind, TBridgePair pair)
+{
+    int length = 0;
+    for (std::size_t k = at; k > 0; --k) {
+        const int n = BridgeNumber(rows[series[k - 1]].Digits, pair);
+        if (n < 0 || !ContinuesRun(kind, hits[series[k]][n] != 0)) {
+            break;
+        }
+        ++length;
+    }
+    return length;
+}
+
+void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits, TBridgeKind kind, int minDays,
+               const TChunk& chunk, TBridgeRatesControl* control, TSums& sums)
+{
+    const std::vector<TBridgePair>& pairs = BridgePairs(kind);
+    const std::vector<int>& series = *chunk.Series;
+    const bool unordered = kind == TBridgeKind::Lon;
+    const unsigned flip = kind == TBridgeKind::Loai ? 1U : 0U;
+
+    // Runs saturate at 255: past the table's last row and any minimum, only "long" matters.
+    std::vector<uint8_t> lengths(pairs.size());
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+        const int length = RunLengthAt(rows, hits, series, chunk.First, kind, pairs[p]);
+        lengths[p] = static_cast<uint8_t>(std::min(length, 255));
+    }
+
+    for (std::size_t k = chunk.First; k < chunk.Last; ++k) {
+        if (control != nullptr && control->Cancel.load(std::memory_order_relaxed)) {
+            return;
+        }
+        const TKQXSDigits& digits = rows[series[k]].Digits;
+        const TDayHits& next = hits[series[k + 1]];
+        // Four copies of the (row, hit) counters, taken in turn: most pairs land on the same counter, and
+        // consecutive increments of one memory cell wait on each other.
+        std::array<std::array<uint32_t, 2 * kLengthRows>, 4> counters{};
+        std::array<int, 100> live{};
+        // Same order as BridgePairs: Pos1 major, Pos2 minor.
+        std::size_t p = 0;
+        for (int i = 0; i < kDigitCount; ++i) {
+            const unsigned a = digits[i];
+            for (int j = unordered ? i + 1 : 0; j < kDigitCount; ++j) {
+                if (j == i) {
+                    continue;
+                }
+                uint8_t& length = lengths[p++];
+                const unsigned b = digits[j];
+                if (a > 9 || b > 9) {
+                    length = 0;
+                    continue;
+                }
+                const unsigned n = a * 10 + b;
+                const unsigned hit = next[n];
+                const unsigned run = length;
+                const unsigned row = run < kLengthRows - 1 ? run : kLengthRows - 1;
+                ++counters[static_cast<unsigned>(j) & 3U][row * 2 + hit];
+                live[n] += run >= static_cast<unsigned>(minDays) ? 1 : 0;
+                length = (hit ^ flip) != 0 ? static_cast<uint8_t>(run + (run < 255 ? 1 : 0)) : 0;
+            }
+        }
+        std::array<int64_t, kLengthRows> tests{};
+        std::array<int64_t, kLengthRows> hitCount{};
+        for (const auto& copy : counters) {
+            for (int r = 0; r < kLengthRows; ++r) {
+                tests[r] += copy[r * 2] + copy[r * 2 + 1];
+                hitCount[r] += copy[r * 2 + 1];
+            }
+        }
+        for (int r = 0; r < kLengthRows; ++r) {
+            sums.ByLength[r].AddDay(tests[r], hitCount[r]);
+        }
+        std::array<int64_t, kBridgesRows> numberTests{};
+        std::array<int64_t, kBridgesRows> numberHits{};
+        for (int n = 0; n < 100; ++n) {
+            const int row = std::min(live[n], kBridgesRows - 1);
+            ++numberTests[row];
+            numberHits[row] += next[n];
+        }
+        for (int r = 0; r < kBridgesRows; ++r) {
+            sums.ByBridges[r].AddDay(numberTests[r], numberHits[r]);
+        }
+        if (control != nullptr) {
+            control->StepsDone.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+}
+
+std::string Percent(double rate)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", rate * 100);
+    return text;
+}
+
+} // namespace
+
+TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, TBridgeKind kind,
+                                TDateValue from, TDateValue to, bool weekday, int minDays, TBridgeRatesControl* control)
+{
+    TBridgeRates result;
+    result.Kind = kind;
+    result.Weekday = weekday;
+    result.MinDays = minDays;
+    if (minDays < kMinBridgeDays || minDays > kMaxBridgeDays) {
+        result.Message = "Số ngày chạy tối thiểu phải từ 1 đến 99 (đang là " + std::to_string(minDays) + ")!";
+        return result;
+    }
+    if (lo.size() != rows.size()) {
+        result.Message = "Dữ liệu lô không khớp với dữ liệu RODA!";
+        return result;
+    }
+    const TDateValue first = from > 0 ? DateOf(from) : 0;
+    const TDateValue last = to > 0 ? DateOf(to) : 0;
+    int lowIndex = 0;
+    while (lowIndex < static_cast<int>(rows.size()) && rows[lowIndex].Ngay < first) {
+        ++lowIndex;
+    }
+    int highIndex = static_cast<int>(rows.size()) - 1;
+    while (last > 0 && highIndex >= 0 && rows[highIndex].Ngay > last) {
+        --highIndex;
+    }
+    result.Days = std::max(0, highIndex - lowIndex + 1);
+    if (result.Days < 2) {
+        const std::string fromText = first > 0 ? FormatDateDMY(first) : "đầu dữ liệu";
+        const std::string toText = last > 0 ? FormatDateDMY(last) : "cuối dữ liệu";
+        result.Message = "Khoảng ngày từ " + fromText + " đến " + toText + " chỉ có " + std::to_string(result.Days) +
+                         " ngày quay; cần ít nhất 2 ngày!";
+        return result;
+    }
+    result.From = rows[lowIndex].Ngay;
+    result.To = rows[highIndex].Ngay;
+
+    std::vector<TDayHits> hits(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        hits[i] = DayHits(lo[i], kind);
+    }
+    // The series run over the whole store up to the range's end, so that a run begun before the range counts.
+    std::vector<std::vector<int>> series;
+    if (weekday) {
+        series.resize(7);
+        for (int i = 0; i <= highIndex; ++i) {
+            series[static_cast<std::size_t>(DayOfWeek(rows[i].Ngay) - 1)].push_back(i);
+        }
+    } else {
+        series.emplace_back(static_cast<std::size_t>(highIndex + 1));
+        for (int i = 0; i <= highIndex; ++i) {
+            series[0][static_cast<std::size_t>(i)] = i;
+        }
+    }
+    constexpr std::size_t kChunkSteps = 64;
+    std::vector<TChunk> chunks;
+    int64_t steps = 0;
+    for (const std::vector<int>& s : series) {
+        const std::size_t begin = static_cast<std::size_t>(std::lower_bound(s.begin(), s.end(), lowIndex) - s.begin());
+        const std::size_t end = s.empty() ? 0 : s.size() - 1; // the last day of a series has no next day
+        for (std::size_t k = begin; k < end; k += kChunkSteps) {
+            chunks.push_back({&s, k, std::min(end, k + kChunkSteps)});
+            steps += static_cast<int64_t>(std::min(end, k + kChunkSteps) - k);
+        }
+    }
+    if (control != nullptr) {
+        control->StepsTotal = steps;
+        control->StepsDone = 0;
+    }
+
+    TSums total;
+    std::mutex totalLock;
+    tbb::parallel_for(std::size_t{0}, chunks.size(), [&](std::size_t c) {
+        TSums sums;
+        ScanChunk(rows, hits, kind, minDays, chunks[c], control, sums);
+        const std::lock_guard lock(totalLock);
+        total.Add(sums);
+    });
+
+    result.Ok = true;
+    result.Cancelled = control != nullptr && control->Cancel.load();
+    for (int r = 0; r < kLengthRows; ++r) {
+        result.ByLength[r] = total.ByLength[r].Row();
+        result.Tests += result.ByLength[r].Tests;
+        result.Hits += result.ByLength[r].Hits;
+    }
+    for (int r = 0; r < kBridgesRows; ++r) {
+        result.ByBridges[r] = total.ByBridges[r].Row();
+    }
+    result.P = result.Tests > 0 ? static_cast<double>(result.Hits) / static_cast<double>(result.Tests) : 0.0;
+    return result;
+}
+
+std::string LengthRowLabel(int row)
+{
+    return row >= kLengthRows - 1 ? std::to_string(kLengthRows - 1) + "+" : std::to_string(row);
+}
+
+std::string BridgesRowLabel(int row)
+{
+    return row >= kBridgesRows - 1 ? std::to_string(kBridgesRows - 1) + "+" : std::to_string(row);
+}
+
+std::string FormatBridgeRatesLine(const TBridgeRates& rates)
+{
+    std::string above;
+    std::string below;
+    for (int r = 1; r < kLengthRows; ++r) {
+        const TRateRow& row = rates.ByLength[r];
+        if (row.Tests == 0 || row.StdError <= 0) {
+            continue;
+        }
+        const double z = (row.Rate - rates.P) / row.StdError;
+        std::string& list = z > 3 ? above : below;
+        if (std::abs(z) > 3) {
+            list += (list.empty() ? "" : ", ") + LengthRowLabel(r);
+        }
+    }
+    const std::string chance = " (may rủi: " + Percent(rates.P) + ")";
+    if (!above.empty()) {
+        return "Cầu chạy " + above + " ngày trúng nhiều hơn may rủi" + chance;
+    }
+    if (!below.empty()) {
+        return "Cầu chạy dài không trúng nhiều hơn may rủi; cầu chạy " + below + " ngày trúng ít hơn" + chance;
+    }
+    return "Cầu chạy dài không trúng nhiều hơn may rủi" + chance;
+}
+
+} // namespace morvanel

@@ -1,0 +1,292 @@
+#include "stats/Bridges.h"
+
+#include "data/DateValue.h"
+#include "data/KQXSRecord.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvanel {
+
+namespace {
+
+std::vector<TBridgePair> MakePairs(bool unordered)
+{
+    std::vector<TBridgePair> pairs;
+    for (int i = 1; i <= kDigitCount; ++i) {
+        for (int j = unordered ? i + 1 : 1; j <= kDigitCount; ++j) {
+            if (i != j) {
+                pairs.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(j)});
+            }
+        }
+    }
+    return pairs;
+}
+
+int Reverse(int n)
+{
+    return n % 10 * 10 + n / 10;
+}
+
+} // namespace
+
+std::string_view BridgeKindName(TBridgeKind kind)
+{
+    switch (kind) {
+    case TBridgeKind::BachThu:
+        return "bach-thu";
+    case TBridgeKind::Lon:
+        return "lon";
+    case TBridgeKind::HaiNhay:
+        return "hai-nhay";
+    case TBridgeKind::CaCap:
+        return "ca-cap";
+    case TBridgeKind::De:
+        return "de";
+    case TBridgeKind::Loai:
+        return "loai";
+    }
+    return {};
+}
+
+std::optional<TBridgeKind> ParseBridgeKind(std::string_view name)
+{
+    for (TBridgeKind kind : kBridgeKinds) {
+        if (BridgeKindName(kind) == name) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view BridgeKindLabel(TBridgeKind kind)
+{
+    switch (kind) {
+    case TBridgeKind::BachThu:
+        return "Bạch thủ lô";
+    case TBridgeKind::Lon:
+        return "Lộn";
+    case TBridgeKind::HaiNhay:
+        return "2 nháy";
+    case TBridgeKind::CaCap:
+        return "Về cả cặp";
+    case TBridgeKind::De:
+        return "Bạch thủ đề";
+    case TBridgeKind::Loai:
+        return "Cầu loại";
+    }
+    return {};
+}
+
+const std::vector<TBridgePair>& BridgePairs(TBridgeKind kind)
+{
+    static const std::vector<TBridgePair> ordered = MakePairs(false);
+    static const std::vector<TBridgePair> unordered = MakePairs(true);
+    return kind == TBridgeKind::Lon ? unordered : ordered;
+}
+
+TDayHits DayHits(const TLoDay& day, TBridgeKind kind)
+{
+    TDayHits hits{};
+    for (int n = 0; n < 100; ++n) {
+        const int r = Reverse(n);
+        bool hit = false;
+        switch (kind) {
+        case TBridgeKind::BachThu:
+        case TBridgeKind::Loai:
+            hit = day.Has(n);
+            break;
+        case TBridgeKind::Lon:
+            hit = day.Has(n) || day.Has(r);
+            break;
+        case TBridgeKind::HaiNhay:
+            hit = day.Count[n] >= 2;
+            break;
+        case TBridgeKind::CaCap:
+            hit = n == r ? day.Count[n] >= 2 : day.Has(n) && day.Has(r);
+            break;
+        case TBridgeKind::De:
+            hit = day.De == n;
+            break;
+        }
+        hits[n] = hit ? 1 : 0;
+    }
+    return hits;
+}
+
+std::vector<int> BridgeSeries(std::span<const TKQXSOptimized> rows, int lastIndex, bool weekday)
+{
+    std::vector<int> series;
+    if (lastIndex < 0 || lastIndex >= static_cast<int>(rows.size())) {
+        return series;
+    }
+    const int dow = DayOfWeek(rows[lastIndex].Ngay);
+    for (int i = 0; i <= lastIndex; ++i) {
+        if (!weekday || DayOfWeek(rows[i].Ngay) == dow) {
+            series.push_back(i);
+        }
+    }
+    return series;
+}
+
+TChanceShare BridgeChance(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, std::span<const int> series,
+                          TBridgeKind kind)
+{
+    // Bridges pointing to ab on a day are the pairs of positions holding a then b, so the day's tests per number
+    // follow from how many positions hold each digit: no need to visit the 11,342 pairs.
+    const bool unordered = kind == TBridgeKind::Lon;
+    TChanceShare share;
+    for (std::size_t k = 0; k + 1 < series.size(); ++k) {
+        std::array<int64_t, 10> digitCount{};
+        for (uint8_t d : rows[series[k]].Digits) {
+            if (d <= 9) {
+                ++digitCount[d];
+            }
+        }
+        const TDayHits hits = DayHits(lo[series[k + 1]], kind);
+        for (int a = 0; a < 10; ++a) {
+            for (int b = unordered ? a : 0; b < 10; ++b) {
+                int64_t tests = a == b ? digitCount[a] * (digitCount[a] - 1) : digitCount[a] * digitCount[b];
+                if (unordered && a == b) {
+                    tests /= 2;
+                }
+                // For Lon both orders of ab are the one bridge, and its hit is the same for ab and ba.
+                share.Tests += tests;
+                share.Hits += hits[a * 10 + b] ? tests : 0;
+            }
+        }
+    }
+    share.P = share.Tests > 0 ? static_cast<double>(share.Hits) / static_cast<double>(share.Tests) : 0.0;
+    return share;
+}
+
+double ExpectedLiveBridges(TBridgeKind kind, int pairs, double p, int minDays)
+{
+    const double q = kind == TBridgeKind::Loai ? 1.0 - p : p;
+    return pairs * std::pow(q, minDays);
+}
+
+namespace {
+
+// The bridge's run ending at series[last]: consecutive steps back from it that continue the run.
+int RunLength(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits, std::span<const int> series,
+              std::size_t last, TBridgeKind kind, TBridgePair pair)
+{
+    int length = 0;
+    for (std::size_t k = last; k > 0; --k) {
+        const int n = BridgeNumber(rows[series[k - 1]].Digits, pair);
+        if (n < 0 || !ContinuesRun(kind, hits[series[k]][n] != 0)) {
+            break;
+        }
+        ++length;
+    }
+    return length;
+}
+
+std::string NoBaseMessage(TDateValue chosenDate, bool weekday)
+{
+    std::string text = "Không có ngày dữ liệu nào";
+    if (weekday) {
+        text += " cùng thứ (" + DateToThuCode(chosenDate) + ")";
+    }
+    return text + " trước ngày " + FormatDateDMY(chosenDate) + " để soi cầu!";
+}
+
+} // namespace
+
+TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, TDateValue chosenDate,
+                             TBridgeKind kind, int minDays, bool weekday)
+{
+    TLiveBridges result;
+    result.Kind = kind;
+    result.MinDays = minDays;
+    result.Weekday = weekday;
+    if (minDays < kMinBridgeDays || minDays > kMaxBridgeDays) {
+        result.Message = "Số ngày chạy tối thiểu phải từ 1 đến 99 (đang là " + std::to_string(minDays) + ")!";
+        return result;
+    }
+    if (lo.size() != rows.size()) {
+        result.Message = "Dữ liệu lô không khớp với dữ liệu RODA!";
+        return result;
+    }
+    const TDateValue day = DateOf(chosenDate);
+    const int dow = DayOfWeek(day);
+    int base = -1;
+    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
+        if (rows[i].Ngay < day && (!weekday || DayOfWeek(rows[i].Ngay) == dow)) {
+            base = i;
+            break;
+        }
+    }
+    if (base < 0) {
+        result.Message = NoBaseMessage(day, weekday);
+        return result;
+    }
+
+    const std::vector<TBridgePair>& pairs = BridgePairs(kind);
+    std::vector<TDayHits> hits(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        hits[i] = DayHits(lo[i], kind);
+    }
+    // The chance share runs over the whole store's series (of the weekday), days after the base included.
+    int last = static_cast<int>(rows.size()) - 1;
+    while (weekday && DayOfWeek(rows[last].Ngay) != dow) {
+        --last;
+    }
+    const std::vector<int> fullSeries = BridgeSeries(rows, last, weekday);
+    const std::span<const int> series(
+        fullSeries.data(),
+        static_cast<std::size_t>(std::find(fullSeries.begin(), fullSeries.end(), base) - fullSeries.begin()) + 1);
+
+    result.Ok = true;
+    result.BaseIndex = base;
+    result.BaseDate = rows[base].Ngay;
+    result.Pairs = static_cast<int>(pairs.size());
+    result.P = BridgeChance(rows, lo, fullSeries, kind).P;
+    result.ExpectedLive = ExpectedLiveBridges(kind, result.Pairs, result.P, minDays);
+    for (const TBridgePair pair : pairs) {
+        const int n = BridgeNumber(rows[base].Digits, pair);
+        if (n < 0) {
+            continue;
+        }
+        const int length = RunLength(rows, hits, series, series.size() - 1, kind, pair);
+        if (length >= minDays) {
+            result.Live.push_back({n, pair.Pos1, pair.Pos2, length});
+            ++result.PerNumber[n];
+        }
+    }
+    std::sort(result.Live.begin(), result.Live.end(), [](const TLiveBridge& a, const TLiveBridge& b) {
+        if (a.Length != b.Length) {
+            return a.Length > b.Length;
+        }
+        if (a.Number != b.Number) {
+            return a.Number < b.Number;
+        }
+        return a.Pos1 != b.Pos1 ? a.Pos1 < b.Pos1 : a.Pos2 < b.Pos2;
+    });
+    return result;
+}
+
+std::vector<TBridgeRoadDay> BridgeRoad(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, int baseIndex,
+                                       bool weekday, TBridgeKind kind, TBridgePair pair, int days)
+{
+    std::vector<TBridgeRoadDay> road;
+    if (lo.size() != rows.size() || days <= 0) {
+        return road;
+    }
+    const std::vector<int> series = BridgeSeries(rows, baseIndex, weekday);
+    const std::size_t first = series.size() > static_cast<std::size_t>(days) ? series.size() - days : 0;
+    for (std::size_t k = first; k < series.size(); ++k) {
+        TBridgeRoadDay day;
+        day.Index = series[k];
+        day.Number = BridgeNumber(rows[day.Index].Digits, pair);
+        day.HasNext = k + 1 < series.size();
+        if (day.HasNext && day.Number >= 0) {
+            day.Hit = DayHits(lo[series[k + 1]], kind)[day.Number] != 0;
+        }
+        road.push_back(day);
+    }
+    return road;
+}
+
+} // namespace morvanel

@@ -1,0 +1,142 @@
+// morvanel-cli cau and cau-stats, run as a user runs them on a RODA.db made from a seeded random history.
+#include "data/DateValue.h"
+#include "data/KQXSRecord.h"
+#include "tests/cli/CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <regex>
+
+using namespace morvanel;
+using namespace morvanel::test;
+
+namespace {
+
+const int kDigits[] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
+
+// 40 draw days from 2024-01-01 to 2024-02-17, the day after every fourth one skipped (no draw on 5/1, 11/1 ...).
+class CliCau : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto csv = FDir / "days.csv";
+        std::ofstream out(csv);
+        out << "Ngay,GDB,G1_1,G2_1,G2_2,G3_1,G3_2,G3_3,G3_4,G3_5,G3_6,G4_1,G4_2,G4_3,G4_4,G5_1,G5_2,G5_3,"
+               "G5_4,G5_5,G5_6,G6_1,G6_2,G6_3,G7_1,G7_2,G7_3,G7_4\n";
+        std::mt19937 rng(23);
+        TDateValue day = EncodeDate(2024, 1, 1);
+        for (int d = 0; d < 40; ++d, ++day) {
+            day += d % 5 == 4 ? 1 : 0;
+            out << DateToNgayText(day);
+            for (int width : kDigits) {
+                out << ',';
+                for (int k = 0; k < width; ++k) {
+                    out << static_cast<char>('0' + rng() % 10);
+                }
+            }
+            out << '\n';
+        }
+        out.close();
+        ASSERT_EQ(RunCli(FDir, "init " + Dir()).ExitCode, 0);
+        const TRun import = RunCli(FDir, "import " + Dir() + " '" + csv.string() + "'");
+        ASSERT_EQ(import.ExitCode, 0) << import.Err;
+    }
+
+    std::string Dir() const { return "--dir '" + FDir.Path().string() + "'"; }
+
+    static int Count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+    TTempDir FDir;
+};
+
+TEST_F(CliCau, JsonAndTextTellTheSameLiveBridges)
+{
+    const TRun json = RunCli(FDir, "cau " + Dir() + " --date 2024-02-17 --kind lon --min-days 2 --json");
+    ASSERT_EQ(json.ExitCode, 0) << json.Err;
+    EXPECT_EQ(json.Out.rfind("{\"base\":\"2024-02-15\",\"kind\":\"lon\",\"min_days\":2,\"weekday\":false,"
+                             "\"pairs\":5671,\"p\":0.",
+                             0),
+              0U)
+        << json.Out.substr(0, 200);
+    const int live = Count(json.Out, "\"pos1\":");
+    EXPECT_GT(live, 0);
+    EXPECT_EQ(Count(json.Out, "\"bridges\":"), 100);
+    int pointed = 0;
+    const std::regex bridges("\"bridges\":([0-9]+)");
+    for (auto it = std::sregex_iterator(json.Out.begin(), json.Out.end(), bridges); it != std::sregex_iterator();
+         ++it) {
+        pointed += std::stoi((*it)[1]);
+    }
+    EXPECT_EQ(pointed, live);
+    EXPECT_NE(json.Out.find("\"pos1_name\":\""), std::string::npos);
+
+    const TRun text = RunCli(FDir, "cau " + Dir() + " --date 2024-02-17 --kind lon --min-days 2");
+    ASSERT_EQ(text.ExitCode, 0) << text.Err;
+    EXPECT_NE(text.Out.find("Cầu sống: " + std::to_string(live) + " — ngẫu nhiên sinh ra khoảng"), std::string::npos)
+        << text.Out.substr(0, 300);
+
+    const TRun weekday = RunCli(FDir, "cau " + Dir() + " --date 2024-02-20 --weekday --json");
+    ASSERT_EQ(weekday.ExitCode, 0) << weekday.Err;
+    // 2024-02-20 is a Tuesday; the newest stored Tuesday before it is 2024-02-13.
+    EXPECT_EQ(weekday.Out.rfind("{\"base\":\"2024-02-13\",\"kind\":\"bach-thu\",\"min_days\":3,\"weekday\":true", 0),
+              0U);
+}
+
+TEST_F(CliCau, StatsJsonHasBothTablesWithTheirLastRowsOpen)
+{
+    const TRun run = RunCli(FDir, "cau-stats " + Dir() + " --from 2024-01-10 --to 2024-02-10 --kind de --json");
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out.rfind("{\"kind\":\"de\",\"from\":\"2024-01-10\",\"to\":\"2024-02-09\",\"p\":", 0), 0U)
+        << run.Out.substr(0, 200);
+    EXPECT_EQ(Count(run.Out, "{\"length\":"), 12);
+    EXPECT_NE(run.Out.find("{\"length\":\"11+\",\"tests\":"), std::string::npos);
+    EXPECT_EQ(Count(run.Out, "{\"bridges\":"), 11);
+    EXPECT_NE(run.Out.find("{\"bridges\":\"10+\",\"tests\":"), std::string::npos);
+    // 2024-01-10 .. 2024-02-09 holds 26 draw days (2024-02-10 has none): 25 steps of 11,342 bridges each.
+    long long tests = 0;
+    const std::regex lengthRow("\\{\"length\":[^,]+,\"tests\":([0-9]+)");
+    for (auto it = std::sregex_iterator(run.Out.begin(), run.Out.end(), lengthRow); it != std::sregex_iterator();
+         ++it) {
+        tests += std::stoll((*it)[1]);
+    }
+    EXPECT_EQ(tests, 25LL * 11342);
+}
+
+TEST_F(CliCau, BadInputExitsOneNamingTheValueWithNothingOnOutput)
+{
+    const struct
+    {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"cau --date 2024-01-01", "01/01/2024"},
+        {"cau --date 2024-01-02 --weekday", "cùng thứ (T3) trước ngày 02/01/2024"},
+        {"cau --date 2024-02-20 --min-days 0", "--min-days: \"0\""},
+        {"cau --date 2024-02-20 --min-days 100", "--min-days: \"100\""},
+        {"cau --date 2024-02-20 --kind bachthu", "--kind: \"bachthu\""},
+        {"cau --date 2024-02-31", "--date: \"2024-02-31\""},
+        {"cau-stats --from 2024-02-10 --to 2024-02-11", "chỉ có 1 ngày"},
+        {"cau-stats --from 2024-03-01", "chỉ có 0 ngày"},
+        {"cau-stats --kind x", "--kind: \"x\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string command = c.args.substr(0, c.args.find(' '));
+        const TRun run = RunCli(FDir, command + " " + Dir() + c.args.substr(command.size()));
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Out.empty()) << run.Out;
+        EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+    }
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The "Soi Cầu" window offscreen on a small random history: it shows the engine's figures for its inputs, follows
+// the main window's day, runs the hit rates off its thread and cancels them.
+#include "ui/SoiCau.h"
+#include "stats/NumberList.h"
+#include "stats/PositionNames.h"
+#include "tests/ui/TanSuatTestSupport.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace morvanel;
+using namespace morvanel::test;
+
+namespace {
+
+class SoiCauWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override { TestApp(); }
+
+    static void Choose(TfrmSoiCau& window, TBridgeKind kind, int minDays, bool weekday)
+    {
+        window.cboKieu->setCurrentIndex(window.cboKieu->findData(static_cast<int>(kind)));
+        window.edtChayToiThieu->setValue(minDays);
+        window.chkTheoThu->setChecked(weekday);
+    }
+
+    static std::vector<TLoDay> Lo(const TTestStore& store) { return BuildLoDays(store.Rows()); }
+
+    TSeamRecorder FSeams;
+};
+
+TEST_F(SoiCauWindow, ShowsTheEngineFiguresForTheDayAndKind)
+{
+    const TTestStore store(MakeRandomDays(EncodeDate(2024, 1, 1), 60, 7));
+    const auto lo = Lo(store);
+    TfrmSoiCau window;
+    window.SetMemoryManager(store.Get());
+    const TDateValue day = EncodeDate(2024, 2, 27);
+    window.SetChosenDate(day);
+    for (const auto& [kind, minDays, weekday] :
+         {std::tuple{TBridgeKind::BachThu, 3, false}, std::tuple{TBridgeKind::Lon, 2, true},
+          std::tuple{TBridgeKind::Loai, 4, false}}) {
+        SCOPED_TRACE(std::string(BridgeKindName(kind)));
+        Choose(window, kind, minDays, weekday);
+        const TLiveBridges expected = FindLiveBridges(store.Rows(), lo, day, kind, minDays, weekday);
+        ASSERT_TRUE(expected.Ok);
+        const QAbstractItemModel* model = window.grCau->model();
+        ASSERT_EQ(model->rowCount(), static_cast<int>(expected.Live.size()));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const TLiveBridge& b = expected.Live[static_cast<std::size_t>(r)];
+            EXPECT_EQ(model->index(r, 0).data().toString(), QStringLiteral("%1").arg(b.Number, 2, 10, QChar('0')));
+            EXPECT_EQ(model->index(r, 1).data().toString(), ToQString(PositionName(b.Pos1)));
+            EXPECT_EQ(model->index(r, 3).data().toInt(), b.Length);
+        }
+        const QString chance = QStringLiteral("Cầu sống: %1 — ngẫu nhiên sinh ra khoảng %2")
+                                   .arg(expected.Live.size())
+                                   .arg(QString::number(expected.ExpectedLive, 'f', 1));
+        EXPECT_TRUE(window.lblMayRui->text().startsWith(chance)) << window.lblMayRui->text().toStdString();
+        EXPECT_TRUE(window.lblNgayCoSo->text().contains(ToQString(FormatDateDMY(expected.BaseDate))));
+        for (int n : {0, 27, 99}) {
+            const QString cell = window.grSo->item(n / 10, n % 10)->text();
+            const int count = expected.PerNumber[static_cast<std::size_t>(n)];
+            EXPECT_EQ(cell.section('\n', 1), count > 0 ? QString::number(count) : QString()) << n;
+        }
+    }
+
+    // The copy holds each live number once.
+    window.CopyLiveNumbers();
+    std::vector<int> numbers;
+    for (int n = 0; n < 100; ++n) {
+        if (window.Live().PerNumber[static_cast<std::size_t>(n)] > 0) {
+            numbers.push_back(n);
+        }
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), ToQString(NumberListText(numbers, false)));
+}
+
+TEST_F(SoiCauWindow, RoadOfALiveBridgeHitsOnEveryDayOfItsRun)
+{
+    const TTestStore store(MakeRandomDays(EncodeDate(2024, 1, 1), 60, 8));
+    TfrmSoiCau window;
+    window.SetMemoryManager(store.Get());
+    window.SetChosenDate(EncodeDate(2024, 3, 1));
+    Choose(window, TBridgeKind::BachThu, 2, false);
+    ASSERT_GT(window.grCau->model()->rowCount(), 0);
+    window.grCau->selectRow(0);
+    const TLiveBridge& longest = window.Live().Live.front();
+    ASSERT_EQ(window.grDuongCau->rowCount(), longest.Length + 1);
+    for (int r = 0; r < longest.Length; ++r) {
+        EXPECT_EQ(window.grDuongCau->item(r, 4)->text(), QStringLiteral("✔ trúng")) << r;
+    }
+    EXPECT_EQ(window.grDuongCau->item(longest.Length, 3)->text(),
+              QStringLiteral("%1").arg(longest.Number, 2, 10, QChar('0')));
+    EXPECT_TRUE(window.grDuongCau->item(0, 1)->text().contains('['));
+}
+
+TEST_F(SoiCauWindow, FollowsTheMainWindowsDayAndSaysWhenThereIsNoBase)
+{
+    const TTestStore store(MakeRandomDays(EncodeDate(2024, 1, 1), 30, 9));
+    QWidget owner;
+    auto* chosenDay = new QDateEdit(QDate(2024, 1, 20), &owner);
+    OpenSoiCauWindow(&owner, store.Get(), chosenDay);
+    auto* window = owner.findChild<TfrmSoiCau*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Live().BaseDate, EncodeDate(2024, 1, 19));
+
+    chosenDay->setDate(QDate(2024, 1, 25));
+    EXPECT_EQ(window->Live().BaseDate, EncodeDate(2024, 1, 24));
+
+    chosenDay->setDate(QDate(2024, 1, 1));
+    EXPECT_FALSE(window->Live().Ok);
+    EXPECT_EQ(window->grCau->model()->rowCount(), 0);
+    EXPECT_TRUE(window->lblMayRui->text().contains(QStringLiteral("01/01/2024")));
+
+    OpenSoiCauWindow(&owner, store.Get(), chosenDay); // the same window again, not a second one
+    EXPECT_EQ(owner.findChildren<TfrmSoiCau*>().size(), 1);
+    window->close();
+    OpenSoiCauWindow(&owner, nullptr, chosenDay);
+    EXPECT_EQ(FSeams.Messages.size(), 1);
+}
+
+TEST_F(SoiCauWindow, RatesRunOffTheWindowsThreadAndCancel)
+{
+    const TTestStore store(MakeRandomDays(EncodeDate(2020, 1, 1), 1500, 10));
+    const auto lo = Lo(store);
+    TfrmSoiCau window;
+    window.SetMemoryManager(store.Get());
+    window.SetChosenDate(EncodeDate(2024, 3, 1));
+    Choose(window, TBridgeKind::HaiNhay, 3, true);
+
+    window.btnTyLeClick();
+    EXPECT_TRUE(window.RatesRunning());
+    window.btnHuyClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.RatesRunning(), 10000);
+    EXPECT_FALSE(window.Rates().Ok);
+    EXPECT_TRUE(window.lblTyLe->text().startsWith(QStringLiteral("Đã hủy")));
+
+    window.btnTyLeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.RatesRunning(), 30000);
+    const TBridgeRates expected = ComputeBridgeRates(store.Rows(), lo, TBridgeKind::HaiNhay, 0, 0, true, 3);
+    ASSERT_TRUE(window.Rates().Ok);
+    for (int r = 0; r < kLengthRows; ++r) {
+        EXPECT_EQ(window.grTyLe->item(0, r)->text(), QString::number(expected.ByLength[r].Tests)) << r;
+        EXPECT_EQ(window.grTyLe->item(1, r)->text(), QString::number(expected.ByLength[r].Hits)) << r;
+    }
+    EXPECT_TRUE(window.lblTyLe->text().endsWith(ToQString(FormatBridgeRatesLine(expected))));
+}
+
+} // namespace

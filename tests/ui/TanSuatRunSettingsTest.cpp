@@ -1,0 +1,185 @@
+// The back-test window's frame and payout, its refused runs, its keyboard, its tooltips and its fit on small
+// screens, offscreen.
+#include "tests/ui/TanSuatTestSupport.h"
+
+#include "stats/BackTestRun.h"
+#include "ui/TanSuatModels.h"
+#include "ui/frmTanSuat_u.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace morvanel::test {
+namespace {
+
+class TanSuatRunSettingsTest : public ::testing::Test
+{
+protected:
+    TanSuatRunSettingsTest() : Store(MakeRandomDays(EncodeDate(2024, 1, 1), 120, 3))
+    {
+        TestApp();
+        Window = std::make_unique<TfrmTanSuat>();
+        Window->SetMemoryManager(Store.Get());
+        Window->DateTimePicker2->setDate(ToQDate(Store.Rows().back().Ngay));
+        Window->DateTimePicker1->setDate(ToQDate(Store.Rows()[40].Ngay));
+    }
+
+    TBackTestParams ShownRange() const
+    {
+        TBackTestParams params;
+        params.FromDate = FromQDate(Window->DateTimePicker1->date());
+        params.ToDate = FromQDate(Window->DateTimePicker2->date());
+        return params;
+    }
+
+    TTestStore Store;
+    TSeamRecorder Seams;
+    std::unique_ptr<TfrmTanSuat> Window;
+};
+
+TEST_F(TanSuatRunSettingsTest, FrameAndPayoutReachTheEngineAndTheGrid)
+{
+    Window->cboKhung->setCurrentIndex(2);
+    Window->edtTraThuong->setText(QStringLiteral("80"));
+    Window->btnTestNguocClick();
+    TBackTestParams params = ShownRange();
+    params.Frame = 3;
+    params.Payout = 80;
+    const TBackTestResult engine = RunBackTest(Store.Rows(), params);
+    ASSERT_TRUE(engine.Ok);
+    ASSERT_EQ(Window->ResultTable()->Rows().size(), engine.Rows.size());
+    for (std::size_t i = 0; i < engine.Rows.size(); ++i) {
+        EXPECT_EQ(Window->ResultTable()->Rows()[i].ThangThua, engine.Rows[i].ThangThua) << i;
+        EXPECT_EQ(Window->ResultTable()->Rows()[i].FrameDay, engine.Rows[i].FrameDay) << i;
+    }
+    EXPECT_EQ(Window->lblKetQua->text(), ToQString(engine.Summary));
+    EXPECT_EQ(Window->lblNgauNhien->text(), ToQString(engine.FrameLine + "\n" + engine.ChanceLine));
+    EXPECT_FALSE(Window->DBGrid1->isColumnHidden(TTanSuatResultModel::ColKhung));
+
+    // Back to one day a set: the frame column goes.
+    Window->cboKhung->setCurrentIndex(0);
+    Window->btnTestNguocClick();
+    EXPECT_TRUE(Window->DBGrid1->isColumnHidden(TTanSuatResultModel::ColKhung));
+}
+
+// Each refused run shows why in the summary's place, and says that the rows left on show are the last run's; a
+// good run afterwards replaces both lines.
+TEST_F(TanSuatRunSettingsTest, RefusedRunsLeaveNoStaleSummary)
+{
+    Window->btnTestNguocClick();
+    const QString goodSummary = Window->lblKetQua->text();
+    ASSERT_TRUE(goodSummary.startsWith(QStringLiteral("Win: ")));
+    const struct
+    {
+        const char* Name;
+        const char* Payout;
+        const char* Positions;
+        int ToRowsBack; // to-date this many days after the newest stored day (no result there)
+        QString Message;
+    } steps[] = {
+        {"payout not a number", "abc", "", 0, QStringLiteral("Tỷ lệ trả thưởng \"abc\" không hợp lệ (1-100)")},
+        {"payout 0", "0", "", 0, QStringLiteral("Tỷ lệ trả thưởng \"0\" không hợp lệ (1-100)")},
+        {"payout 101", "101", "", 0, QStringLiteral("Tỷ lệ trả thưởng \"101\" không hợp lệ (1-100)")},
+        {"bad position", "100", "4, 200", 0, QStringLiteral("Vị trí 200 không hợp lệ (1-107)")},
+        {"to-date without a result", "100", "", 5, ToQString(kMsgToDateHasNoResult)},
+    };
+    const QDate newest = ToQDate(Store.Rows().back().Ngay);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        Seams.Messages.clear();
+        Window->edtTraThuong->setText(QString::fromUtf8(step.Payout));
+        Window->mmChonViTri->setPlainText(QString::fromUtf8(step.Positions));
+        Window->DateTimePicker2->setDate(newest.addDays(step.ToRowsBack));
+        Window->btnTestNguocClick();
+        EXPECT_EQ(Seams.Messages, QStringList{step.Message});
+        EXPECT_EQ(Window->lblKetQua->text(), step.Message);
+        EXPECT_TRUE(Window->lblNgauNhien->text().startsWith(QStringLiteral("Bảng dưới là kết quả lần chạy trước (")))
+            << Window->lblNgauNhien->text().toStdString();
+        EXPECT_FALSE(Window->ResultTable()->Rows().empty());
+    }
+    Seams.Messages.clear();
+    Window->DateTimePicker2->setDate(newest);
+    Window->btnTestNguocClick();
+    EXPECT_TRUE(Seams.Messages.isEmpty());
+    EXPECT_TRUE(Window->lblKetQua->text().startsWith(QStringLiteral("Win: ")));
+    EXPECT_TRUE(Window->lblNgauNhien->text().startsWith(QStringLiteral("So với ngẫu nhiên: ")));
+}
+
+TEST_F(TanSuatRunSettingsTest, EnterRunsItAndTabLeavesTheGrid)
+{
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Window->activateWindow();
+    for (QLineEdit* field : {Window->Edit2, Window->SLDau, Window->edtTraThuong}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        Window->lblKetQua->clear();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(Window->lblKetQua->text().startsWith(QStringLiteral("Win: ")));
+    }
+    ASSERT_GT(Window->ResultTable()->rowCount(), 1);
+    Window->tabKetQua->setCurrentIndex(0);
+    Window->DBGrid1->setFocus();
+    Window->DBGrid1->setCurrentIndex(Window->ResultTable()->index(0, 0));
+    QTest::keyClick(Window->DBGrid1, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), Window->DBGrid1);
+    EXPECT_EQ(Window->DBGrid1->currentIndex().row(), 0);
+
+    // The focus follows the screen: the range, the look-back, the rule, the frame and payout, the buttons.
+    const QWidget* const expected[] = {Window->DateTimePicker1, Window->DateTimePicker2, Window->Edit1,
+                                       Window->Edit2,           Window->cboCachLay,      Window->cboSapXep,
+                                       Window->SLDau,           Window->SLDuoi,          Window->SLTong,
+                                       Window->SLCham,          Window->cboKhung,        Window->edtTraThuong,
+                                       Window->btnTestNguoc,    Window->btnXuatCSV,      Window->mmChonViTri};
+    Window->DateTimePicker1->setFocus();
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+        // A date field walks its day, month and year on Tab before it lets the focus go.
+        for (int press = 0; press < 3 && QApplication::focusWidget() == expected[i - 1]; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), expected[i])
+            << "after " << expected[i - 1]->objectName().toStdString() << ": "
+            << QApplication::focusWidget()->objectName().toStdString();
+    }
+}
+
+TEST_F(TanSuatRunSettingsTest, ColumnsAndTheChanceLineExplainThemselves)
+{
+    for (int c = 0; c < TTanSuatResultModel::ColumnCount; ++c) {
+        EXPECT_FALSE(Window->ResultTable()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty()) << c;
+    }
+    const QString tip = Window->lblNgauNhien->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("z là")) && tip.contains(QStringLiteral("p là"))) << tip.toStdString();
+    EXPECT_FALSE(Window->cboKhung->toolTip().isEmpty());
+    EXPECT_FALSE(Window->edtTraThuong->toolTip().isEmpty());
+}
+
+// 1366 x 768 at 100 % and 1920 x 1080 at 150 % leave about 728 and 680 pixels of height under the task bar, less a
+// title bar: the window fits with every control whole and room for the rows.
+TEST_F(TanSuatRunSettingsTest, FitsSmallScreens)
+{
+    for (const QSize free : {QSize(1366, 728 - 40), QSize(1280, 680 - 40)}) {
+        SCOPED_TRACE(std::to_string(free.width()) + "x" + std::to_string(free.height()));
+        Window->resize(std::min(Window->width(), free.width()), std::min(Window->height(), free.height()));
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        EXPECT_LE(Window->minimumSizeHint().height(), free.height());
+        EXPECT_LE(Window->height(), free.height());
+        for (const QGroupBox* box : {Window->GroupBox1, Window->GroupBox2, Window->GroupBox3}) {
+            EXPECT_LE(box->minimumSizeHint().height(), box->height()) << box->title().toStdString();
+        }
+        EXPECT_GE(Window->tabKetQua->height(), 150);
+        EXPECT_LE(Window->tabKetQua->geometry().bottom(), Window->height());
+    }
+}
+
+} // namespace
+} // namespace morvanel::test

@@ -1,0 +1,126 @@
+#pragma once
+// The "Soi Cầu" window: the live position bridges for a day to predict, what chance alone would make of them, how
+// many bridges point to each number, the road of a chosen bridge, and the next-day hit rates by length over the
+// whole store. Every figure comes from the engine (stats/Bridges.h, stats/BridgeRates.h); the window reads its
+// controls, calls it and shows the rows.
+//
+// Runs on the user-interface thread, apart from the hit-rate scan, which runs on a thread of its own over a copy
+// of the digit rows and their lô (so a reload of the store under it harms nothing); the window polls its progress
+// and takes its result. The destructor cancels a running scan and waits for it.
+
+#include "stats/BridgeRates.h"
+#include "stats/Bridges.h"
+#include "ui/ThongKeModels.h"
+
+#include <QWidget>
+
+#include <future>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class QTableWidget;
+class QTimer;
+
+namespace morvanel {
+
+class TKQXSMemoryManager;
+
+using TLiveBridgeModel = TRowTableModel<TLiveBridge>;
+
+class TfrmSoiCau : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmSoiCau(QWidget* parent = nullptr);
+    ~TfrmSoiCau() override;
+
+    // Borrows the store (null: no data). Its digit rows and their lô are copied once per load: whenever the rows
+    // differ in number, first or last day or place from the ones copied, the next use copies them again.
+    void SetMemoryManager(const TKQXSMemoryManager* store);
+    // The day to predict; the live bridges follow.
+    void SetChosenDate(TDateValue date);
+
+    // The live bridges of the controls' inputs, shown in the table, the grid and the chance line. A stop (no day
+    // before, no data) shows in the chance line and empties the table and the grid.
+    void btnSoiCauClick();
+    // Starts the hit-rate scan of the controls' kind, weekday and minimum over the whole store; a scan already
+    // running is cancelled first.
+    void btnTyLeClick();
+    // Cancels a running scan; the table keeps the last finished one.
+    void btnHuyClick();
+    // Copies the live numbers (each once, ascending) as "05,15,25".
+    void CopyLiveNumbers();
+    // The road of the bridge shown at this row of the table; empties the road outside the rows.
+    void ShowRoad(int viewRow);
+
+    const TLiveBridges& Live() const { return FLive; }
+    // The last scan that finished (Ok false before the first).
+    const TBridgeRates& Rates() const { return FRates; }
+    bool RatesRunning() const { return FRatesRun.valid(); }
+
+    QDateEdit* dtpNgay = nullptr;
+    QLabel* lblNgayCoSo = nullptr;
+    QComboBox* cboKieu = nullptr;
+    QSpinBox* edtChayToiThieu = nullptr;
+    QCheckBox* chkTheoThu = nullptr;
+    QPushButton* btnSaoChep = nullptr;
+    QLabel* lblMayRui = nullptr;  // "Cầu sống: 147 — ngẫu nhiên sinh ra khoảng 152"
+    QTableView* grCau = nullptr;  // Số, Vị trí 1, Vị trí 2, Chạy
+    QTableWidget* grSo = nullptr; // 10 × 10: how many live bridges point to each number
+    QLabel* lblDuongCau = nullptr;
+    QTableWidget* grDuongCau = nullptr;
+    QPushButton* btnTyLe = nullptr;
+    QPushButton* btnHuy = nullptr;
+    QProgressBar* prgTyLe = nullptr;
+    QTableWidget* grTyLe = nullptr; // columns: lengths 0 .. 11+; rows: tests, hits, rate, chance
+    QLabel* lblTyLe = nullptr;      // the plain line on the rates
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct TInputs
+    {
+        std::vector<TKQXSOptimized> Rows;
+        std::vector<TLoDay> Lo;
+    };
+
+    void BuildControls();
+    // The copy of the store's rows and lô, made again after a load; null without rows.
+    std::shared_ptr<const TInputs> Inputs();
+    TBridgeKind ChosenKind() const;
+    void ShowNumberGrid();
+    void ShowRates();
+    void PollRates();
+    void StopRates();
+
+    const TKQXSMemoryManager* FStore = nullptr;
+    std::shared_ptr<const TInputs> FInputs;
+    const void* FInputsData = nullptr; // where the copied rows lay in the store, and their days
+    std::size_t FInputsSize = 0;
+    TDateValue FInputsFirst = 0;
+    TDateValue FInputsLast = 0;
+
+    TLiveBridges FLive;
+    std::unique_ptr<TLiveBridgeModel> FLiveModel;
+
+    TBridgeRates FRates;
+    std::shared_ptr<TBridgeRatesControl> FRatesControl;
+    std::future<TBridgeRates> FRatesRun;
+    QTimer* FRatesTimer = nullptr;
+};
+
+// Shows the window of `owner` (made once, as its child), on the store, its day following `chosenDay` from now
+// on. Without a store or rows it says so in a message box instead.
+void OpenSoiCauWindow(QWidget* owner, const TKQXSMemoryManager* store, QDateEdit* chosenDay);
+
+} // namespace morvanel

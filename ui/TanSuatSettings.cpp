@@ -1,0 +1,161 @@
+// The back-test window's settings beyond one run: what it remembers between sessions, the rule loaded from the
+// search with where it was chosen, its keyboard, and its size on the screen.
+#include "ui/frmTanSuat_u.h"
+
+#include "stats/Kinds.h"
+#include "ui/QtSupport.h"
+#include "ui/TanSuatModels.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace morvanel {
+
+namespace {
+
+constexpr int kClientWidth = 685;
+// Fits a 1366 x 768 screen with its task bar and title bar; the grid and the chart take what the controls leave.
+constexpr int kClientHeight = 680;
+
+} // namespace
+
+void TfrmTanSuat::EnableSettings()
+{
+    FRememberSettings = true;
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("TanSuat"));
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty()) {
+        restoreGeometry(geometry);
+    }
+    const auto restoreText = [&](const char* key, QLineEdit* edit) {
+        if (settings.contains(QLatin1String(key))) {
+            edit->setText(settings.value(QLatin1String(key)).toString());
+        }
+    };
+    // The day count moves the from-date; the range itself is the day's own and is not remembered.
+    restoreText("SoNgayTK", Edit2);
+    restoreText("SLDau", SLDau);
+    restoreText("SLDuoi", SLDuoi);
+    restoreText("SLTong", SLTong);
+    restoreText("SLCham", SLCham);
+    const auto restoreIndex = [&](const char* key, QComboBox* box) {
+        const int index = settings.value(QLatin1String(key), box->currentIndex()).toInt();
+        if (index >= 0 && index < box->count()) {
+            box->setCurrentIndex(index);
+        }
+    };
+    restoreIndex("CachLay", cboCachLay);
+    restoreIndex("SapXep", cboSapXep);
+    restoreIndex("Khung", cboKhung);
+    restoreText("TraThuong", edtTraThuong);
+    if (settings.contains(QStringLiteral("ChonViTri"))) {
+        mmChonViTri->setPlainText(settings.value(QStringLiteral("ChonViTri")).toString());
+    }
+}
+
+void TfrmTanSuat::SaveSettings()
+{
+    if (!FRememberSettings) {
+        return;
+    }
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("TanSuat"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("SoNgayTK"), Edit2->text());
+    settings.setValue(QStringLiteral("SLDau"), SLDau->text());
+    settings.setValue(QStringLiteral("SLDuoi"), SLDuoi->text());
+    settings.setValue(QStringLiteral("SLTong"), SLTong->text());
+    settings.setValue(QStringLiteral("SLCham"), SLCham->text());
+    settings.setValue(QStringLiteral("CachLay"), cboCachLay->currentIndex());
+    settings.setValue(QStringLiteral("SapXep"), cboSapXep->currentIndex());
+    settings.setValue(QStringLiteral("Khung"), cboKhung->currentIndex());
+    settings.setValue(QStringLiteral("TraThuong"), edtTraThuong->text());
+    settings.setValue(QStringLiteral("ChonViTri"), mmChonViTri->toPlainText());
+}
+
+void TfrmTanSuat::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    QWidget::closeEvent(event);
+}
+
+void TfrmTanSuat::LoadChosenRule(const TSearchRule& rule, const TChosenOrigin& origin)
+{
+    {
+        const bool wasLoading = FLoadingRule;
+        FLoadingRule = true;
+        cboCachLay->setCurrentIndex(rule.ExcludeMode ? 0 : 1);
+        cboSapXep->setCurrentIndex(rule.Ascending ? 0 : 1);
+        SLDau->setText(QString::number(rule.Counts[KindHead]));
+        SLDuoi->setText(QString::number(rule.Counts[KindTail]));
+        SLTong->setText(QString::number(rule.Counts[KindSum]));
+        SLCham->setText(QString::number(rule.Counts[KindTouch]));
+        Edit2->setText(QString::number(rule.LookBack));
+        cboKhung->setCurrentIndex(0); // the search scores every day afresh
+        FLoadingRule = wasLoading;
+    }
+    FChosen = origin;
+}
+
+void TfrmTanSuat::DropChosenOrigin()
+{
+    if (!FLoadingRule) {
+        FChosen = TChosenOrigin{};
+    }
+}
+
+void TfrmTanSuat::SetUpKeyboard()
+{
+    // Enter in any field of the settings runs the back-test.
+    for (QLineEdit* edit : {Edit1, Edit2, SLDau, SLDuoi, SLTong, SLCham, edtTraThuong}) {
+        connect(edit, &QLineEdit::returnPressed, this, [this] { btnTestNguocClick(); });
+    }
+    // A hand-made change of the rule's settings makes it a rule of the player's own.
+    for (QLineEdit* edit : {Edit2, SLDau, SLDuoi, SLTong, SLCham, edtTraThuong}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { DropChosenOrigin(); });
+    }
+    for (QComboBox* box : {cboCachLay, cboSapXep, cboKhung}) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { DropChosenOrigin(); });
+    }
+    connect(mmChonViTri, &QPlainTextEdit::textChanged, this, [this] { DropChosenOrigin(); });
+    // Tab leaves the grid and the position list instead of moving inside them.
+    DBGrid1->setTabKeyNavigation(false);
+    mmChonViTri->setTabChangesFocus(true);
+    // The focus follows the screen: left group top to bottom, then the settings, the positions, the results.
+    QWidget* const order[] = {DateTimePicker1, DateTimePicker2, Edit1,       Edit2,     cboCachLay, cboSapXep,
+                              SLDau,           SLDuoi,          SLTong,      SLCham,    cboKhung,   edtTraThuong,
+                              btnTestNguoc,    btnXuatCSV,      mmChonViTri, tabKetQua, DBGrid1};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+void TfrmTanSuat::FitScreen()
+{
+    // Inside the screen's free area whatever its size and scaling (1366 x 768 at 100 %, 1920 x 1080 at 150 %):
+    // the grid and the chart take what the controls leave, and shrink first.
+    int width = kClientWidth;
+    int height = kClientHeight;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        constexpr int kFrameAllowance = 40; // title bar and borders
+        width = std::min(width, free.width());
+        height = std::min(height, free.height() - kFrameAllowance);
+    }
+    resize(width, height);
+    CentreOnScreen(this);
+}
+
+} // namespace morvanel
