@@ -1,5 +1,6 @@
 #pragma once
-// The results table RODA: the statements the system runs against it and the binding of a record to the upsert.
+// The results table RODA: the statements run against it, the writer of days, and the check of a table that
+// another program may have made.
 
 #include "data/DBConnection.h"
 #include "data/DateValue.h"
