@@ -2,6 +2,7 @@
 
 #include "data/KQXSRecord.h"
 #include "stats/Kinds.h"
+#include "stats/LoSeries.h"
 #include "stats/Statistics.h"
 
 #include <algorithm>
@@ -68,33 +69,29 @@ std::array<int, 27> LotoNumbersOf(const TKQXSDigits& digits)
     return numbers;
 }
 
-TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate, int days)
+TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate, int days, int weekday)
 {
     TGanTable table;
     table.RequestedDays = days;
-    if (rows.empty()) {
-        table.StopMessage = std::string(kMsgNoStatisticsData);
+    table.Weekday = weekday;
+    // One series for both the stops and the counting: every stored day, or one weekday's draws.
+    const TLoSeries series = SeriesOf(rows, {chosenDate, days, weekday});
+    if (!series.Ok) {
+        table.StopMessage = series.Error;
         return table;
     }
-    if (days <= 0) {
-        table.StopMessage = std::string(kMsgLookBackNotPositive);
-        return table;
-    }
-    const int base = FindBaseIndex(rows, chosenDate);
-    if (base < 0) {
-        table.StopMessage = std::string(kMsgNoBaseDay);
-        return table;
-    }
+    const int base = static_cast<int>(series.Index.size()) - 1; // series positions from here on
     table.Ok = true;
-    table.BaseIndex = base;
-    table.BaseDate = rows[base].Ngay;
-    table.Days = std::min(days, base + 1);
-    const int firstCounted = base + 1 - table.Days;
+    table.BaseIndex = series.Index.back();
+    table.BaseDate = rows[static_cast<std::size_t>(table.BaseIndex)].Ngay;
+    table.Days = series.Days;
+    const int firstCounted = series.WindowStart();
 
     std::array<TGanCounter, 100> loto{};
     std::array<TGanCounter, 100> special{};
     for (int i = 0; i <= base; ++i) {
-        const std::array<int, 27> numbers = LotoNumbersOf(rows[i].Digits);
+        const std::array<int, 27> numbers =
+            LotoNumbersOf(rows[static_cast<std::size_t>(series.Index[static_cast<std::size_t>(i)])].Digits);
         const bool counted = i >= firstCounted;
         for (const int n : numbers) {
             if (n < 0) {
@@ -128,6 +125,9 @@ std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> row
     std::string title = "Lô gan " + std::to_string(table.RequestedDays) + " ngày";
     if (table.Days < table.RequestedDays) {
         title += " (có " + std::to_string(table.Days) + ")";
+    }
+    if (table.Weekday != 0) {
+        title += " · " + WeekdayName(table.Weekday);
     }
     const TKQXSOptimized& base = rows[table.BaseIndex];
     return title + " đến " + FormatDateDMY(base.Ngay) + " (" + std::string(base.ThuText()) + ")";

@@ -40,21 +40,24 @@ struct TGanTable
     TDateValue BaseDate = 0;
     int RequestedDays = 0; // N as asked
     int Days = 0;          // the stored days counted: N, or fewer when the history up to the base day is shorter
-    TGanRows Loto{};       // every prize's last two digits
-    TGanRows Special{};    // the special prize's last two digits
+    int Weekday = 0;    // 0: every stored day; 1 = Chủ Nhật, 2 = Thứ 2 .. 7 = Thứ 7: that weekday's draws only
+    TGanRows Loto{};    // every prize's last two digits
+    TGanRows Special{}; // the special prize's last two digits
 };
 
 // Checks, in order: no rows -> "Chưa có dữ liệu RODA để thống kê!"; days <= 0 -> "Số ngày thống kê phải > 0!";
-// no stored day before the chosen date -> "Không tìm thấy ngày dữ liệu phù hợp!". A prize whose last two digits
-// are not both digits is not seen. Costs one pass over the history up to the base day.
-TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate, int days);
+// a weekday outside 0..7 -> a message naming it; no stored day (of the weekday) before the chosen date ->
+// "Không tìm thấy ngày dữ liệu phù hợp!". A prize whose last two digits are not both digits is not seen. With a
+// weekday, every count (seen, gan, longest gan, N) is in that weekday's draws: the base day is the latest of them.
+// Costs one pass over the history up to the base day.
+TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate, int days, int weekday = 0);
 
 // The loto numbers of one day: the last two digits of each of its 27 prizes, in prize order; -1 for a prize
 // whose last two digits are not both digits.
 std::array<int, 27> LotoNumbersOf(const TKQXSDigits& digits);
 
 // "Lô gan 30 ngày đến 22/08/2026 (T7)", or with the days actually counted when the history was shorter:
-// "Lô gan 120 ngày (có 87) đến ...".
+// "Lô gan 120 ngày (có 87) đến ...", with " · Thứ 2" before "đến" for a weekday.
 std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> rows);
 
 } // namespace morvanel

@@ -1,9 +1,13 @@
 #include "ui/KetQuaPanel.h"
 
+#include "stats/LoSeries.h"
+
 #include "ui/QtSupport.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSortFilterProxyModel>
@@ -183,7 +187,21 @@ TKetQuaPanel::TKetQuaPanel(QWidget* parent) : QTabWidget(parent)
     grGan->verticalHeader()->setDefaultSectionSize(22);
     grGan->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grGan->horizontalHeader()->setMinimumSectionSize(20);
-    ganBox->addWidget(lblGan);
+    cboThuGan = new QComboBox(ganPage);
+    cboThuGan->setObjectName(QStringLiteral("cboThuGan"));
+    for (const int weekday : {0, 2, 3, 4, 5, 6, 7, 1}) { // item data: the weekday as the engine counts it
+        cboThuGan->addItem(ToQString(WeekdayName(weekday)), weekday);
+    }
+    connect(cboThuGan, &QComboBox::currentIndexChanged, this, [this] {
+        if (FGanCompute) {
+            const auto [table, title] = FGanCompute(cboThuGan->currentData().toInt());
+            ShowGan(table, title);
+        }
+    });
+    auto* ganTop = new QHBoxLayout;
+    ganTop->addWidget(lblGan, 1);
+    ganTop->addWidget(cboThuGan);
+    ganBox->addLayout(ganTop);
     ganBox->addWidget(grGan, 1);
     addTab(ganPage, QStringLiteral("Lô Gan / Tần Suất"));
 
@@ -242,6 +260,13 @@ void TKetQuaPanel::ShowNoResult(const QString& why)
     grKetQua->clearSpans();
     grKetQua->clearContents();
     lblLoto->clear();
+}
+
+void TKetQuaPanel::ShowGanOf(TGanCompute compute)
+{
+    FGanCompute = std::move(compute);
+    const auto [table, title] = FGanCompute(cboThuGan->currentData().toInt());
+    ShowGan(table, title);
 }
 
 void TKetQuaPanel::ShowGan(const TGanTable& table, const QString& title)

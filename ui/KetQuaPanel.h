@@ -11,6 +11,10 @@
 #include <QAbstractTableModel>
 #include <QTabWidget>
 
+#include <functional>
+#include <utility>
+
+class QComboBox;
 class QLabel;
 class QSortFilterProxyModel;
 class QTableView;
@@ -55,18 +59,24 @@ public:
     void ShowNoResult(const QString& why);
     // The gan table under its title; a table that is not Ok shows its stop message instead.
     void ShowGan(const TGanTable& table, const QString& title);
+    // The gan table of the chosen date and look-back for the tab's weekday (0: every day): `compute` runs now and
+    // again whenever the weekday changes, so it must read the store's rows afresh each time.
+    using TGanCompute = std::function<std::pair<TGanTable, QString>(int weekday)>;
+    void ShowGanOf(TGanCompute compute);
 
     QLabel* lblNgayKQ = nullptr;      // "Kết quả ngày 22/08/2026 (T7)" or why there is none
     QTableWidget* grKetQua = nullptr; // ranks down, prizes across
     QLabel* lblLoto = nullptr;        // the day's loto endings, wrapped between numbers
     QLabel* lblGan = nullptr;         // the gan table's title or why it is empty
     QTableView* grGan = nullptr;
+    QComboBox* cboThuGan = nullptr; // "Mọi ngày", "Thứ 2" .. "Chủ Nhật": that weekday's draws only
     TGanTableModel* GanModel() const { return FGanModel; }
     QSortFilterProxyModel* GanSorter() const { return FGanSorter; }
 
 private:
     TGanTableModel* FGanModel = nullptr;
     QSortFilterProxyModel* FGanSorter = nullptr;
+    TGanCompute FGanCompute;
 };
 
 } // namespace morvanel

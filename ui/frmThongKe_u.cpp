@@ -7,6 +7,7 @@
 #include "ui/DateField.h"
 #include "stats/FullResult.h"
 #include "stats/Gan.h"
+#include "ui/ThongKeLo.h"
 #include "data/KQXSRecord.h"
 #include "ui/KetQuaPanel.h"
 #include "ui/MessageBox.h"
@@ -390,6 +391,15 @@ void TfrmThongKe::BuildControls()
     StatusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
+    // The lô tables' window, in the status bar: the classic layout above has no room to spare.
+    auto* btnThongKeLo = new QPushButton(QStringLiteral("Thống Kê Lô"), StatusBar1);
+    btnThongKeLo->setObjectName(QStringLiteral("btnThongKeLo"));
+    btnThongKeLo->setFixedHeight(kStatusBarHeight - 2);
+    StatusBar1->addPermanentWidget(btnThongKeLo);
+    connect(btnThongKeLo, &QPushButton::clicked, this, [this] {
+        OpenThongKeLo(this, FMemoryManager.get(), FromQDate(dtpNgayTK->date()),
+                      ParseLookBack(edtSoNgayTK->text().toStdString()));
+    });
     outer->addWidget(StatusBar1, 1, 0, 1, 3);
 
     // Design-time bindings (the double-click of the ratio grids is bound at start-up).
@@ -845,8 +855,12 @@ void TfrmThongKe::ShowDayPanels(std::span<const TKQXSOptimized> rows, TDateValue
             QStringLiteral("Thống kê dựa trên các ngày đến %1").arg(ToQString(FormatDateDMY(base.Ngay))));
         pnlKetQua->ShowResult(FullResultOf(base));
     }
-    const TGanTable gan = ComputeGan(rows, chosen, lookBack);
-    pnlKetQua->ShowGan(gan, ToQString(GanTitle(gan, rows)));
+    pnlKetQua->ShowGanOf([this, chosen, lookBack](int weekday) {
+        const auto rows = FMemoryManager ? FMemoryManager->OptimizedRows() : std::span<const TKQXSOptimized>{};
+        const TGanTable gan = ComputeGan(rows, chosen, lookBack, weekday);
+        return std::make_pair(gan, ToQString(GanTitle(gan, rows)));
+    });
+    SyncThongKeLo(this, chosen, lookBack);
 }
 
 void TfrmThongKe::ShowRatioTables(const TKindRatioTables& ratios)

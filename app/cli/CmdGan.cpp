@@ -1,8 +1,9 @@
 // gan: the "Lô Gan / Tần Suất" table of the loto numbers and the special prize for a chosen date and look-back.
 #include "app/cli/CliCommon.h"
-#include "stats/Gan.h"
-#include "stats/Statistics.h"
 #include "data/TextFormat.h"
+#include "stats/Gan.h"
+#include "stats/LoSeries.h"
+#include "stats/Statistics.h"
 
 #include <iostream>
 
@@ -14,20 +15,16 @@ struct TGanOptions
 {
     std::string Date;
     std::string Days = "30";
+    std::string Weekday;
     bool Json = false;
 };
-
-std::string TwoDigits(int n)
-{
-    return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-}
 
 void WriteRows(TJsonWriter& json, const TGanRows& rows)
 {
     json.BeginArray();
     for (const TGanRow& row : rows) {
         json.BeginObject();
-        json.Key("number").String(TwoDigits(row.Number));
+        json.Key("number").String(TwoDigitText(row.Number));
         json.Key("seen").Int(row.Seen);
         json.Key("gan").Int(row.Gan);
         json.Key("max_gan").Int(row.MaxGan);
@@ -46,9 +43,13 @@ void RunGan(const TCliContext& context, const TGanOptions& options)
     if (!TryParseInt(options.Days, days)) {
         throw TCliFailure{"--days: \"" + options.Days + "\" is not a whole number"};
     }
+    const int weekday = ParseWeekday(options.Weekday);
+    if (weekday < 0) {
+        throw TCliFailure{"--weekday: \"" + options.Weekday + "\" is not a weekday T2..T7 or CN"};
+    }
     const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
     const auto rows = store->OptimizedRows();
-    const TGanTable table = ComputeGan(rows, date, days);
+    const TGanTable table = ComputeGan(rows, date, days, weekday);
     if (!table.Ok) {
         throw TCliFailure{table.StopMessage};
     }
@@ -56,6 +57,9 @@ void RunGan(const TCliContext& context, const TGanOptions& options)
         TJsonWriter json;
         json.BeginObject();
         json.Key("base").String(DateToNgayText(table.BaseDate));
+        if (weekday != 0) {
+            json.Key("weekday").String(WeekdayCode(weekday));
+        }
         json.Key("loto");
         WriteRows(json, table.Loto);
         json.Key("special");
@@ -70,7 +74,7 @@ void RunGan(const TCliContext& context, const TGanOptions& options)
     for (int n = 0; n < 100; ++n) {
         const TGanRow& loto = table.Loto[static_cast<std::size_t>(n)];
         const TGanRow& special = table.Special[static_cast<std::size_t>(n)];
-        text.AddRow({TwoDigits(n), std::to_string(loto.Seen), std::to_string(loto.Gan), std::to_string(loto.MaxGan),
+        text.AddRow({TwoDigitText(n), std::to_string(loto.Seen), std::to_string(loto.Gan), std::to_string(loto.MaxGan),
                      std::to_string(special.Seen), std::to_string(special.Gan), std::to_string(special.MaxGan),
                      loto.Marked ? "* gan" : ""});
     }
@@ -87,6 +91,7 @@ void RegisterGanCommands(CLI::App& app, TCliContext& context)
     gan->add_option("--date", options->Date, "The chosen date, YYYY-MM-DD; counts the stored days before it")
         ->required();
     gan->add_option("--days", options->Days, "How many stored days are counted")->capture_default_str();
+    gan->add_option("--weekday", options->Weekday, "Only this weekday's draws: T2..T7 or CN");
     gan->add_flag("--json", options->Json, "Print JSON instead of the table");
     gan->callback([&context, options] { RunGan(context, *options); });
 }

@@ -1,6 +1,7 @@
 // morvanel-cli: the draw history, its statistics and its updates from the command line.
 
 #include "app/cli/CliCommon.h"
+#include "app/cli/CmdLo.h"
 
 #include <clocale>
 #include <iostream>
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     RegisterUpdateCommands(app, context);
     RegisterResultCommands(app, context);
     RegisterGanCommands(app, context);
+    RegisterLoCommands(app, context);
     RegisterCauCommands(app, context);
     try {
         app.parse(argc, argv);

@@ -1,0 +1,196 @@
+// dac-biet: the special prize's tables: the đề by week over a range of months (or by day over a year), and the
+// counts of its đầu, đuôi and tổng over the window.
+#include "app/cli/CmdLo.h"
+#include "stats/DacBiet.h"
+
+#include "data/TextFormat.h"
+
+#include <iostream>
+
+namespace morvanel::cli {
+
+namespace {
+
+struct TDacBietOptions : TLoOptions
+{
+    std::string From; // YYYY-MM
+    std::string To;
+    std::string Year;
+};
+
+// "YYYY-MM" (or a whole date YYYY-MM-DD, whose month is taken).
+void ReadMonth(const std::string& option, const std::string& text, int& year, int& month)
+{
+    const std::vector<std::string> pieces = SplitAt(text, '-');
+    TDateValue day = 0;
+    if (pieces.size() == 2 && TryParseInt(pieces[0], year) && TryParseInt(pieces[1], month) && month >= 1 &&
+        month <= 12 && TryEncodeDate(year, month, 1, day)) {
+        return;
+    }
+    if (TryParseNgayText(text, day)) {
+        const TYmd ymd = DecodeDate(day);
+        year = ymd.Year;
+        month = ymd.Month;
+        return;
+    }
+    throw TCliFailure{option + ": \"" + text + "\" is not a month YYYY-MM"};
+}
+
+void WriteCell(TJsonWriter& json, const TDeCell& cell)
+{
+    json.BeginObject();
+    json.Key("date");
+    cell.Date != 0 ? json.String(DateToNgayText(cell.Date)) : json.Null();
+    json.Key("kind").String(DeCellKindName(cell.Kind));
+    if (cell.Kind == TDeCellKind::Draw && cell.De >= 0) {
+        json.Key("de").String(TwoDigitText(cell.De));
+        json.Key("dau").Int(DauOf(cell.De));
+        json.Key("duoi").Int(DuoiOf(cell.De));
+        json.Key("tong").Int(TongOf(cell.De));
+    }
+    if (cell.Kind == TDeCellKind::NoDraw) {
+        json.Key("text").String(DeCellText(cell));
+    }
+    json.EndObject();
+}
+
+void WriteDigits(TJsonWriter& json, const std::array<int, 10>& counts)
+{
+    json.BeginArray();
+    for (const int c : counts) {
+        json.Int(c);
+    }
+    json.EndArray();
+}
+
+} // namespace
+
+void RegisterDacBiet(CLI::App& app, TCliContext& context)
+{
+    auto options = std::make_shared<TDacBietOptions>();
+    auto* command = app.add_subcommand("dac-biet", "The special prize by week or by year, and its đầu/đuôi/tổng");
+    context.AddDirOption(*command);
+    options->AddTo(*command);
+    command->add_option("--from", options->From, "First month of the week grid, YYYY-MM (default: the base day's)");
+    command->add_option("--to", options->To, "Last month of the week grid, YYYY-MM (default: --from)");
+    command->add_option("--year", options->Year, "Show the year table (rows = days, columns = months) instead");
+    command->callback([&context, options] {
+        int year = 0;
+        if (!options->Year.empty() && !TryParseInt(options->Year, year)) {
+            throw TCliFailure{"--year: \"" + options->Year + "\" is not a year"};
+        }
+        int fromYear = 0, fromMonth = 0, toYear = 0, toMonth = 0;
+        if (!options->From.empty()) {
+            ReadMonth("--from", options->From, fromYear, fromMonth);
+        }
+        if (!options->To.empty()) {
+            ReadMonth("--to", options->To, toYear, toMonth);
+        }
+        const TLoStore store = LoadLoStore(context);
+        const TLoQuery query = QueryOf(*options, store.Rows);
+        const TDeCounts counts = ComputeDeCounts(store.Rows, store.Lo, query);
+        if (!counts.Ok) {
+            throw TCliFailure{counts.Error};
+        }
+        const TKQXSOptimized& base = store.Rows[static_cast<std::size_t>(counts.Series.Index.back())];
+        if (options->From.empty()) {
+            const TYmd ymd = DecodeDate(base.Ngay);
+            fromYear = ymd.Year;
+            fromMonth = ymd.Month;
+        }
+        if (options->To.empty()) {
+            toYear = fromYear;
+            toMonth = fromMonth;
+        }
+        // Both tables are computed before anything is written: a bad range prints nothing but its message.
+        TDeWeekGrid grid;
+        TDeYearTable table;
+        if (options->Year.empty()) {
+            grid = ComputeDeWeeks(store.Rows, store.Lo, fromYear, fromMonth, toYear, toMonth);
+            if (!grid.Ok) {
+                throw TCliFailure{grid.Error};
+            }
+        } else {
+            table = ComputeDeYear(store.Rows, store.Lo, year);
+            if (!table.Ok) {
+                throw TCliFailure{table.Error};
+            }
+        }
+        if (options->Json) {
+            TJsonWriter json;
+            json.BeginObject();
+            WriteSeriesKeys(json, counts.Series, store.Rows, query.Weekday);
+            json.Key("draws").Int(counts.Draws);
+            json.Key("dau");
+            WriteDigits(json, counts.Dau);
+            json.Key("duoi");
+            WriteDigits(json, counts.Duoi);
+            json.Key("tong");
+            WriteDigits(json, counts.Tong);
+            if (grid.Ok) {
+                json.Key("weeks").BeginArray();
+                for (const auto& week : grid.Weeks) {
+                    json.BeginArray();
+                    for (const TDeCell& cell : week) {
+                        WriteCell(json, cell);
+                    }
+                    json.EndArray();
+                }
+                json.EndArray();
+            } else {
+                json.Key("year").Int(table.Year);
+                json.Key("days_of_month").BeginArray();
+                for (const auto& row : table.Days) {
+                    json.BeginArray();
+                    for (const TDeCell& cell : row) {
+                        WriteCell(json, cell);
+                    }
+                    json.EndArray();
+                }
+                json.EndArray();
+            }
+            json.EndObject();
+            std::cout << json.Text() << '\n';
+            return;
+        }
+        if (grid.Ok) {
+            std::cout << "Đề theo tuần " << fromMonth << "/" << fromYear << " – " << toMonth << "/" << toYear
+                      << " (đề, đầu đuôi tổng)\n";
+            TTextTable text({"Tuần", "Thứ 2", "Thứ 3", "Thứ 4", "Thứ 5", "Thứ 6", "Thứ 7", "CN"});
+            for (const auto& week : grid.Weeks) {
+                std::vector<std::string> cells{FormatDateDMY(week[0].Date).substr(0, 5) + "–" +
+                                               FormatDateDMY(week[6].Date).substr(0, 5)};
+                for (const TDeCell& cell : week) {
+                    cells.push_back(DeCellLongText(cell));
+                }
+                text.AddRow(std::move(cells));
+            }
+            std::cout << text.ToString() << '\n';
+        } else {
+            std::cout << "Đề năm " << table.Year << '\n';
+            std::vector<std::string> titles{"Ngày"};
+            for (int m = 1; m <= 12; ++m) {
+                titles.push_back("T" + std::to_string(m));
+            }
+            TTextTable text(titles);
+            for (int d = 0; d < 31; ++d) {
+                std::vector<std::string> cells{std::to_string(d + 1)};
+                for (const TDeCell& cell : table.Days[static_cast<std::size_t>(d)]) {
+                    cells.push_back(DeCellText(cell));
+                }
+                text.AddRow(std::move(cells));
+            }
+            std::cout << text.ToString() << '\n';
+        }
+        std::cout << "Đầu, đuôi, tổng của đề, " << WindowText(counts.Series, query.Weekday) << " đến " << DayText(base)
+                  << '\n';
+        TTextTable digits({"Số", "Đầu", "Đuôi", "Tổng"}, {true, true, true, true});
+        for (std::size_t d = 0; d < 10; ++d) {
+            digits.AddRow({std::to_string(d), std::to_string(counts.Dau[d]), std::to_string(counts.Duoi[d]),
+                           std::to_string(counts.Tong[d])});
+        }
+        std::cout << digits.ToString();
+    });
+}
+
+} // namespace morvanel::cli

@@ -1,0 +1,100 @@
+#include "stats/GanDan.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvanel {
+
+double ChanceOfRunAtLeast(int n, int L, double q)
+{
+    if (L <= 0) {
+        return 1;
+    }
+    if (L > n) {
+        return 0;
+    }
+    // none[i]: no run of L misses among the first i draws. A first such run ends at draw i when draws
+    // i−L+1..i miss, draw i−L hits (or i = L) and the first i−L−1 draws hold no run.
+    const double run = std::pow(q, L);
+    std::vector<double> none(static_cast<std::size_t>(n) + 1, 1.0);
+    none[static_cast<std::size_t>(L)] = 1.0 - run;
+    for (int i = L + 1; i <= n; ++i) {
+        none[static_cast<std::size_t>(i)] =
+            none[static_cast<std::size_t>(i - 1)] - (1.0 - q) * run * none[static_cast<std::size_t>(i - L - 1)];
+    }
+    return std::clamp(1.0 - none[static_cast<std::size_t>(n)], 0.0, 1.0);
+}
+
+TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TGanDanQuery& query)
+{
+    TGanDanResult result;
+    result.Series = SeriesOf(rows, {query.ChosenDate, 1, query.Weekday});
+    TLoSeries& s = result.Series;
+    if (!s.Ok) {
+        result.Error = s.Error;
+        return result;
+    }
+    if (query.Set.empty()) {
+        result.Error = "Dàn số trống: hãy nhập ít nhất một số 00–99";
+        return result;
+    }
+    std::array<uint64_t, 2> mask{};
+    for (const int x : query.Set) {
+        if (x < 0 || x > 99) {
+            result.Error = "Số không hợp lệ: " + std::to_string(x);
+            return result;
+        }
+        const uint64_t bit = uint64_t{1} << (x & 63);
+        if (mask[static_cast<std::size_t>(x >> 6)] & bit) {
+            result.Error = "Số lặp lại trong dàn: " + TwoDigitText(x);
+            return result;
+        }
+        mask[static_cast<std::size_t>(x >> 6)] |= bit;
+    }
+    result.Ok = true;
+    const int n = static_cast<int>(s.Index.size());
+    s.Days = n;
+    s.RequestedDays = n;
+
+    const auto dateAt = [&](int k) {
+        return rows[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])].Ngay;
+    };
+    int lastHit = -1; // series position
+    const auto closeRun = [&](int endExclusive) {
+        if (endExclusive - 1 - lastHit <= 0) {
+            return;
+        }
+        TGanDanGap gap;
+        gap.Length = endExclusive - 1 - lastHit;
+        gap.From = dateAt(lastHit + 1);
+        gap.To = dateAt(endExclusive - 1);
+        gap.FromStart = lastHit < 0;
+        gap.Open = endExclusive == n;
+        if (gap.Length >= result.Longest.Length) {
+            result.Longest = gap;
+        }
+        result.Gaps.push_back(gap);
+    };
+    for (int k = 0; k < n; ++k) {
+        const TLoDay& day = lo[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])];
+        const bool hit = query.De ? day.De >= 0 && ((mask[static_cast<std::size_t>(day.De >> 6)] >> (day.De & 63)) & 1U)
+                                  : ((day.Mask[0] & mask[0]) | (day.Mask[1] & mask[1])) != 0;
+        if (hit) {
+            closeRun(k);
+            lastHit = k;
+            ++result.HitDays;
+        }
+    }
+    closeRun(n);
+    result.Current = n - 1 - lastHit;
+    result.LastHit = lastHit >= 0 ? dateAt(lastHit) : 0;
+
+    const int k = static_cast<int>(query.Set.size());
+    result.MissChance = query.De ? (100.0 - k) / 100.0 : ChanceNoneOf(k);
+    result.ChanceCurrent = std::pow(result.MissChance, result.Current);
+    result.ChanceLongest = std::pow(result.MissChance, result.Longest.Length);
+    result.ChanceLongestInSeries = ChanceOfRunAtLeast(n, result.Longest.Length, result.MissChance);
+    return result;
+}
+
+} // namespace morvanel

@@ -1,0 +1,41 @@
+#include "stats/LoKep.h"
+
+namespace morvanel {
+
+TLoKepResult ComputeLoKep(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query)
+{
+    TLoKepResult result;
+    result.Series = SeriesOf(rows, query);
+    const TLoSeries& s = result.Series;
+    if (!s.Ok) {
+        result.Error = s.Error;
+        return result;
+    }
+    result.Ok = true;
+    const int n = static_cast<int>(s.Index.size());
+    for (int d = 0; d < 10; ++d) {
+        TLoKepRow& row = result.Rows[static_cast<std::size_t>(d)];
+        row.Number = d * 11;
+        row.Gan = n;
+        for (int k = n - 1; k >= 0; --k) {
+            const int i = s.Index[static_cast<std::size_t>(k)];
+            const int times = lo[static_cast<std::size_t>(i)].Count[static_cast<std::size_t>(row.Number)];
+            if (times == 0) {
+                continue;
+            }
+            if (row.LastSeen == 0) {
+                row.LastSeen = rows[static_cast<std::size_t>(i)].Ngay;
+                row.Gan = n - 1 - k;
+            }
+            if (k < s.WindowStart()) {
+                break;
+            }
+            ++row.Days;
+            row.Times += times;
+            row.Hits.push_back({rows[static_cast<std::size_t>(i)].Ngay, times});
+        }
+    }
+    return result;
+}
+
+} // namespace morvanel

@@ -1,0 +1,35 @@
+#pragma once
+// Lô kép: the ten doubles 00, 11 .. 99, each with the window's draws it came out on. Plain function; any thread.
+
+#include "stats/LoSeries.h"
+
+namespace morvanel {
+
+struct TLoKepHit
+{
+    TDateValue Date = 0;
+    int Times = 0; // prizes of the day ending in the double, at least 1
+};
+
+struct TLoKepRow
+{
+    int Number = 0;              // 0, 11 .. 99
+    int Days = 0;                // window draws it came out on
+    int Times = 0;               // summed over those draws
+    std::vector<TLoKepHit> Hits; // newest first
+    TDateValue LastSeen = 0;     // its last draw in the series up to the base day; 0 when never
+    int Gan = 0;                 // series draws since LastSeen (0 on the base day); the series' length when never
+};
+
+struct TLoKepResult
+{
+    bool Ok = false;
+    std::string Error;
+    TLoSeries Series;
+    std::array<TLoKepRow, 10> Rows{}; // 00 first
+};
+
+// Stops as SeriesOf does.
+TLoKepResult ComputeLoKep(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query);
+
+} // namespace morvanel

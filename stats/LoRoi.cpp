@@ -1,0 +1,81 @@
+#include "stats/LoRoi.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace morvanel {
+
+namespace {
+
+int PopCount(const std::array<uint64_t, 2>& mask)
+{
+    return std::popcount(mask[0]) + std::popcount(mask[1]);
+}
+
+TLoRoiDay DayOf(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, int before, int day)
+{
+    const TLoDay& b = lo[static_cast<std::size_t>(before)];
+    const TLoDay& d = lo[static_cast<std::size_t>(day)];
+    TLoRoiDay out;
+    out.Date = rows[static_cast<std::size_t>(day)].Ngay;
+    out.DayBefore = rows[static_cast<std::size_t>(before)].Ngay;
+    out.Fallen = PopCount({b.Mask[0] & d.Mask[0], b.Mask[1] & d.Mask[1]});
+    out.Distinct = PopCount(b.Mask);
+    out.Expected = out.Distinct * ChanceLoSeen();
+    out.DeBefore = b.De;
+    out.DeFellTimes = b.De >= 0 ? d.Count[static_cast<std::size_t>(b.De)] : 0;
+    return out;
+}
+
+} // namespace
+
+double ChanceLoSeen()
+{
+    return 1.0 - ChanceNoneOf(1);
+}
+
+TLoRoiResult ComputeLoRoi(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query)
+{
+    TLoRoiResult result;
+    result.Series = SeriesOf(rows, query);
+    const TLoSeries& s = result.Series;
+    if (!s.Ok) {
+        result.Error = s.Error;
+        return result;
+    }
+    const int n = static_cast<int>(s.Index.size());
+    if (n < 2) {
+        result.Error =
+            "Không có ngày quay trước ngày " + FormatDateDMY(rows[static_cast<std::size_t>(s.Index[0])].Ngay);
+        return result;
+    }
+    result.Ok = true;
+    // Only draws with a draw before them count: a window reaching the series' first draw is cut there.
+    result.Series.Days = std::min(s.Days, n - 1);
+    const int base = s.Index[static_cast<std::size_t>(n - 1)];
+    const int before = s.Index[static_cast<std::size_t>(n - 2)];
+    result.Base = DayOf(rows, lo, before, base);
+    for (int x = 0; x < 100; ++x) {
+        const TLoDay& b = lo[static_cast<std::size_t>(before)];
+        const TLoDay& d = lo[static_cast<std::size_t>(base)];
+        if (b.Has(x) && d.Has(x)) {
+            result.Numbers.push_back({x, b.Count[static_cast<std::size_t>(x)], d.Count[static_cast<std::size_t>(x)]});
+        }
+    }
+    double fallen = 0;
+    double expected = 0;
+    for (int k = n - 1; k >= s.WindowStart(); --k) {
+        const TLoRoiDay day =
+            DayOf(rows, lo, s.Index[static_cast<std::size_t>(k - 1)], s.Index[static_cast<std::size_t>(k)]);
+        fallen += day.Fallen;
+        expected += day.Expected;
+        result.Window.push_back(day);
+    }
+    const auto count = static_cast<double>(result.Window.size());
+    result.MeanFallen = fallen / count;
+    result.MeanExpected = expected / count;
+    return result;
+}
+
+} // namespace morvanel

@@ -1,0 +1,47 @@
+#pragma once
+// Lô rơi: which of the day before's numbers come out again. "The day before" is the series' draw before: the
+// previous stored draw, or a week earlier when the series is one weekday's. Plain function; any thread.
+
+#include "stats/LoSeries.h"
+
+namespace morvanel {
+
+// The chance that a given number is among a day's lô: 1 − 0.99^27.
+double ChanceLoSeen();
+
+struct TLoRoiNumber
+{
+    int Number = 0;
+    int TimesBefore = 0; // on the day before
+    int TimesToday = 0;  // on the day, at least 1
+};
+
+struct TLoRoiDay
+{
+    TDateValue Date = 0;
+    TDateValue DayBefore = 0;
+    int Fallen = 0;      // distinct numbers of the day before that are among the day's lô
+    int Distinct = 0;    // distinct numbers of the day before
+    double Expected = 0; // Distinct × ChanceLoSeen(): what chance alone gives
+    int DeBefore = -1;   // the day before's đề; -1 when it had none
+    int DeFellTimes = 0; // how often that đề is among the day's lô ("rơi từ đề"); 0 when it did not fall
+};
+
+struct TLoRoiResult
+{
+    bool Ok = false;
+    std::string Error;
+    TLoSeries Series;
+    TLoRoiDay Base;                    // the base day
+    std::vector<TLoRoiNumber> Numbers; // the base day's fallen numbers, ascending
+    std::vector<TLoRoiDay> Window;     // the window's draws that have a draw before them, newest first
+    double MeanFallen = 0;             // over Window; 0 when it is empty
+    double MeanExpected = 0;
+};
+
+// Stops as SeriesOf does, and "Không có ngày quay trước ngày <base>" when the base day is the series' first draw.
+// The window holds only draws that have a draw before them: one reaching the series' first draw is cut there
+// (Series.Days then counts the draws in Window).
+TLoRoiResult ComputeLoRoi(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query);
+
+} // namespace morvanel

@@ -1,0 +1,237 @@
+#include "stats/LoTextTables.h"
+
+#include "data/TextFormat.h"
+#include "stats/BackTestCsv.h"
+
+#include <cstdio>
+
+namespace morvanel {
+
+namespace {
+
+std::string DayText(TDateValue day)
+{
+    return FormatDateDMY(day) + " (" + DateToThuCode(day) + ")";
+}
+
+std::string BaseText(const TLoSeries& s, std::span<const TKQXSOptimized> rows)
+{
+    return DayText(rows[static_cast<std::size_t>(s.Index.back())].Ngay);
+}
+
+std::string XienText(const TLoXienRow& row)
+{
+    std::string text = TwoDigitText(row.Numbers[0]) + "-" + TwoDigitText(row.Numbers[1]);
+    return row.Numbers[2] >= 0 ? text + "-" + TwoDigitText(row.Numbers[2]) : text;
+}
+
+} // namespace
+
+std::string ChanceText(double value)
+{
+    if (value > 0 && value < 0.0001) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.2e", value);
+        return buffer;
+    }
+    return FormatFixed(value, 4);
+}
+
+std::string LoRoiCaption(const TLoRoiResult& r, TWeekday weekday)
+{
+    if (!r.Ok) {
+        return r.Error;
+    }
+    return "Lô rơi " + WindowText(r.Series, weekday) + " đến " + DayText(r.Base.Date) + ". Ngày trước " +
+           DayText(r.Base.DayBefore) + ", đề " + (r.Base.DeBefore >= 0 ? TwoDigitText(r.Base.DeBefore) : "--") +
+           ", rơi từ đề: " +
+           (r.Base.DeFellTimes > 0 ? "có (" + std::to_string(r.Base.DeFellTimes) + " lần)" : "không") +
+           ". Trung bình " + FormatFixed(r.MeanFallen, 2) + " số rơi mỗi ngày; may rủi " +
+           FormatFixed(r.MeanExpected, 2) + ".";
+}
+
+std::string LoKepCaption(const TLoKepResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday)
+{
+    return r.Ok ? "Lô kép " + WindowText(r.Series, weekday) + " đến " + BaseText(r.Series, rows) : r.Error;
+}
+
+std::string LoXienCaption(const TLoXienResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday)
+{
+    if (!r.Ok) {
+        return r.Error;
+    }
+    return "Lô xiên " + std::to_string(r.Size) + ", " + WindowText(r.Series, weekday) + " đến " +
+           BaseText(r.Series, rows) + ". May rủi: một " + (r.Size == 2 ? "cặp" : "bộ ba") + " cùng về " +
+           FormatFixed(r.ExpectedDays, 2) + " ngày.";
+}
+
+std::string GanDanCaption(const TGanDanResult& r, std::span<const TKQXSOptimized> rows, const TGanDanQuery& q)
+{
+    if (!r.Ok) {
+        return r.Error;
+    }
+    std::string text = std::string("Gan dàn (") + (q.De ? "đề" : "lô") + ") đến " + BaseText(r.Series, rows) +
+                       (q.Weekday != 0 ? " · " + WeekdayName(q.Weekday) : "") + ", " + std::to_string(r.Series.Days) +
+                       " ngày. Gan hiện tại " + std::to_string(r.Current) + " ngày" +
+                       (r.LastHit != 0 ? " (về " + FormatDateDMY(r.LastHit) + ")" : " (chưa về)") + ", may rủi " +
+                       ChanceText(r.ChanceCurrent) + ".";
+    if (r.Longest.Length > 0) {
+        text += " Gan dài nhất " + std::to_string(r.Longest.Length) + " ngày, " + FormatDateDMY(r.Longest.From) +
+                " – " + FormatDateDMY(r.Longest.To) + "; may rủi một lần " + ChanceText(r.ChanceLongest) + ", trong " +
+                std::to_string(r.Series.Days) + " ngày " + ChanceText(r.ChanceLongestInSeries) + ".";
+    }
+    return text;
+}
+
+std::string DeCountsCaption(const TDeCounts& r, std::span<const TKQXSOptimized> rows, TWeekday weekday)
+{
+    return r.Ok ? "Đầu, đuôi, tổng của đề, " + WindowText(r.Series, weekday) + " đến " + BaseText(r.Series, rows)
+                : r.Error;
+}
+
+TLoTextTable LoRoiNumbersTable(const TLoRoiResult& r)
+{
+    TLoTextTable t{{"Số", "Hôm trước", "Hôm nay"}, {}};
+    for (const TLoRoiNumber& n : r.Numbers) {
+        t.Rows.push_back({TwoDigitText(n.Number), std::to_string(n.TimesBefore), std::to_string(n.TimesToday)});
+    }
+    return t;
+}
+
+TLoTextTable LoRoiDaysTable(const TLoRoiResult& r)
+{
+    TLoTextTable t{{"Ngày", "Ngày trước", "Số rơi", "Số ngày trước", "May rủi", "Rơi từ đề"}, {}};
+    for (const TLoRoiDay& d : r.Window) {
+        t.Rows.push_back(
+            {DayText(d.Date), DayText(d.DayBefore), std::to_string(d.Fallen), std::to_string(d.Distinct),
+             FormatFixed(d.Expected, 2),
+             d.DeFellTimes > 0 ? TwoDigitText(d.DeBefore) + " (" + std::to_string(d.DeFellTimes) + ")" : ""});
+    }
+    return t;
+}
+
+TLoTextTable LoKepTable(const TLoKepResult& r)
+{
+    TLoTextTable t{{"Số", "Ngày về", "Lần", "Về gần nhất", "Gan", "Các ngày về"}, {}};
+    for (const TLoKepRow& row : r.Rows) {
+        std::string hits;
+        for (const TLoKepHit& hit : row.Hits) {
+            hits += (hits.empty() ? "" : ", ") + FormatDateDMY(hit.Date) +
+                    (hit.Times > 1 ? " (" + std::to_string(hit.Times) + " nháy)" : "");
+        }
+        t.Rows.push_back({TwoDigitText(row.Number), std::to_string(row.Days), std::to_string(row.Times),
+                          row.LastSeen != 0 ? FormatDateDMY(row.LastSeen) : "chưa về", std::to_string(row.Gan), hits});
+    }
+    return t;
+}
+
+TLoTextTable LoXienTable(const TLoXienResult& r)
+{
+    TLoTextTable t{{r.Size == 2 ? "Cặp" : "Bộ ba", "Ngày cùng về", "Về gần nhất", "May rủi"}, {}};
+    for (const TLoXienRow& row : r.Top) {
+        t.Rows.push_back(
+            {XienText(row), std::to_string(row.Days), FormatDateDMY(row.LastDay), FormatFixed(r.ExpectedDays, 2)});
+    }
+    return t;
+}
+
+TLoTextTable LoXienSetTable(const TLoXienResult& r)
+{
+    TLoTextTable t{{"Ngày cùng về"}, {}};
+    for (const TDateValue day : r.SetDays) {
+        t.Rows.push_back({DayText(day)});
+    }
+    return t;
+}
+
+TLoTextTable GanDanGapsTable(const TGanDanResult& r)
+{
+    TLoTextTable t{{"Gan", "Từ", "Đến", "Ghi chú"}, {}};
+    for (auto it = r.Gaps.rbegin(); it != r.Gaps.rend(); ++it) {
+        t.Rows.push_back({std::to_string(it->Length), FormatDateDMY(it->From), FormatDateDMY(it->To),
+                          it->Open ? "đang gan" : (it->FromStart ? "từ đầu dữ liệu" : "")});
+    }
+    return t;
+}
+
+TLoTextTable DeWeeksTable(const TDeWeekGrid& g)
+{
+    TLoTextTable t{{"Tuần", "Thứ 2", "Thứ 3", "Thứ 4", "Thứ 5", "Thứ 6", "Thứ 7", "CN"}, {}};
+    for (const auto& week : g.Weeks) {
+        std::vector<std::string> cells{FormatDateDMY(week[0].Date).substr(0, 5) + "–" +
+                                       FormatDateDMY(week[6].Date).substr(0, 5)};
+        for (const TDeCell& cell : week) {
+            cells.push_back(DeCellLongText(cell));
+        }
+        t.Rows.push_back(std::move(cells));
+    }
+    return t;
+}
+
+TLoTextTable DeYearTable(const TDeYearTable& table)
+{
+    TLoTextTable t{{"Ngày"}, {}};
+    for (int m = 1; m <= 12; ++m) {
+        std::string title = "T";
+        title += std::to_string(m);
+        t.Columns.push_back(std::move(title));
+    }
+    for (std::size_t d = 0; d < 31; ++d) {
+        std::vector<std::string> cells{std::to_string(d + 1)};
+        for (const TDeCell& cell : table.Days[d]) {
+            cells.push_back(DeCellText(cell));
+        }
+        t.Rows.push_back(std::move(cells));
+    }
+    return t;
+}
+
+TLoTextTable DeCountsTable(const TDeCounts& r)
+{
+    TLoTextTable t{{"Số", "Đầu", "Đuôi", "Tổng"}, {}};
+    for (std::size_t d = 0; d < 10; ++d) {
+        t.Rows.push_back(
+            {std::to_string(d), std::to_string(r.Dau[d]), std::to_string(r.Duoi[d]), std::to_string(r.Tong[d])});
+    }
+    return t;
+}
+
+std::string LoTableCsv(const TLoTextTable& table)
+{
+    std::string out = "\xEF\xBB\xBF";
+    const auto line = [&out](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0) {
+                out += ',';
+            }
+            out += CsvField(cells[i]);
+        }
+        out += "\r\n";
+    };
+    line(table.Columns);
+    for (const auto& row : table.Rows) {
+        line(row);
+    }
+    return out;
+}
+
+std::string LoTableTsv(const TLoTextTable& table)
+{
+    std::string out;
+    const auto line = [&out](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0) {
+                out += '\t';
+            }
+            out += cells[i];
+        }
+        out += "\n";
+    };
+    line(table.Columns);
+    for (const auto& row : table.Rows) {
+        line(row);
+    }
+    return out;
+}
+
+} // namespace morvanel

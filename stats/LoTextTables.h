@@ -1,0 +1,50 @@
+#pragma once
+// The lô tables as the window shows, copies and exports them: titled columns and rows of text, numbers
+// zero-padded, dates dd/mm/yyyy. One builder per table, so the window only shows rows; CSV and clipboard text of
+// any of them. Plain values; any thread.
+
+#include "stats/DacBiet.h"
+#include "stats/GanDan.h"
+#include "stats/LoKep.h"
+#include "stats/LoRoi.h"
+#include "stats/LoXien.h"
+
+#include <string>
+#include <vector>
+
+namespace morvanel {
+
+struct TLoTextTable
+{
+    std::vector<std::string> Columns;
+    std::vector<std::vector<std::string>> Rows; // each as long as Columns
+};
+
+// The caption over a table: what it counts, its window and base day, or the error when the result is not Ok.
+std::string LoRoiCaption(const TLoRoiResult& r, TWeekday weekday);
+std::string LoKepCaption(const TLoKepResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday);
+std::string LoXienCaption(const TLoXienResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday);
+std::string GanDanCaption(const TGanDanResult& r, std::span<const TKQXSOptimized> rows, const TGanDanQuery& q);
+std::string DeCountsCaption(const TDeCounts& r, std::span<const TKQXSOptimized> rows, TWeekday weekday);
+
+TLoTextTable LoRoiNumbersTable(const TLoRoiResult& r); // Số, Hôm trước, Hôm nay
+TLoTextTable LoRoiDaysTable(const TLoRoiResult& r); // Ngày, Ngày trước, Số rơi, Số ngày trước, May rủi, Rơi từ đề
+TLoTextTable LoKepTable(const TLoKepResult& r);      // Số, Ngày về, Lần, Về gần nhất, Gan, Các ngày về
+TLoTextTable LoXienTable(const TLoXienResult& r);    // Cặp/Bộ ba, Ngày cùng về, Về gần nhất, May rủi
+TLoTextTable LoXienSetTable(const TLoXienResult& r); // the player's set: Ngày
+TLoTextTable GanDanGapsTable(const TGanDanResult& r); // newest first: Gan, Từ, Đến, Ghi chú
+TLoTextTable DeWeeksTable(const TDeWeekGrid& g);      // Tuần, Thứ 2 .. CN; cells as DeCellLongText
+TLoTextTable DeYearTable(const TDeYearTable& t);      // Ngày, T1 .. T12; cells as DeCellText
+TLoTextTable DeCountsTable(const TDeCounts& r);       // Số, Đầu, Đuôi, Tổng
+
+// A chance as shown: four decimals, or three significant digits below 0.0001 ("3.05e-06"), so a rare figure
+// never reads as 0.
+std::string ChanceText(double value);
+
+// CSV as the back-test's export writes it: UTF-8 with a byte-order mark, CR LF, ',' between fields, quoted only
+// where needed.
+std::string LoTableCsv(const TLoTextTable& table);
+// Tab-separated lines with the titles first, as spreadsheets paste them.
+std::string LoTableTsv(const TLoTextTable& table);
+
+} // namespace morvanel

@@ -1,0 +1,42 @@
+#pragma once
+// Lô xiên: the pairs (xiên 2) or triples (xiên 3) of numbers that came out on the same draw in the window,
+// ranked by the number of draws they shared, and every shared draw of a player's own pair or triple. Plain
+// function; any thread. Costs one pass over the window: about 350 pairs or 2,900 triples a draw.
+
+#include "stats/LoSeries.h"
+
+namespace morvanel {
+
+struct TLoXienRow
+{
+    std::array<int, 3> Numbers{}; // ascending; the third is -1 for a pair
+    int Days = 0;                 // window draws on which all came out
+    TDateValue LastDay = 0;       // the latest of them
+};
+
+struct TLoXienQuery
+{
+    TLoQuery Window;
+    int Size = 2;         // 2 or 3; taken from Set when Set is given
+    int Top = 20;         // rows ranked
+    std::vector<int> Set; // a player's pair or triple, or empty
+};
+
+struct TLoXienResult
+{
+    bool Ok = false;
+    std::string Error;
+    TLoSeries Series;
+    int Size = 2;
+    // Draws a given pair (triple) shares in the window by chance alone: Days × ChanceAllOf(Size).
+    double ExpectedDays = 0;
+    std::vector<TLoXienRow> Top;     // most shared draws first; ties: latest last day first, then numbers
+    std::vector<TDateValue> SetDays; // the player's set: its shared draws in the window, newest first
+};
+
+// Stops as SeriesOf does; then a size outside 2..3, a set of other than 2 or 3 numbers, a number outside 0..99
+// or Top below 1 -> a message naming the value.
+TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo,
+                            const TLoXienQuery& query);
+
+} // namespace morvanel

@@ -1,0 +1,131 @@
+// The lô commands of morvanel-cli run as a user runs them, on a RODA.db made from a small hand-made history of
+// February 2024 (Tết 09–12/02 inside, 16/02 missing): each answers in JSON with the known figures, and bad input
+// ends with exit code 1, a message naming the value and nothing on standard output.
+#include "data/KQXSRecord.h"
+#include "tests/cli/CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace morvanel::test {
+namespace {
+
+// Every prize ends in 99 unless set: {date, đề, {prize index, ending}...}.
+struct TDay
+{
+    const char* Ngay;
+    int De;
+    std::vector<std::pair<int, int>> Endings;
+};
+const TDay kDays[] = {
+    {"2024-02-06", 45, {{23, 11}, {24, 11}}},
+    {"2024-02-07", 12, {{23, 45}, {20, 11}}},
+    {"2024-02-08", 33, {{23, 45}, {24, 12}}},
+    {"2024-02-13", 7, {{23, 33}, {24, 12}}},
+    {"2024-02-14", 50, {{23, 12}}},
+    {"2024-02-15", 51, {}},
+    {"2024-02-17", 60, {}},
+};
+
+class CliLoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::ofstream csv(Dir / "days.csv");
+        csv << "Ngay";
+        for (const TPrizeInfo& p : kPrizes) {
+            csv << ',' << p.Column;
+        }
+        csv << '\n';
+        for (const TDay& day : kDays) {
+            csv << day.Ngay;
+            for (int p = 0; p < kPrizeCount; ++p) {
+                int ending = p == 0 ? day.De : 99;
+                for (const auto& [prize, number] : day.Endings) {
+                    ending = prize == p ? number : ending;
+                }
+                const std::string two = {static_cast<char>('0' + ending / 10), static_cast<char>('0' + ending % 10)};
+                csv << ',' << std::string("123").substr(0, static_cast<std::size_t>(kPrizes[p].DigitCount - 2)) << two;
+            }
+            csv << '\n';
+        }
+        csv.close();
+        ASSERT_EQ(Run("init").ExitCode, 0);
+        ASSERT_EQ(Run("import '" + (Dir / "days.csv").string() + "'").ExitCode, 0);
+    }
+    TRun Run(const std::string& args) { return RunCli(Dir, args + " --dir '" + Dir.Path().string() + "'"); }
+    TTempDir Dir;
+};
+
+TEST_F(CliLoTest, EachCommandAnswersInJsonWithTheKnownFigures)
+{
+    struct Case
+    {
+        std::string Args;
+        std::vector<std::string> Pieces; // each must appear in the output
+    };
+    const Case cases[] = {
+        {"lo-roi --date 2024-02-16 --days 4 --json",
+         {R"("base":"2024-02-15","days":4)", R"("fallen":[{"number":"99","times_before":25,"times":26}])",
+          R"({"date":"2024-02-13","fallen":3,"distinct_before":4)", R"("mean_fallen":2.25)"}},
+        {"lo-kep --json",
+         {R"("base":"2024-02-17","days":7,"days_requested":30)",
+          R"({"number":"11","days":2,"times":3,"last_seen":"2024-02-07","gan":5,)"
+          R"("hits":[{"date":"2024-02-07","times":1},{"date":"2024-02-06","times":2}]})"}},
+        {"lo-xien --set 45,12 --json", {R"("size":2)", R"("set_days":["2024-02-08","2024-02-07"])"}},
+        {"lo-xien --size 3 --top 1 --json",
+         {R"("top":[{"numbers":["12","33","99"],"days":2,"last_day":"2024-02-13"}])"}},
+        {"gan-dan --set 45,11 --json",
+         {R"("current":4,"last_hit":"2024-02-08")",
+          R"("longest":{"length":4,"from":"2024-02-13","to":"2024-02-17","from_start":false,"open":true})"}},
+        {"gan-dan --set 45 --de --json", {R"("de":true,"current":6)"}},
+        {"dac-biet --from 2024-02 --days 4 --json",
+         {R"("draws":4)", R"j({"date":"2024-02-09","kind":"no_draw","text":"Không quay (Tết)"})j",
+          R"({"date":"2024-02-16","kind":"missing"})",
+          R"({"date":"2024-02-06","kind":"draw","de":"45","dau":4,"duoi":5,"tong":9})"}},
+        {"dac-biet --year 2024 --json", {R"("year":2024)", R"({"date":null,"kind":"outside"})"}},
+        {"gan --date 2024-02-18 --weekday T3 --json", {R"("base":"2024-02-13","weekday":"T3")"}},
+        // A window larger than the store is cut to it, and the text says so.
+        {"lo-kep --days 30", {"Lô kép 30 ngày (có 7) đến 17/02/2024 (T7)"}},
+        {"lo-roi --weekday T3", {"Lô rơi 30 ngày (có 1) · Thứ 3 đến 13/02/2024 (T3)"}},
+        {"dac-biet --from 2024-02", {"Không quay (Tết)", "Thiếu", "45 (4 5 9)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const TRun run = Run(c.Args);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        for (const std::string& piece : c.Pieces) {
+            EXPECT_NE(run.Out.find(piece), std::string::npos) << piece << "\n" << run.Out.substr(0, 2000);
+        }
+    }
+}
+
+TEST_F(CliLoTest, BadInputEndsWithExitOneAMessageNamingTheValueAndNoOutput)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"gan-dan --set '12,1x'", "\"1x\""},
+        {"gan-dan --set '12,100'", "\"100\""},
+        {"lo-xien --set 1,2,3,4", "không phải 4"},
+        {"lo-xien --size 4", "không phải 4"},
+        {"lo-roi --days x", "--days: \"x\""},
+        {"lo-kep --weekday T9", "--weekday: \"T9\""},
+        {"lo-roi --date 2024-02-30", "--date: \"2024-02-30\""},
+        {"lo-roi --date 2024-02-07", "Không có ngày quay trước ngày 06/02/2024"},
+        {"dac-biet --year 2023", "Không có ngày nào của năm 2023 trong dữ liệu"},
+        {"dac-biet --from 2024-13", "--from: \"2024-13\""},
+        {"dac-biet --from 2024-03 --to 2024-02", "Khoảng tháng ngược"},
+        {"lo-kep --date 2024-01-01", "Không tìm thấy ngày dữ liệu phù hợp!"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args);
+        const TRun run = Run(args + " --json");
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Err.find(message), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Out, "");
+    }
+}
+
+} // namespace
+} // namespace morvanel::test

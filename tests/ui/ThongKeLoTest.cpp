@@ -1,0 +1,210 @@
+// The "Thống Kê Lô" window offscreen on the bundled history: it shows what the engine computes for its inputs,
+// copies and exports the table in focus, refuses a bad set without showing half a table, and the gan tab's
+// weekday recomputes the main window's gan table.
+#include "ui/ThongKeLo.h"
+#include "stats/LoTextTables.h"
+#include "tests/stats/StatsTestSupport.h"
+#include "ui/KetQuaPanel.h"
+#include "ui/MessageBox.h"
+#include "ui/QtSupport.h"
+#include "ui/TanSuatFileDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace morvanel::test {
+namespace {
+
+class ThongKeLoTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        History = new TTempDir;
+        auto connection = TDBConnection::CreateNew(*History / "RODA.db");
+        std::ifstream in(std::string(MORVANEL_SOURCE_DIR) + "/resources/xsmb.csv", std::ios::binary);
+        ImportCsv(*connection, in);
+        Store = new TKQXSMemoryManager(connection);
+        Store->LoadFromDatabase();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Store;
+        delete History;
+    }
+    void SetUp() override
+    {
+        FormatSettings() = TFormatSettings{};
+        SetMessagePresenter([this](const QString& text) { Messages.append(text); });
+        Window.SetStore(Store);
+    }
+    void TearDown() override
+    {
+        SetMessagePresenter({});
+        SetSaveFileChooser({});
+    }
+    std::span<const TKQXSOptimized> HistoryRows() const { return Store->OptimizedRows(); }
+
+    static QString Cell(const QTableView* grid, int row, int column)
+    {
+        return grid->model()->index(row, column).data().toString();
+    }
+    static int Rows(const QTableView* grid) { return grid->model()->rowCount(); }
+
+    static inline TTempDir* History = nullptr;
+    static inline TKQXSMemoryManager* Store = nullptr;
+    TfrmThongKeLo Window;
+    QStringList Messages;
+};
+
+TEST_F(ThongKeLoTest, EveryTabShowsTheEnginesFiguresForTheSameInputs)
+{
+    const TDateValue chosen = EncodeDate(2024, 2, 20);
+    Window.cboThu->setCurrentIndex(Window.cboThu->findData(3)); // Thứ 3
+    Window.edtGanDan->setText(QStringLiteral("07 70 77"));
+    Window.SetInputs(chosen, 60);
+    const std::vector<TLoDay> lo = BuildLoDays(HistoryRows());
+    const TLoQuery query{chosen, 60, 3};
+
+    const TLoRoiResult roi = ComputeLoRoi(HistoryRows(), lo, query);
+    ASSERT_TRUE(roi.Ok);
+    ASSERT_EQ(Rows(Window.grRoiNgay), static_cast<int>(roi.Window.size()));
+    EXPECT_EQ(Cell(Window.grRoiNgay, 0, 2).toInt(), roi.Window[0].Fallen);
+    EXPECT_EQ(Rows(Window.grRoiSo), static_cast<int>(roi.Numbers.size()));
+    EXPECT_TRUE(Window.lblRoi->text().contains(QStringLiteral("· Thứ 3 đến 13/02/2024 (T3)")))
+        << Window.lblRoi->text().toStdString();
+
+    Window.tabLo->setCurrentIndex(1);
+    const TLoKepResult kep = ComputeLoKep(HistoryRows(), lo, query);
+    for (int d = 0; d < 10; ++d) {
+        EXPECT_EQ(Cell(Window.grKep, d, 0), ToQString(TwoDigitText(d * 11)));
+        EXPECT_EQ(Cell(Window.grKep, d, 1).toInt(), kep.Rows[static_cast<std::size_t>(d)].Days);
+        EXPECT_EQ(Cell(Window.grKep, d, 4).toInt(), kep.Rows[static_cast<std::size_t>(d)].Gan);
+    }
+
+    Window.tabLo->setCurrentIndex(2);
+    const TLoXienResult xien = ComputeLoXien(HistoryRows(), lo, {query, 2, 30, {}});
+    ASSERT_EQ(Rows(Window.grXien), 30);
+    EXPECT_EQ(Cell(Window.grXien, 0, 1).toInt(), xien.Top[0].Days);
+
+    Window.tabLo->setCurrentIndex(3);
+    const TGanDanResult gan = ComputeGanDan(HistoryRows(), lo, {chosen, 3, {7, 70, 77}, false});
+    EXPECT_EQ(Rows(Window.grGanDan), static_cast<int>(gan.Gaps.size()));
+    EXPECT_TRUE(Window.lblGanDan->text().contains(QStringLiteral("Gan hiện tại %1 ngày").arg(gan.Current)));
+
+    // Tết 2024 (09–12/02) in the base day's month reads as no draw, not as a blank.
+    Window.tabLo->setCurrentIndex(4);
+    bool tet = false;
+    for (int r = 0; r < Rows(Window.grDeTuan); ++r) {
+        for (int c = 1; c <= 7; ++c) {
+            tet = tet || Cell(Window.grDeTuan, r, c) == QStringLiteral("Không quay (Tết)");
+        }
+    }
+    EXPECT_TRUE(tet);
+    const TDeCounts counts = ComputeDeCounts(HistoryRows(), lo, query);
+    for (int d = 0; d < 10; ++d) {
+        EXPECT_EQ(Cell(Window.grDeDem, d, 1).toInt(), counts.Dau[static_cast<std::size_t>(d)]);
+    }
+}
+
+TEST_F(ThongKeLoTest, CopyAndExportTakeTheTableInFocus)
+{
+    Window.SetInputs(EncodeDate(2026, 8, 1), 30);
+    Window.tabLo->setCurrentIndex(1); // Lô Kép
+    Window.btnSaoChepClick();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("Số\tNgày về\tLần\tVề gần nhất\tGan\tCác ngày về\n00\t")))
+        << copied.left(80).toStdString();
+
+    TTempDir out;
+    SetSaveFileChooser([&](QWidget*, const QString&, const QString& suggested, const QString&) {
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("LoKep_20260801.csv"))) << suggested.toStdString();
+        return QString::fromStdString((out / "kep.csv").string());
+    });
+    Window.btnXuatCsvClick();
+    const std::string csv = ReadFile(out / "kep.csv");
+    EXPECT_EQ(csv, LoTableCsv(Window.TableOf(Window.grKep)));
+    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(csv.find("\r\n00,"), std::string::npos);
+    EXPECT_EQ(Messages.back().left(11), QStringLiteral("Đã xuất 10 "));
+
+    // The special prize's tab exports the inner tab shown.
+    Window.tabLo->setCurrentIndex(4);
+    Window.tabDe->setCurrentIndex(2);
+    EXPECT_EQ(Window.CurrentTable(), Window.grDeDem);
+}
+
+TEST_F(ThongKeLoTest, ABadSetShowsItsMessageAndNoTable)
+{
+    Window.SetInputs(EncodeDate(2026, 8, 1), 30);
+    Window.tabLo->setCurrentIndex(3);
+    ASSERT_GT(Rows(Window.grGanDan), 0);
+    const struct
+    {
+        QLineEdit* Edit;
+        QTableView* Grid;
+        QLabel* Caption;
+        QString Text;
+        QString Message;
+    } cases[] = {
+        {Window.edtGanDan, Window.grGanDan, Window.lblGanDan, QStringLiteral("12,1x"), QStringLiteral("\"1x\"")},
+        {Window.edtGanDan, Window.grGanDan, Window.lblGanDan, QStringLiteral(" , "), QStringLiteral("Dàn số trống")},
+        {Window.edtXienDan, Window.grXien, Window.lblXien, QStringLiteral("1,2,3,4"), QStringLiteral("không phải 4")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        Window.tabLo->setCurrentIndex(c.Edit == Window.edtGanDan ? 3 : 2);
+        c.Edit->setText(c.Text);
+        Window.Recompute();
+        EXPECT_TRUE(c.Caption->text().contains(c.Message)) << c.Caption->text().toStdString();
+        EXPECT_EQ(Rows(c.Grid), 0);
+        c.Edit->setText(QString());
+    }
+    Window.edtGanDan->setText(QStringLiteral("00"));
+    Window.tabLo->setCurrentIndex(4); // its first showing takes the base day's month and year
+    Window.edtNam->setValue(1990);
+    Window.Recompute();
+    EXPECT_TRUE(Window.lblDe->text().contains(QStringLiteral("Không có ngày nào của năm 1990 trong dữ liệu")));
+    EXPECT_EQ(Rows(Window.grDeNam), 0);
+}
+
+TEST_F(ThongKeLoTest, OpenedFromItsOwnerOnceAndSyncedWithItsInputs)
+{
+    QWidget owner;
+    TfrmThongKeLo* first = OpenThongKeLo(&owner, Store, EncodeDate(2026, 8, 1), 30);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(OpenThongKeLo(&owner, Store, EncodeDate(2026, 8, 1), 30), first);
+    SyncThongKeLo(&owner, EncodeDate(2025, 1, 10), 45);
+    EXPECT_EQ(first->edtSoNgay->value(), 45);
+    EXPECT_EQ(first->dtpNgay->date(), QDate(2025, 1, 10));
+    EXPECT_EQ(OpenThongKeLo(&owner, nullptr, EncodeDate(2026, 8, 1), 30), nullptr);
+    EXPECT_EQ(Messages.back(), QStringLiteral("Chưa có dữ liệu RODA để thống kê!"));
+}
+
+TEST_F(ThongKeLoTest, GanTabsWeekdayRecomputesThroughItsSource)
+{
+    TKetQuaPanel panel;
+    std::vector<int> asked;
+    panel.ShowGanOf([&](int weekday) {
+        asked.push_back(weekday);
+        const TGanTable table = ComputeGan(HistoryRows(), EncodeDate(2026, 8, 1), 30, weekday);
+        return std::make_pair(table, ToQString(GanTitle(table, HistoryRows())));
+    });
+    panel.cboThuGan->setCurrentIndex(panel.cboThuGan->findData(1));
+    EXPECT_EQ(asked, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(panel.lblGan->text().contains(QStringLiteral("· Chủ Nhật đến 26/07/2026 (CN)")))
+        << panel.lblGan->text().toStdString();
+}
+
+} // namespace
+} // namespace morvanel::test
