@@ -1,5 +1,6 @@
 #include "data/CsvImport.h"
 
+#include "data/DrawClock.h"
 #include "data/RodaTable.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -7,6 +8,9 @@
 
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 namespace morvanel {
@@ -28,9 +32,8 @@ bool ReadRow(const std::vector<std::string>& fields, TKQXSRecord& record, std::s
     const std::string& ngay = fields[0];
     TDateValue date = 0;
     // The stored form is compared as text everywhere, so only the zero-padded form is accepted.
-    const bool shaped = ngay.size() == 10 && ngay[4] == '-' && ngay[7] == '-' &&
-                        IsExactDigits(ngay.substr(0, 4), 4) && IsExactDigits(ngay.substr(5, 2), 2) &&
-                        IsExactDigits(ngay.substr(8, 2), 2);
+    const bool shaped = ngay.size() == 10 && ngay[4] == '-' && ngay[7] == '-' && IsExactDigits(ngay.substr(0, 4), 4) &&
+                        IsExactDigits(ngay.substr(5, 2), 2) && IsExactDigits(ngay.substr(8, 2), 2);
     if (!shaped || !TryParseNgayText(ngay, date)) {
         reason = "Ngay \"" + ngay + "\" is not a real date in the form yyyy-mm-dd";
         return false;
@@ -108,7 +111,8 @@ std::string ExpectedCsvHeader()
     return header;
 }
 
-TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImportProgress& progress)
+TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImportProgress& progress,
+                        TDateValue latestDay)
 {
     std::vector<std::string> lines;
     std::uint64_t consumed = 0;
@@ -131,8 +135,12 @@ TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImpo
         throw std::runtime_error("line 1: unexpected header \"" + header + "\"; expected " + ExpectedCsvHeader());
     }
 
+    const TDateValue today = latestDay != 0 ? latestDay : VietnamToday();
     TImportReport report;
     std::vector<TKQXSRecord> good;
+    std::vector<int> goodLines;               // the line of each good record
+    std::map<std::string, std::size_t> byDay; // Ngay -> index in good
+    std::set<std::size_t> conflicting;        // indexes in good refused for a day given twice differently
     good.reserve(lines.size());
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (TrimControl(lines[i]).empty()) {
@@ -145,20 +153,54 @@ TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImpo
             report.Refused.push_back(
                 {static_cast<int>(i) + 1, "the line is longer than " + std::to_string(kMaxCsvLineBytes) + " bytes"});
         } else if (ReadCsvRow(lines[i], record, reason)) {
+            const int line = static_cast<int>(i) + 1;
+            if (record.NgayDate > today) {
+                report.Refused.push_back(
+                    {line, "Ngay " + record.Ngay + " is after today (" + DateToNgayText(today) + ")"});
+                continue;
+            }
+            const auto [at, added] = byDay.emplace(record.Ngay, good.size());
+            if (!added) {
+                const TKQXSRecord& earlier = good[at->second];
+                const int earlierLine = goodLines[at->second];
+                const bool same = std::all_of(kPrizes.begin(), kPrizes.end(),
+                                              [&](const TPrizeInfo& p) { return earlier.*p.Field == record.*p.Field; });
+                if (!same) {
+                    // Which of the two is right cannot be told from the file: neither is imported.
+                    report.Refused.push_back({line, "Ngay " + record.Ngay + " is also on line " +
+                                                        std::to_string(earlierLine) + " with other numbers"});
+                    if (conflicting.insert(at->second).second) {
+                        report.Refused.push_back({earlierLine, "Ngay " + record.Ngay + " is also on line " +
+                                                                   std::to_string(line) + " with other numbers"});
+                    }
+                }
+                continue; // the same day with the same numbers is written once
+            }
             good.push_back(std::move(record));
+            goodLines.push_back(line);
         } else {
             report.Refused.push_back({static_cast<int>(i) + 1, reason});
         }
     }
 
+    if (!conflicting.empty()) {
+        std::vector<TKQXSRecord> kept;
+        for (std::size_t k = 0; k < good.size(); ++k) {
+            if (conflicting.count(k) == 0) {
+                kept.push_back(std::move(good[k]));
+            }
+        }
+        good = std::move(kept);
+    }
+    std::sort(report.Refused.begin(), report.Refused.end(),
+              [](const TRefusedRow& a, const TRefusedRow& b) { return a.Line < b.Line; });
+
     connection.Use([&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
-        SQLite::Statement upsert(db, UpsertSql());
+        TDayWriter writer(db);
         int done = 0;
         for (const TKQXSRecord& record : good) {
-            BindUpsert(upsert, record);
-            upsert.exec();
-            upsert.reset();
+            writer.Write(record);
             ++report.Imported;
             if (progress && (++done % 256 == 0 || done == static_cast<int>(good.size()))) {
                 progress(done, static_cast<int>(good.size()));

@@ -216,6 +216,11 @@ bool EnsureDatabase(const fs::path& folder, const fs::path& bundledCsv, const st
 {
     const fs::path target = folder / kDatabaseName;
     std::error_code ec;
+    // The pieces an interrupted first start left go at every start, also once a later start has made RODA.db:
+    // nothing else would ever remove them.
+    if (fs::is_directory(folder, ec)) {
+        RemoveStalePartials(folder);
+    }
     if (fs::exists(target, ec)) {
         return false;
     }
@@ -227,7 +232,6 @@ bool EnsureDatabase(const fs::path& folder, const fs::path& bundledCsv, const st
         throw TDataFolderError("Cannot create the data folder " + Quoted(folder) + ": " +
                                (ec ? ec.message() : std::string("a file of that name is in the way")));
     }
-    RemoveStalePartials(folder);
 
     const fs::path partial = NewPartialName(folder);
     try {

@@ -58,7 +58,8 @@ std::filesystem::path BundledHistoryPath(const std::filesystem::path& exeDir);
 // user's and is never touched, nor is the bundled history read then. The folder is created when missing. The new
 // file is written under a temporary name ("RODA.db.<random>.partial") and gets its name only when complete and
 // checked, and never in place of a file that appeared meanwhile; an interrupted first start therefore leaves no
-// RODA.db, and the next start makes it again and removes the pieces older than a minute that such a start left.
+// RODA.db, and the next start makes it again. Every call, also one that finds RODA.db, removes the pieces older
+// than a minute that such a start left (younger ones may belong to a start under way).
 // `beforeCreating` is called just before the work starts, only when there is work (the window shows a status).
 // Returns true when it made the file, false when one was there. Throws TDataFolderError naming the folder or
 // file when the folder cannot be created or written, or the bundled history is missing, unreadable, has no day

@@ -87,16 +87,14 @@ inline TKQXSRecord MakeRecordFromDigits(TDateValue date, const std::vector<int>&
     return r;
 }
 
-// Writes the records into RODA in one transaction with the system's own upsert.
+// Writes the records into RODA in one transaction with the system's own day writer.
 inline void InsertRecords(TDBConnection& connection, const std::vector<TKQXSRecord>& records)
 {
     connection.Use([&](SQLite::Database& db) {
         SQLite::Transaction t(db);
-        SQLite::Statement upsert(db, UpsertSql());
+        TDayWriter writer(db);
         for (const auto& r : records) {
-            BindUpsert(upsert, r);
-            upsert.exec();
-            upsert.reset();
+            writer.Write(r);
         }
         t.commit();
     });

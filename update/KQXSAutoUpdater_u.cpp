@@ -1,45 +1,34 @@
 #include "update/KQXSAutoUpdater_u.h"
 
+#include "data/DrawClock.h"
+#include "data/ThreadAnnotations.h"
 #include "update/DebugChannel.h"
 #include "update/KQXSDao.h"
-#include "update/KQXSParser.h"
 #include "update/PoolTasks.h"
 #include "update/ResultPageReaders.h"
-#include "data/ThreadAnnotations.h"
 #include "update/UpdaterFiles.h"
 
-#ifdef _WIN32
-#define SI_CONVERT_WIN32
-#else
-#define SI_CONVERT_ICU // Debian's SimpleIni is built with ICU and ships no ConvertUTF.h
-#endif
-// The settings file's reader is compiled here from the header, not taken from Debian's shared libsimpleini: that
-// library brings ICU, whose loading cost every start of either program a few milliseconds. The narrow-character
-// reader used here needs no ICU.
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
 #include <fmt/printf.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace morvanel {
 
 // What a task needs, shared between the updater and its running task, so that a task that outlives the
 // updater's destruction finds nothing freed under it. Members are destroyed in reverse order: the writer first
-// (which flushes), then the parser, then the fetcher.
+// (which flushes), then the fetcher.
 struct TKQXSAutoUpdater::TCore : std::enable_shared_from_this<TKQXSAutoUpdater::TCore>
 {
     std::shared_ptr<TKQXSFetcher> FFetcher;
-    std::shared_ptr<TKQXSParser> FParser;
     std::shared_ptr<TKQXSDao> FDao;
     std::shared_ptr<TDispatcher> FDispatcher;
-    std::function<TDateValue()> FClock;
+    std::function<TDateValue()> FClock;    // Vietnam's date and time
+    std::function<TDateValue()> FLogClock; // the log's time stamps
     std::filesystem::path FLogFilePath;
     std::atomic<bool> FLogToFile{true};
 
@@ -48,6 +37,8 @@ struct TKQXSAutoUpdater::TCore : std::enable_shared_from_this<TKQXSAutoUpdater::
     std::shared_future<void> FCurrentTask GUARDED_BY(FCriticalSection); // empty when none runs
     std::shared_future<void> FLastTask GUARDED_BY(FCriticalSection);    // kept after completion
     TUpdateReport FLastReport GUARDED_BY(FCriticalSection);
+    // Stored days after today, found when the accepted update worked out its days; copied into its report.
+    std::vector<TDateValue> FDaysAfterToday GUARDED_BY(FCriticalSection);
     std::atomic<bool> FCancelRequested{false};
 
     // The callbacks are read and written on the user-interface thread only; the flags tell the task threads
@@ -63,22 +54,31 @@ struct TKQXSAutoUpdater::TCore : std::enable_shared_from_this<TKQXSAutoUpdater::
     void DoProgress(TDateValue ACurrentDate, int32_t AProcessed, int32_t ATotal, const std::string& AMessage);
     // ADirect: called on the user-interface thread itself, run the callback here.
     void DoComplete(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage, bool ADirect = false);
+    struct TOutcome
+    {
+        TUpdateResult Result;
+        bool Queued = false;  // a record went to the writer (its fate is known only after the flush)
+        bool NotDone = false; // a cancel stopped the day before any source gave it
+    };
     // Fetches and reads the day; queues its record when it is whole and does not make the stored day worse.
-    // AQueued tells whether a record went to the writer (its outcome is known only after the flush).
     // AStoredMayBeComplete: the day may have a complete stored row (a single-day update); the days of a range
     // are those without one, so their stored rows need not be read.
-    TUpdateResult ProcessDate(TDateValue ADate, bool AStoredMayBeComplete, bool& AQueued);
+    TOutcome ProcessDate(TDateValue ADate, bool AStoredMayBeComplete);
     // Flushes the writer and turns the days' outcomes into the report: a queued day counts as stored only once
-    // its batch committed. Logs every failed day with its reasons.
-    TUpdateReport FinishReport(std::vector<std::pair<TUpdateResult, bool>> AOutcomes);
+    // its batch committed. Logs every failed day with its reasons. ANotTried: days a cancel kept from starting.
+    TUpdateReport FinishReport(std::vector<TOutcome> AOutcomes, std::vector<TDateValue> ANotTried = {});
+    // One quick try of the three websites; false (logged) when none answers.
+    bool AnyWebsiteAnswers();
+    // Ends an update that found no website: every day sought is not done.
+    void CompleteWithoutNetwork(std::vector<TDateValue> ADays);
     void RunSingleDate(TDateValue ADate);
-    void RunDateRange(TDateValue AFromDate, TDateValue AToDate, int ABatchSize);
+    void RunDateRange(TDateValue AFromDate, TDateValue AToDate, int AParallel);
 };
 
 void TKQXSAutoUpdater::TCore::Log(const std::string& AMessage)
 {
     try {
-        const std::string line = fmt::sprintf("[%s] %s\r\n", FormatLogTimestamp(FClock()), AMessage);
+        const std::string line = fmt::sprintf("[%s] %s\r\n", FormatLogTimestamp(FLogClock()), AMessage);
         DebugLog("TKQXSAutoUpdater", AMessage);
         if (FLogToFile && !FLogFilePath.empty()) {
             AppendLogLine(FLogFilePath, line);
@@ -134,6 +134,8 @@ void TKQXSAutoUpdater::TCore::DoComplete(bool ASuccess, int32_t AProcessedCount,
 
 namespace {
 
+constexpr const char* kNoNetworkMessage = "No network: nothing downloaded";
+
 std::string PrizeList(const TKQXSRecord& ARecord)
 {
     std::string text;
@@ -164,14 +166,19 @@ std::string JoinReasons(const std::vector<std::string>& AReasons)
 
 } // namespace
 
-TUpdateResult TKQXSAutoUpdater::TCore::ProcessDate(TDateValue ADate, bool AStoredMayBeComplete, bool& AQueued)
+TKQXSAutoUpdater::TCore::TOutcome TKQXSAutoUpdater::TCore::ProcessDate(TDateValue ADate, bool AStoredMayBeComplete)
 {
-    TUpdateResult result;
+    TOutcome outcome;
+    TUpdateResult& result = outcome.Result;
     result.Date = ADate;
-    AQueued = false;
     Log("Processing date: " + FormatShortDate(ADate));
     try {
-        const TFetchedRecord fetched = FFetcher->FetchRecord(ADate);
+        const TFetchedRecord fetched = FFetcher->FetchRecord(ADate, 1, &FCancelRequested);
+        if (fetched.Cancelled) {
+            outcome.NotDone = true;
+            result.Message = "not done: cancelled";
+            return outcome;
+        }
         if (!fetched.Ok) {
             throw std::runtime_error(
                 fmt::sprintf("All %d sources failed: %s", TKQXSFetcher::kSourceCount, JoinReasons(fetched.Reasons)));
@@ -183,26 +190,28 @@ TUpdateResult TKQXSAutoUpdater::TCore::ProcessDate(TDateValue ADate, bool AStore
                 result.Success = true;
                 result.Message = fmt::sprintf("Already stored with the same prizes (source %d)", fetched.Source);
                 Log(fmt::sprintf("%s: %s", FormatShortDate(ADate), result.Message));
-                return result;
+                return outcome;
             }
-            // A complete day is replaced only when a second source agrees with the new prizes.
-            const TFetchedRecord second = fetched.Source < TKQXSFetcher::kSourceCount
-                                              ? FFetcher->FetchRecord(ADate, fetched.Source + 1)
-                                              : TFetchedRecord{};
+            // A complete day is replaced only when a second website agrees with the new prizes; two source
+            // slots that point at one website are one opinion.
+            const TFetchedRecord second =
+                fetched.Source < TKQXSFetcher::kSourceCount
+                    ? FFetcher->FetchRecord(ADate, fetched.Source + 1, &FCancelRequested, fetched.Host)
+                    : TFetchedRecord{};
             if (!second.Ok || !SamePrizes(second.Record, fetched.Record)) {
                 Log(fmt::sprintf("Conflict for %s: stored [%s], source %d [%s]%s; the stored day is kept",
                                  FormatShortDate(ADate), PrizeList(*stored), fetched.Source, PrizeList(fetched.Record),
                                  second.Ok ? fmt::sprintf(", source %d [%s]", second.Source, PrizeList(second.Record))
                                            : std::string(", no second source read the day")));
                 throw std::runtime_error(
-                    fmt::sprintf("stored prizes differ from source %d and no second source agrees; stored day kept",
+                    fmt::sprintf("stored prizes differ from source %d and no second website agrees; stored day kept",
                                  fetched.Source));
             }
             Log(fmt::sprintf("Replacing %s: stored [%s], sources %d and %d agree on [%s]", FormatShortDate(ADate),
                              PrizeList(*stored), fetched.Source, second.Source, PrizeList(fetched.Record)));
         }
         if (FDao->QueueRecord(fetched.Record)) {
-            AQueued = true;
+            outcome.Queued = true;
             result.Success = true;
             result.Message = fmt::sprintf("Successfully processed (source %d)", fetched.Source);
         } else {
@@ -212,22 +221,28 @@ TUpdateResult TKQXSAutoUpdater::TCore::ProcessDate(TDateValue ADate, bool AStore
         result.Message = std::string("Error: ") + e.what();
         Log(fmt::sprintf("Error processing date %s: %s", FormatShortDate(ADate), e.what()));
     }
-    return result;
+    return outcome;
 }
 
-TUpdateReport TKQXSAutoUpdater::TCore::FinishReport(std::vector<std::pair<TUpdateResult, bool>> AOutcomes)
+TUpdateReport TKQXSAutoUpdater::TCore::FinishReport(std::vector<TOutcome> AOutcomes, std::vector<TDateValue> ANotTried)
 {
     FDao->FlushQueue();
     const TWriteReport written = FDao->TakeWriteReport();
     std::sort(AOutcomes.begin(), AOutcomes.end(),
-              [](const auto& a, const auto& b) { return a.first.Date < b.first.Date; });
+              [](const TOutcome& a, const TOutcome& b) { return a.Result.Date < b.Result.Date; });
     TUpdateReport report;
-    report.Sought = static_cast<int32_t>(AOutcomes.size());
-    for (const auto& [result, queued] : AOutcomes) {
+    report.Sought = static_cast<int32_t>(AOutcomes.size() + ANotTried.size());
+    report.NotDone = std::move(ANotTried);
+    for (const TOutcome& outcome : AOutcomes) {
+        const TUpdateResult& result = outcome.Result;
+        if (outcome.NotDone) {
+            report.NotDone.push_back(result.Date);
+            continue;
+        }
         std::string failure;
         if (!result.Success) {
             failure = result.Message;
-        } else if (queued) {
+        } else if (outcome.Queued) {
             const std::string ngay = DateToNgayText(result.Date);
             if (std::find(written.Committed.begin(), written.Committed.end(), ngay) == written.Committed.end()) {
                 failure = "Error: not written (the write did not end within the wait)";
@@ -246,13 +261,45 @@ TUpdateReport TKQXSAutoUpdater::TCore::FinishReport(std::vector<std::pair<TUpdat
             report.Failed.emplace_back(result.Date, failure);
         }
     }
+    std::sort(report.NotDone.begin(), report.NotDone.end());
     Log(fmt::sprintf("Stored %d of %d days", report.Stored, report.Sought));
     for (const auto& [day, why] : report.Failed) {
         Log(fmt::sprintf("Failed %s: %s", FormatShortDate(day), why));
     }
+    if (!report.NotDone.empty()) {
+        Log(fmt::sprintf("Not done (cancelled): %d days", report.NotDone.size()));
+    }
     TMutexLock guard(FCriticalSection);
+    report.DaysAfterToday = FDaysAfterToday;
     FLastReport = report;
     return report;
+}
+
+bool TKQXSAutoUpdater::TCore::AnyWebsiteAnswers()
+{
+    // Short, so that a machine without network learns it at once; a website that answers at all answers this
+    // fast. Never longer than the downloads' own timeout.
+    const int timeoutMs = FFetcher->TimeoutMs();
+    const auto probeWait = std::chrono::milliseconds(timeoutMs > 0 ? std::min(timeoutMs, 1500) : 1500);
+    if (FFetcher->AnySourceAnswers(probeWait)) {
+        return true;
+    }
+    Log("No website answered: no network");
+    return false;
+}
+
+void TKQXSAutoUpdater::TCore::CompleteWithoutNetwork(std::vector<TDateValue> ADays)
+{
+    TUpdateReport report;
+    report.Sought = static_cast<int32_t>(ADays.size());
+    report.NotDone = std::move(ADays);
+    report.NoNetwork = true;
+    {
+        TMutexLock guard(FCriticalSection);
+        report.DaysAfterToday = FDaysAfterToday;
+        FLastReport = report;
+    }
+    DoComplete(false, 0, kNoNetworkMessage);
 }
 
 void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate)
@@ -260,12 +307,17 @@ void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate)
     try {
         Log("Starting single date update for: " + FormatShortDate(ADate));
         DoProgress(ADate, 0, 1, "Starting update...");
-        bool queued = false;
-        const TUpdateResult r = ProcessDate(ADate, true, queued);
+        if (!AnyWebsiteAnswers()) {
+            CompleteWithoutNetwork({ADate});
+            return;
+        }
+        TOutcome outcome = ProcessDate(ADate, true);
         DoProgress(ADate, 1, 1, "Flushing to database...");
-        const TUpdateReport report = FinishReport({{r, queued}});
-        if (report.Failed.empty()) {
+        const TUpdateReport report = FinishReport({std::move(outcome)});
+        if (report.Failed.empty() && report.NotDone.empty()) {
             DoComplete(true, 1, "Single date update completed successfully");
+        } else if (!report.NotDone.empty()) {
+            DoComplete(false, 0, "Update cancelled. Processed 0/1 dates");
         } else {
             DoComplete(false, 0, "Single date update failed: " + report.Failed.front().second);
         }
@@ -274,7 +326,7 @@ void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate)
     }
 }
 
-void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToDate, int ABatchSize)
+void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToDate, int AParallel)
 {
     std::atomic<int32_t> processedCount{0};
     int32_t storedCount = 0;
@@ -286,39 +338,60 @@ void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToD
             {
                 TMutexLock guard(FCriticalSection);
                 FLastReport = {};
+                FLastReport.DaysAfterToday = FDaysAfterToday;
             }
             DoComplete(true, 0, "No missing dates found in range");
             return;
         }
         DoProgress(0, 0, totalCount, fmt::sprintf("Found %d missing dates to process", totalCount));
-        const std::size_t batchSize = static_cast<std::size_t>(std::max(1, ABatchSize));
+        if (!AnyWebsiteAnswers()) {
+            CompleteWithoutNetwork(missingDates);
+            return;
+        }
+        // The days are downloads, not computations: each worker spends its time waiting for a website, so there
+        // are as many workers as days allowed at the same time, whatever the number of cores. Each worker takes
+        // the next day not yet started.
+        const int parallel = std::max(1, AParallel);
+        FFetcher->SetMaxPerHost(parallel);
         std::mutex outcomesMutex;
-        std::vector<std::pair<TUpdateResult, bool>> outcomes;
-        std::size_t i = 0;
-        while (i < missingDates.size() && !FCancelRequested) {
-            const std::size_t count = std::min(batchSize, missingDates.size() - i);
-            ParallelFor(count, [&](std::size_t k) {
-                const TDateValue day = missingDates[i + k];
+        std::vector<TOutcome> outcomes;
+        std::vector<TDateValue> notTried;
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < missingDates.size(); i = next++) {
+                const TDateValue day = missingDates[i];
                 if (FCancelRequested) {
-                    return; // neither processed nor counted
+                    std::lock_guard<std::mutex> guard(outcomesMutex);
+                    notTried.push_back(day);
+                    continue;
                 }
-                bool queued = false;
-                TUpdateResult r = ProcessDate(day, false, queued);
+                TOutcome outcome = ProcessDate(day, false);
+                const bool done = !outcome.NotDone;
                 {
                     std::lock_guard<std::mutex> guard(outcomesMutex);
-                    outcomes.emplace_back(std::move(r), queued);
+                    outcomes.push_back(std::move(outcome));
                 }
-                const int32_t n = ++processedCount;
-                if (n % 5 == 0) {
-                    DoProgress(day, n, totalCount, fmt::sprintf("Processed %d/%d dates", n, totalCount));
+                if (done) {
+                    const int32_t n = ++processedCount;
+                    if (n % 5 == 0) {
+                        DoProgress(day, n, totalCount, fmt::sprintf("Processed %d/%d dates", n, totalCount));
+                    }
                 }
-            });
-            i += count;
+            }
+        };
+        std::vector<std::thread> workers;
+        const auto workerCount = std::min<std::size_t>(static_cast<std::size_t>(parallel), missingDates.size());
+        for (std::size_t w = 1; w < workerCount; ++w) {
+            workers.emplace_back(work);
+        }
+        work();
+        for (std::thread& worker : workers) {
+            worker.join();
         }
         DoProgress(0, processedCount, totalCount, "Flushing to database...");
-        const TUpdateReport report = FinishReport(std::move(outcomes));
+        const TUpdateReport report = FinishReport(std::move(outcomes), std::move(notTried));
         storedCount = report.Stored;
-        if (FCancelRequested) {
+        if (!report.NotDone.empty() || FCancelRequested) {
             DoComplete(false, storedCount,
                        fmt::sprintf("Update cancelled. Processed %d/%d dates", processedCount.load(), totalCount));
         } else {
@@ -338,10 +411,11 @@ TKQXSAutoUpdater::TKQXSAutoUpdater(std::shared_ptr<TDBConnection> AConnection, s
         throw std::invalid_argument("TKQXSAutoUpdater needs a dispatcher");
     }
     FCore->FDispatcher = std::move(ADispatcher);
-    FCore->FClock = AEnvironment.Clock ? std::move(AEnvironment.Clock) : std::function<TDateValue()>(&LocalNow);
+    FCore->FLogClock = AEnvironment.Clock ? AEnvironment.Clock : std::function<TDateValue()>(&LocalNow);
+    FCore->FClock = AEnvironment.Clock ? std::move(AEnvironment.Clock) : std::function<TDateValue()>(&VietnamNow);
     FCore->FFetcher = std::make_shared<TKQXSFetcher>();
-    FCore->FParser = std::make_shared<TKQXSParser>();
     FCore->FDao = std::make_shared<TKQXSDao>(std::move(AConnection));
+    FCore->FDao->SetClock(FCore->FClock);
     FConfigFile = AEnvironment.Directory / "DAVARurezav.ini";
     FCore->FLogFilePath = AEnvironment.Directory / "DAVARurezav.log";
     ApplyDefaultSettings();
@@ -369,7 +443,6 @@ TKQXSAutoUpdater::~TKQXSAutoUpdater()
     const bool sole = core.use_count() == 1;
     if (sole) {
         core->FDao.reset();
-        core->FParser.reset();
         core->FFetcher.reset();
     }
     core->Log("TKQXSAutoUpdater destroyed");
@@ -467,8 +540,25 @@ void TKQXSAutoUpdater::StartTask(const char* AIgnoredMessage, std::function<void
     });
 }
 
+void TKQXSAutoUpdater::NoteDaysAfterToday()
+{
+    const TDateValue today = DateOf(FCore->FClock());
+    std::vector<TDateValue> after = FCore->FDao->GetStoredDaysAfter(today);
+    for (const TDateValue day : after) {
+        Log(fmt::sprintf("RODA holds %s, a day after today (%s); it is passed over", FormatShortDate(day),
+                         FormatShortDate(today)));
+    }
+    TMutexLock guard(FCore->FCriticalSection);
+    if (!FCore->FIsRunning) {
+        FCore->FDaysAfterToday = std::move(after);
+    }
+}
+
 void TKQXSAutoUpdater::UpdateSingleDate(TDateValue ADate)
 {
+    if (!IsUpdateRunning()) {
+        NoteDaysAfterToday();
+    }
     StartTask("Update already running, ignoring single date request",
               [ADate](TCore& core) { core.RunSingleDate(ADate); });
 }
@@ -476,6 +566,9 @@ void TKQXSAutoUpdater::UpdateSingleDate(TDateValue ADate)
 void TKQXSAutoUpdater::UpdateDateRange(TDateValue AFromDate, TDateValue AToDate)
 {
     const int batchSize = FMaxParallelFetches;
+    if (!IsUpdateRunning()) {
+        NoteDaysAfterToday();
+    }
     StartTask("Update already running, ignoring date range request",
               [AFromDate, AToDate, batchSize](TCore& core) { core.RunDateRange(AFromDate, AToDate, batchSize); });
 }
@@ -491,14 +584,17 @@ void TKQXSAutoUpdater::UpdateMissingDates()
     try {
         // Days that failed before (or rows stored without prizes) lie before the newest complete day; looking
         // back a fixed span finds them again without asking for the whole history at every start.
-        const TDateValue lastComplete = FCore->FDao->GetLastCompleteDate();
+        // A stored day after today is a wrong date: the newest plausible day is where the missing days start.
+        const TDateValue lastComplete = FCore->FDao->GetLastCompleteDate(DateOf(FCore->FClock()));
         const TDateValue from = lastComplete != 0 ? lastComplete - kLookBackDays : TKQXSDao::DefaultStartDate();
         const TDateValue target = GetLatestResultDate();
         Log(fmt::sprintf("Update range: %s to %s", FormatShortDate(from), FormatShortDate(target)));
         if (from > target || FCore->FDao->GetMissingDates(from, target).empty()) {
+            NoteDaysAfterToday();
             {
                 TMutexLock guard(FCore->FCriticalSection);
                 FCore->FLastReport = {};
+                FCore->FLastReport.DaysAfterToday = FCore->FDaysAfterToday;
             }
             FCore->DoComplete(true, 0, "No missing dates found", true);
             return;
@@ -558,136 +654,6 @@ void TKQXSAutoUpdater::StopAutoUpdate()
 {
     Log("StopAutoUpdate called (no-op in simplified mode)");
     CancelUpdate();
-}
-
-namespace {
-
-// One integer of DAVARurezav.ini: where it lives, its value when the key is missing or not a whole number, and
-// the updater's property it is loaded into and saved from (a flag as 1 or 0). Loading, saving and the defaults
-// all walk this one table, in its order, which is also the order of sections and keys in a file written anew.
-struct TIntSetting
-{
-    const char* Section;
-    const char* Key;
-    int Default;
-    int (*Get)(TKQXSAutoUpdater&);
-    void (*Set)(TKQXSAutoUpdater&, int);
-};
-
-const TIntSetting kIntSettings[] = {
-    {"AutoUpdate", "Enabled", 0, [](TKQXSAutoUpdater& u) { return u.AutoUpdateEnabled() ? 1 : 0; },
-     [](TKQXSAutoUpdater& u, int v) { u.SetAutoUpdateEnabled(v != 0); }},
-    {"AutoUpdate", "Hour", 18, [](TKQXSAutoUpdater& u) { return u.AutoUpdateHour(); },
-     [](TKQXSAutoUpdater& u, int v) { u.SetAutoUpdateHour(v); }},
-    {"AutoUpdate", "Minute", 45, [](TKQXSAutoUpdater& u) { return u.AutoUpdateMinute(); },
-     [](TKQXSAutoUpdater& u, int v) { u.SetAutoUpdateMinute(v); }},
-    {"Performance", "MaxParallelFetches", 4, [](TKQXSAutoUpdater& u) { return u.MaxParallelFetches(); },
-     [](TKQXSAutoUpdater& u, int v) { u.SetMaxParallelFetches(v); }},
-    {"Logging", "Enabled", 1, [](TKQXSAutoUpdater& u) { return u.LogToFile() ? 1 : 0; },
-     [](TKQXSAutoUpdater& u, int v) { u.SetLogToFile(v != 0); }},
-    {"HTTP", "TimeoutMs", 30000, [](TKQXSAutoUpdater& u) { return u.Fetcher().TimeoutMs(); },
-     [](TKQXSAutoUpdater& u, int v) { u.Fetcher().SetTimeoutMs(v); }},
-    {"HTTP", "RetryCount", 3, [](TKQXSAutoUpdater& u) { return u.Fetcher().RetryCount(); },
-     [](TKQXSAutoUpdater& u, int v) { u.Fetcher().SetRetryCount(v); }},
-    {"HTTP", "RetryDelayMs", 2000, [](TKQXSAutoUpdater& u) { return u.Fetcher().RetryDelayMs(); },
-     [](TKQXSAutoUpdater& u, int v) { u.Fetcher().SetRetryDelayMs(v); }},
-};
-
-// The source addresses are read ("Sources", "Source1" ...) but never written: a file without them keeps
-// following the built-in addresses when those change.
-constexpr const char* kSourcesSection = "Sources";
-
-// The integer of a key, or ADefault when the key is missing or its value is not a whole number.
-int ReadIniInt(const CSimpleIniA& AIni, const char* ASection, const char* AKey, int ADefault)
-{
-    const char* text = AIni.GetValue(ASection, AKey, nullptr);
-    int value = ADefault;
-    if (text && TryParseIniInteger(text, value)) {
-        return value;
-    }
-    return ADefault;
-}
-
-} // namespace
-
-void TKQXSAutoUpdater::ApplyDefaultSettings()
-{
-    for (const TIntSetting& s : kIntSettings) {
-        s.Set(*this, s.Default);
-    }
-}
-
-void TKQXSAutoUpdater::LoadSettings()
-{
-    std::error_code ec;
-    if (!std::filesystem::exists(FConfigFile, ec)) {
-        Log("Config file not found, using defaults");
-        return;
-    }
-    if (IsSettingsFileTooLarge(FConfigFile)) {
-        Log("Config file \"" + FConfigFile.string() + "\" is larger than 1 MB; not read, using defaults");
-        return;
-    }
-    CSimpleIniA ini;
-    ini.SetUnicode(true);
-    // An unreadable file reads like an empty one: every key keeps its default. Something that is not a file (a
-    // folder of that name) is not read at all: its reported size would make the reader ask for absurd memory.
-    if (std::filesystem::is_regular_file(FConfigFile, ec)) {
-        ini.LoadFile(FConfigFile.c_str());
-    }
-    // Each value is stored as soon as it is read, so "Logging/Enabled" already decides where the next line goes.
-    for (const TIntSetting& s : kIntSettings) {
-        s.Set(*this, ReadIniInt(ini, s.Section, s.Key, s.Default));
-    }
-    TKQXSFetcher& fetcher = *FCore->FFetcher;
-    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
-        const std::string key = "Source" + std::to_string(i + 1);
-        if (const char* base = ini.GetValue(kSourcesSection, key.c_str(), nullptr)) {
-            fetcher.SetSourceBase(i, base);
-        }
-    }
-    Log("Settings loaded from config file");
-}
-
-void TKQXSAutoUpdater::SaveSettings()
-{
-    try {
-        CSimpleIniA ini;
-        ini.SetUnicode(true);
-        ini.SetSpaces(false); // "Hour=18": one key=value line per key
-        std::error_code ec;
-        if (std::filesystem::exists(FConfigFile, ec)) {
-            if (!std::filesystem::is_regular_file(FConfigFile, ec)) {
-                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": not a file");
-            }
-            if (IsSettingsFileTooLarge(FConfigFile)) {
-                // It was not read either; replacing it would lose whatever the user keeps in it.
-                throw std::runtime_error("\"" + FConfigFile.string() + "\" is larger than 1 MB; left as it is");
-            }
-            if (ini.LoadFile(FConfigFile.c_str()) < 0) {
-                // Writing now would lose the sections and keys that could not be read.
-                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": " + std::strerror(errno));
-            }
-        }
-        for (const TIntSetting& s : kIntSettings) {
-            if (ini.SetLongValue(s.Section, s.Key, s.Get(*this)) < 0) {
-                throw std::runtime_error(std::string("cannot set ") + s.Section + "/" + s.Key);
-            }
-        }
-        // Replaced in one step: a crash while writing, or another program saving at the same time, never
-        // leaves an empty or partial file.
-        std::string text;
-        if (ini.Save(text, false) < 0) {
-            throw std::runtime_error("cannot write \"" + FConfigFile.string() + "\": out of memory");
-        }
-        std::string why;
-        if (!ReplaceFileWhole(FConfigFile, WithLfLineEnds(text), why)) {
-            throw std::runtime_error(why);
-        }
-        Log("Settings saved to config file");
-    } catch (const std::exception& e) {
-        Log(std::string("Error saving settings: ") + e.what());
-    }
 }
 
 } // namespace morvanel

@@ -1,8 +1,10 @@
 #pragma once
-// TKQXSAutoUpdater: brings RODA up to date in the background. It owns the page fetcher, the page parser and the
-// queued writer, and offers three updates: one day, the missing days of a range, and every day after the last
+// TKQXSAutoUpdater: brings RODA up to date in the background. It owns the page fetcher and the queued
+// writer, and offers three updates: one day, the missing days of a range, and every day after the last
 // stored one up to the latest day whose results are out. One update runs at a time, as one task on the shared
-// oneTBB pool; a range processes its days in batches whose days run at the same time. Progress and completion
+// oneTBB pool; a range downloads MaxParallelFetches days at the same time. Before the first download one quick
+// probe tells whether any website answers at all; when none does, the update ends at once ("No network:
+// nothing downloaded"). Progress and completion
 // are delivered on the user-interface thread through the dispatcher, the reporting thread waiting until the
 // callback has returned.
 //
@@ -31,7 +33,6 @@
 namespace morvanel {
 
 class TKQXSDao;
-class TKQXSParser;
 
 // The outcome of one day.
 struct TUpdateResult
@@ -51,6 +52,11 @@ struct TUpdateReport
     int32_t Stored = 0;
     std::vector<TDateValue> StoredDays;                     // ascending
     std::vector<std::pair<TDateValue, std::string>> Failed; // ascending by day
+    std::vector<TDateValue> NotDone; // ascending: days not tried, or stopped while downloading, by a cancel
+    bool NoNetwork = false;          // no website answered the probe: nothing was downloaded
+    // Days stored after today (Vietnam time), ascending: a wrong date, passed over when the missing days are
+    // worked out.
+    std::vector<TDateValue> DaysAfterToday;
 };
 
 // ACurrentDate 0 means no particular day.
@@ -63,8 +69,9 @@ struct TUpdaterEnvironment
 {
     // The folder of DAVARurezav.ini and DAVARurezav.log (the program's own folder in the applications).
     std::filesystem::path Directory;
-    // The local date and time as a date value with the time of day as its fraction; empty: the system clock.
-    // Called from any thread.
+    // The date and time in Vietnam (the draw's clock) as a date value with the time of day as its fraction;
+    // empty: the system clock at UTC+7. When set, the log's time stamps follow it too (otherwise they are local
+    // time). Called from any thread.
     std::function<TDateValue()> Clock;
     // How long CancelUpdate waits for a running task.
     std::chrono::milliseconds CancelWait{5000};
@@ -76,7 +83,7 @@ public:
     // How far before the newest complete day the missing-days update looks for days without a result.
     static constexpr int kLookBackDays = 60;
 
-    // Creates the fetcher, the parser and the writer (on AConnection, which may be null: every read then gives
+    // Creates the fetcher and the writer (on AConnection, which may be null: every read then gives
     // its default and every batch fails, traced), sets the defaults and reads the settings file.
     // REQUIRES: ADispatcher is not null (throws std::invalid_argument otherwise).
     TKQXSAutoUpdater(std::shared_ptr<TDBConnection> AConnection, std::shared_ptr<TDispatcher> ADispatcher,
@@ -84,7 +91,7 @@ public:
 
     // Stops delivering callbacks (a task that has not delivered its completion yet never will), cancels a
     // running update (StopAutoUpdate and CancelUpdate), writes the settings file, waits for the last task to let
-    // go, and lets go of the fetcher, parser and writer: the writer flushes and stops here unless a task still
+    // go, and lets go of the fetcher and the writer: the writer flushes and stops here unless a task still
     // running keeps them alive until it ends. Those waits share one CancelWait, so a task stuck in a download
     // holds the destruction up for CancelWait at most.
     ~TKQXSAutoUpdater();
@@ -103,26 +110,32 @@ public:
     // runs the request is ignored like the two above: logged, no callback, the running update untouched.
     void UpdateMissingDates();
 
-    // Asks a running update to stop (between batches and before each day) and waits for it up to CancelWait;
-    // the task then completes on its own ("Update cancelled. Processed %d/%d dates").
+    // Asks a running update to stop (downloads under way are broken off, no further day starts) and waits for
+    // it up to CancelWait; the task then completes on its own ("Update cancelled. Processed %d/%d dates"), the
+    // days not done in its report's NotDone.
     void CancelUpdate();
 
-    // Kept for the settings file's sake; no automatic update exists.
+    // Only logs the call: updates start when asked, never on a timer.
     void StartAutoUpdate();
+    // Logs the call and cancels a running update as CancelUpdate does.
     void StopAutoUpdate();
 
     bool IsUpdateRunning() const;
-    // Always the empty text.
+    // Always the empty text: failures are told by the completion's message and LastReport.
     std::string GetLastError() const;
 
     // Reads DAVARurezav.ini: each key it holds as a whole number sets its property, each key missing or not a
-    // whole number sets its default; a missing file, or one above 1 MB, changes nothing. Source addresses are
-    // read too, never written.
+    // whole number sets its default; a missing file, or one above 1 MB, changes nothing. A file that is not text
+    // this program can read whole (a NUL byte, bad UTF-8, broken UTF-16) changes nothing either, and
+    // SettingsProblem says which file and why. Source addresses are read too, never written.
     void LoadSettings();
-    // Writes the properties into DAVARurezav.ini, keeping every other section and key of the file, through a
-    // temporary file renamed over it. A file that cannot be read (or is above 1 MB) is left as it is; failures
-    // are logged, never thrown.
+    // Writes the properties into DAVARurezav.ini, keeping every other section and key of the file and its
+    // encoding (UTF-8, or UTF-16 with a byte-order mark), through a temporary file renamed over it. A file that
+    // cannot be read (above 1 MB, not text this program can read) is left as it is; failures are logged, never
+    // thrown.
     void SaveSettings();
+    // Why the settings file was not read (which file and why), or empty when it was read or is missing.
+    const std::string& SettingsProblem() const { return FSettingsProblem; }
 
     // Properties. The callbacks run on the user-interface thread; an unset one is not called.
     const TUpdateProgressEvent& OnProgress() const;
@@ -135,7 +148,8 @@ public:
     void SetAutoUpdateHour(int AValue) { FAutoUpdateHour = AValue; }
     int AutoUpdateMinute() const { return FAutoUpdateMinute; }
     void SetAutoUpdateMinute(int AValue) { FAutoUpdateMinute = AValue; }
-    // Days per batch of a range update, read when a range task is accepted; below 1 counts as 1.
+    // Days downloaded at the same time by a range update, each on its own connection, and the most requests
+    // under way at once to one website; read when a task is accepted; below 1 counts as 1.
     int MaxParallelFetches() const { return FMaxParallelFetches; }
     void SetMaxParallelFetches(int AValue) { FMaxParallelFetches = AValue; }
     bool LogToFile() const;
@@ -153,7 +167,8 @@ public:
     // first. Lets a caller wait for a task that outlived the cancel wait.
     std::shared_future<void> LastTask() const;
 
-    // The latest day whose results are out: today from AutoUpdateHour:AutoUpdateMinute on, yesterday before.
+    // The latest day whose results are out: today from AutoUpdateHour:AutoUpdateMinute on, yesterday before,
+    // both in Vietnam's time.
     TDateValue GetLatestResultDate() const;
 
 private:
@@ -162,10 +177,13 @@ private:
     // Sets every setting of the settings file to its default.
     void ApplyDefaultSettings();
     void StartTask(const char* AIgnoredMessage, std::function<void(TCore&)> ABody);
+    // Logs the stored days after today and keeps them for the next report. Only while no update runs.
+    void NoteDaysAfterToday();
     void Log(const std::string& AMessage);
 
     std::shared_ptr<TCore> FCore; // shared with the running task
     std::filesystem::path FConfigFile;
+    std::string FSettingsProblem;
     // The settings file's properties; their defaults are set from the settings table in the constructor.
     bool FAutoUpdateEnabled = false;
     int FAutoUpdateHour = 0;

@@ -1,9 +1,11 @@
 #include "update/KQXSDao.h"
 
-#include "update/DebugChannel.h"
-#include "update/ResultPageReaders.h"
+#include "data/DrawCalendar.h"
+#include "data/DrawClock.h"
 #include "data/RodaTable.h"
 #include "data/TextFormat.h"
+#include "update/DebugChannel.h"
+#include "update/ResultPageReaders.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <fmt/printf.h>
@@ -51,9 +53,9 @@ TDateValue TKQXSDao::DefaultStartDate()
     return EncodeDate(2005, 1, 1);
 }
 
-TKQXSDao::TKQXSDao(std::shared_ptr<TDBConnection> AConnection) : FConnection(std::move(AConnection))
+TKQXSDao::TKQXSDao(std::shared_ptr<TDBConnection> AConnection)
+    : FConnection(std::move(AConnection)), FClock(&VietnamNow)
 {
-    PrepareUpsertQuery();
     InitializeWriterThread();
     Log("TKQXSDao initialized with dedicated writer thread");
 }
@@ -77,12 +79,6 @@ template <class F> decltype(auto) TKQXSDao::UseConnection(F&& f)
         throw std::runtime_error("Database not connected");
     }
     return FConnection->Use(std::forward<F>(f));
-}
-
-void TKQXSDao::PrepareUpsertQuery()
-{
-    FQuery = UpsertSql();
-    Log("Upsert query prepared");
 }
 
 void TKQXSDao::InitializeWriterThread()
@@ -170,14 +166,21 @@ void TKQXSDao::WriteBatch()
             usedConnection = true;
             takeQueue();
             int stored = 0;
+            const TDateValue today = DateOf(FClock());
             try {
                 db.exec("BEGIN IMMEDIATE");
-                SQLite::Statement upsert(db, FQuery);
+                TDayWriter writer(db);
                 for (const TKQXSRecord& record : batch) {
+                    if (record.NgayDate > today) {
+                        // No result of a day to come exists: such a record is a wrong date.
+                        Log(fmt::sprintf("Refused record for %s: after today (%s)", record.Ngay,
+                                         FormatShortDate(today)));
+                        outcome.Failed.emplace_back(record.Ngay, "not written: " + FormatDateDMY(record.NgayDate) +
+                                                                     " is after today (" + FormatDateDMY(today) + ")");
+                        continue;
+                    }
                     try {
-                        upsert.tryReset();
-                        BindUpsert(upsert, record);
-                        upsert.exec();
+                        writer.Write(record);
                         ++stored;
                         outcome.Committed.push_back(record.Ngay);
                     } catch (const std::exception& e) {
@@ -185,7 +188,6 @@ void TKQXSDao::WriteBatch()
                         outcome.Failed.emplace_back(record.Ngay, std::string("not written: ") + e.what());
                     }
                 }
-                upsert.tryReset();
                 db.exec("COMMIT");
                 Log(fmt::sprintf("Successfully processed %d records in batch", stored));
             } catch (const std::exception& e) {
@@ -285,40 +287,7 @@ void TKQXSDao::StopWriter()
     Log("Writer thread stopped");
 }
 
-TDateValue TKQXSDao::GetLastUpdateDate()
-{
-    try {
-        const TNewestStoredDay newest = UseConnection([](SQLite::Database& db) { return ReadNewestStoredDay(db); });
-        if (!newest.AnyRow) {
-            Log("No previous data found, using default start date");
-            return DefaultStartDate();
-        }
-        for (const TPassedOverNgay& bad : newest.PassedOver) {
-            switch (bad.Check.Fault) {
-            case TNgayTextFault::NotThreePieces:
-                Log("Invalid date format in database: " + bad.Text);
-                break;
-            case TNgayTextFault::PieceNotInteger:
-                Log(fmt::sprintf("Error parsing last date \"%s\": '%s' is not a valid integer value", bad.Text,
-                                 bad.Check.Piece));
-                break;
-            default:
-                Log(fmt::sprintf("Error parsing last date \"%s\": Invalid argument to date encode", bad.Text));
-                break;
-            }
-        }
-        if (newest.Day == 0) {
-            return DefaultStartDate();
-        }
-        Log("Last update date found: " + FormatShortDate(newest.Day));
-        return newest.Day;
-    } catch (const std::exception& e) {
-        Log(std::string("Error querying last update date: ") + e.what());
-        return DefaultStartDate();
-    }
-}
-
-TDateValue TKQXSDao::GetLastCompleteDate()
+TDateValue TKQXSDao::GetLastCompleteDate(TDateValue ANotAfter)
 {
     try {
         TDateValue result = 0;
@@ -326,7 +295,7 @@ TDateValue TKQXSDao::GetLastCompleteDate()
             SQLite::Statement query(db, kSqlRowsNewestFirst);
             while (query.executeStep()) {
                 const TKQXSRecord record = ReadRow(query);
-                if (record.NgayDate != 0 && IsCompleteRecord(record)) {
+                if (record.NgayDate != 0 && record.NgayDate <= ANotAfter && IsCompleteRecord(record)) {
                     result = record.NgayDate;
                     return;
                 }
@@ -368,11 +337,31 @@ std::vector<TDateValue> TKQXSDao::GetMissingDates(TDateValue AFromDate, TDateVal
         return {};
     }
     for (TDateValue day = AFromDate; day <= AToDate; day += 1) {
-        if (complete.count(DateToNgayText(day)) == 0) {
+        if (IsDrawDay(day) && complete.count(DateToNgayText(day)) == 0) {
             result.push_back(day);
         }
     }
     Log(fmt::sprintf("Found %d missing dates", result.size()));
+    return result;
+}
+
+std::vector<TDateValue> TKQXSDao::GetStoredDaysAfter(TDateValue ADay)
+{
+    std::vector<TDateValue> result;
+    try {
+        UseConnection([&](SQLite::Database& db) {
+            SQLite::Statement query(db, "SELECT DISTINCT Ngay FROM RODA WHERE Ngay > :Day ORDER BY Ngay");
+            query.bind(":Day", DateToNgayText(ADay));
+            while (query.executeStep()) {
+                TDateValue day = 0;
+                if (TryParseNgayText(query.getColumn(0).getString(), day) && day > ADay) {
+                    result.push_back(day);
+                }
+            }
+        });
+    } catch (const std::exception& e) {
+        Log(std::string("Error querying days after today: ") + e.what());
+    }
     return result;
 }
 

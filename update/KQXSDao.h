@@ -11,6 +11,8 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +31,7 @@ struct TWriteReport
 class TKQXSDao
 {
 public:
-    // The day GetLastUpdateDate answers when nothing (readable) is stored.
+    // The first day of the history: where the missing days start when no complete day is stored.
     static TDateValue DefaultStartDate();
 
     // Keeps the connection (shared, never closed here; may be null, and then every read answers its default and
@@ -42,6 +44,10 @@ public:
 
     TKQXSDao(const TKQXSDao&) = delete;
     TKQXSDao& operator=(const TKQXSDao&) = delete;
+
+    // The clock that tells today's date in Vietnam (a date value; its fraction is ignored): the writer refuses a
+    // record of a later day. Set before the first record is queued; Vietnam's clock by default.
+    void SetClock(std::function<TDateValue()> AClock) { FClock = std::move(AClock); }
 
     // Appends a copy of the record and wakes the writer. False (and traced) when appending failed. Any thread.
     bool QueueRecord(const TKQXSRecord& ARecord) EXCLUDES(FCriticalSection, FEventMutex);
@@ -58,16 +64,17 @@ public:
     // Records queued afterwards are never written. Does nothing without a writer thread.
     void StopWriter() EXCLUDES(FEventMutex);
 
-    // The newest stored day whose Ngay reads as a date (a row whose Ngay is not 'yyyy-mm-dd' is never the newest
-    // day), or DefaultStartDate when there is none or the query fails (each traced). Never throws.
-    TDateValue GetLastUpdateDate();
+    // The newest day not after ANotAfter whose row holds all 27 prizes in their groups' counts and widths, or 0
+    // when there is none or the query fails (traced). A day after ANotAfter (a typo in a stored date) is passed
+    // over, so that it cannot hide the days missing before it. Never throws.
+    TDateValue GetLastCompleteDate(TDateValue ANotAfter = std::numeric_limits<TDateValue>::max());
 
-    // The newest day whose row holds all 27 prizes in their groups' counts and widths, or 0 when there is none
-    // or the query fails (traced). Never throws.
-    TDateValue GetLastCompleteDate();
+    // The stored days after ADay, ascending; empty when there is none or the query fails (traced). Never throws.
+    std::vector<TDateValue> GetStoredDaysAfter(TDateValue ADay);
 
-    // The days of [AFromDate, AToDate] without a complete row (no row, or one without all 27 prizes of the
-    // right widths), ascending; empty when AFromDate > AToDate or the query fails (traced). Never throws.
+    // The draw days of [AFromDate, AToDate] without a complete row (no row, or one without all 27 prizes of the
+    // right widths), ascending; a day without a draw (Tết, the 2020 pause) is never missing. Empty when
+    // AFromDate > AToDate or the query fails (traced). Never throws.
     std::vector<TDateValue> GetMissingDates(TDateValue AFromDate, TDateValue AToDate);
 
     // The stored row of the day, or nothing when there is none or the query fails (traced). Never throws.
@@ -75,7 +82,6 @@ public:
 
 private:
     void InitializeWriterThread();
-    void PrepareUpsertQuery();
     void WriterLoop() EXCLUDES(FCriticalSection, FEventMutex);
     void WriteBatch() EXCLUDES(FCriticalSection);
     void Log(const std::string& AMessage);
@@ -84,9 +90,7 @@ private:
     template <class F> decltype(auto) UseConnection(F&& f);
 
     std::shared_ptr<TDBConnection> FConnection;
-    // The upsert's text, set once; it is compiled inside each batch's use of the connection, so no compiled
-    // statement outlives a connection that was closed.
-    std::string FQuery;
+    std::function<TDateValue()> FClock;
 
     // State below is protected by FCriticalSection. FEventMutex may be taken while it is held, never the other way.
     TMutex FCriticalSection;

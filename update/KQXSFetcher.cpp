@@ -1,21 +1,16 @@
 #include "update/KQXSFetcher.h"
 
+#include "data/TextFormat.h"
 #include "update/DebugChannel.h"
 #include "update/ResultPageReaders.h"
-#include "data/TextFormat.h"
 
 #include <curl/curl.h>
 #include <fmt/printf.h>
-
-#ifndef _WIN32
-#include <dlfcn.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
-#include <type_traits>
 
 namespace morvanel {
 
@@ -39,78 +34,14 @@ constexpr std::size_t kMinPageLength = 1000;
 // No result page comes near this; a larger answer is refused while it arrives instead of being held whole.
 constexpr std::size_t kMaxPageBytes = 5 * 1024 * 1024;
 
-// The libcurl calls the fetcher makes. On Linux libcurl is opened on the first download, not linked: it brings
-// some thirty libraries (TLS, Kerberos, LDAP, IDN, ...) whose loading and relocation cost every start of either
-// program about 20 ms of CPU, although most runs never download anything.
-struct TCurlApi
+// libcurl is started once, by the first caller (later ones wait for it). Throws TFetchError when it cannot start,
+// so a download fails with the reason instead of the program failing.
+void StartCurl()
 {
-    decltype(&curl_global_init) GlobalInit = nullptr;
-    decltype(&curl_easy_init) EasyInit = nullptr;
-    decltype(&curl_easy_setopt) EasySetopt = nullptr;
-    decltype(&curl_easy_perform) EasyPerform = nullptr;
-    decltype(&curl_easy_getinfo) EasyGetinfo = nullptr;
-    decltype(&curl_easy_strerror) EasyStrerror = nullptr;
-    decltype(&curl_easy_cleanup) EasyCleanup = nullptr;
-    decltype(&curl_slist_append) SlistAppend = nullptr;
-    decltype(&curl_slist_free_all) SlistFreeAll = nullptr;
-    std::string LoadError; // empty when every call above is set
-};
-
-TCurlApi LoadCurlApi()
-{
-    TCurlApi api;
-#ifdef _WIN32
-    api.GlobalInit = &curl_global_init;
-    api.EasyInit = &curl_easy_init;
-    api.EasySetopt = &curl_easy_setopt;
-    api.EasyPerform = &curl_easy_perform;
-    api.EasyGetinfo = &curl_easy_getinfo;
-    api.EasyStrerror = &curl_easy_strerror;
-    api.EasyCleanup = &curl_easy_cleanup;
-    api.SlistAppend = &curl_slist_append;
-    api.SlistFreeAll = &curl_slist_free_all;
-#else
-    // Kept open for the life of the process.
-    void* library = dlopen(MORVANEL_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = dlerror();
-        api.LoadError = std::string("Cannot load " MORVANEL_CURL_LIBRARY ": ") + (why ? why : "unknown error");
-        return api;
+    static const CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (started != CURLE_OK) {
+        throw TFetchError(std::string("libcurl could not start: ") + curl_easy_strerror(started));
     }
-    const auto bind = [&](auto& call, const char* name) {
-        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
-        if (!call && api.LoadError.empty()) {
-            api.LoadError = std::string(MORVANEL_CURL_LIBRARY " has no function ") + name;
-        }
-    };
-    bind(api.GlobalInit, "curl_global_init");
-    bind(api.EasyInit, "curl_easy_init");
-    bind(api.EasySetopt, "curl_easy_setopt");
-    bind(api.EasyPerform, "curl_easy_perform");
-    bind(api.EasyGetinfo, "curl_easy_getinfo");
-    bind(api.EasyStrerror, "curl_easy_strerror");
-    bind(api.EasyCleanup, "curl_easy_cleanup");
-    bind(api.SlistAppend, "curl_slist_append");
-    bind(api.SlistFreeAll, "curl_slist_free_all");
-#endif
-    if (api.LoadError.empty()) {
-        const CURLcode rc = api.GlobalInit(CURL_GLOBAL_DEFAULT);
-        if (rc != CURLE_OK) {
-            api.LoadError = std::string("libcurl could not start: ") + api.EasyStrerror(rc);
-        }
-    }
-    return api;
-}
-
-// libcurl, opened and started once (the first caller does it, later ones wait for it). Throws TFetchError when it
-// cannot be opened, so a download fails with the reason instead of the program failing to start.
-const TCurlApi& Curl()
-{
-    static const TCurlApi api = LoadCurlApi();
-    if (!api.LoadError.empty()) {
-        throw TFetchError(api.LoadError);
-    }
-    return api;
 }
 
 // Decodes the bytes as UTF-8 the way a lenient decoder does: every malformed sequence becomes U+FFFD. Returns
@@ -178,10 +109,10 @@ struct TCurlClient
     ~TCurlClient()
     {
         if (Handle) {
-            Curl().EasyCleanup(Handle);
+            curl_easy_cleanup(Handle);
         }
         if (Headers) {
-            Curl().SlistFreeAll(Headers);
+            curl_slist_free_all(Headers);
         }
     }
 };
@@ -215,7 +146,7 @@ std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* us
 void Check(CURLcode code)
 {
     if (code != CURLE_OK) {
-        throw TFetchError(Curl().EasyStrerror(code));
+        throw TFetchError(curl_easy_strerror(code));
     }
 }
 
@@ -281,137 +212,286 @@ std::string TKQXSFetcher::BuildURL(int AIndex, TDateValue ADate) const
     return SourceBase(AIndex) + formatted;
 }
 
-std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL)
+std::string TKQXSFetcher::HostOf(const std::string& AURL)
 {
-    // CreateHTTPClient: a new client per call, so that no connection or cookie outlives it.
+    CURLU* url = curl_url();
+    if (!url) {
+        return {};
+    }
+    std::string host;
+    if (curl_url_set(url, CURLUPART_URL, AURL.c_str(), 0) == CURLUE_OK) {
+        char* part = nullptr;
+        if (curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+            host = part;
+            curl_free(part);
+            std::transform(host.begin(), host.end(), host.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            // The scheme's own port is left out, so that http://x and https://x are one website.
+            part = nullptr;
+            if (curl_url_get(url, CURLUPART_PORT, &part, CURLU_NO_DEFAULT_PORT) == CURLUE_OK && part) {
+                host += std::string(":") + part;
+                curl_free(part);
+            }
+        }
+    }
+    curl_url_cleanup(url);
+    return host;
+}
+
+void TKQXSFetcher::AcquireHostSlot(const std::string& AHost, const std::atomic<bool>* ACancel)
+{
+    TMutexLock guard(FSlotsMutex);
+    while (FInFlight[AHost] >= std::max(1, FMaxPerHost.load())) {
+        if (ACancel && *ACancel) {
+            throw TFetchError("cancelled");
+        }
+        FSlotFreed.wait_for(FSlotsMutex, std::chrono::milliseconds(50));
+    }
+    ++FInFlight[AHost];
+}
+
+void TKQXSFetcher::ReleaseHostSlot(const std::string& AHost)
+{
+    {
+        TMutexLock guard(FSlotsMutex);
+        --FInFlight[AHost];
+    }
+    FSlotFreed.notify_all();
+}
+
+namespace {
+
+// Stops a transfer once the cancel flag is set.
+int CancelProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel && *cancel ? 1 : 0;
+}
+
+// Sleeps the pause in short steps, so that a cancel does not wait it out. False when cancelled.
+bool PauseUnlessCancelled(int APauseMs, const std::atomic<bool>* ACancel)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(APauseMs);
+    while (std::chrono::steady_clock::now() < until) {
+        if (ACancel && *ACancel) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(20), until - std::chrono::steady_clock::now()));
+    }
+    return !(ACancel && *ACancel);
+}
+
+constexpr int kMaxRedirects = 5;
+
+} // namespace
+
+std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL, const std::atomic<bool>* ACancel)
+{
+    StartCurl();
+    // A new client per call, so that no connection or cookie outlives it and calls at the same time share nothing.
     auto client = std::make_unique<TCurlClient>();
-    client->Handle = Curl().EasyInit();
+    client->Handle = curl_easy_init();
     if (!client->Handle) {
         throw TFetchError("Failed to create HTTP client");
     }
     const int timeoutMs = FTimeoutMs;
     const int retryCount = FRetryCount;
+    const std::string host = HostOf(AURL);
     try {
         CURL* h = client->Handle;
-        Check(Curl().EasySetopt(h, CURLOPT_ERRORBUFFER, client->ErrorBuffer));
-        Check(Curl().EasySetopt(h, CURLOPT_NOSIGNAL, 1L));
-        Check(Curl().EasySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
-        Check(Curl().EasySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs)));
+        Check(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, client->ErrorBuffer));
+        Check(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+        Check(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
+        Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs)));
         // The connection gets the timeout, and the response the same again after it.
-        Check(Curl().EasySetopt(h, CURLOPT_TIMEOUT_MS, timeoutMs > 0 ? 2L * timeoutMs : static_cast<long>(timeoutMs)));
-        Check(Curl().EasySetopt(h, CURLOPT_USERAGENT, kUserAgent));
-        client->Headers = Curl().SlistAppend(client->Headers, kAcceptHeader);
-        client->Headers = client->Headers ? Curl().SlistAppend(client->Headers, kAcceptLanguageHeader) : nullptr;
+        Check(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs > 0 ? 2L * timeoutMs : static_cast<long>(timeoutMs)));
+        Check(curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent));
+        client->Headers = curl_slist_append(client->Headers, kAcceptHeader);
+        client->Headers = client->Headers ? curl_slist_append(client->Headers, kAcceptLanguageHeader) : nullptr;
         if (!client->Headers) {
             throw TFetchError("out of memory");
         }
-        Check(Curl().EasySetopt(h, CURLOPT_HTTPHEADER, client->Headers));
-        Check(Curl().EasySetopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate"));
-        Check(Curl().EasySetopt(h, CURLOPT_WRITEFUNCTION, &WriteBody));
-        Check(Curl().EasySetopt(h, CURLOPT_WRITEDATA, client.get()));
-        Check(Curl().EasySetopt(h, CURLOPT_HEADERFUNCTION, &ReadHeader));
-        Check(Curl().EasySetopt(h, CURLOPT_HEADERDATA, client.get()));
-        Check(Curl().EasySetopt(h, CURLOPT_URL, AURL.c_str()));
+        Check(curl_easy_setopt(h, CURLOPT_HTTPHEADER, client->Headers));
+        Check(curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate"));
+        Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody));
+        Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, client.get()));
+        Check(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ReadHeader));
+        Check(curl_easy_setopt(h, CURLOPT_HEADERDATA, client.get()));
+        // Redirects are followed here, not by libcurl, so that each hop's host can be checked.
+        Check(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
+        if (ACancel) {
+            Check(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CancelProgress));
+            Check(curl_easy_setopt(h, CURLOPT_XFERINFODATA, ACancel));
+            Check(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
+        }
     } catch (const std::exception& e) {
         Log(std::string("Error creating HTTP client: ") + e.what());
         throw;
     }
 
+    // One request to the URL, following redirects within its host. The status of the last answer, 0 after an
+    // error (in AError).
+    const auto perform = [&](std::string& AError) -> long {
+        std::string url = AURL;
+        for (int hop = 0;; ++hop) {
+            client->Body.clear();
+            client->Reason.clear();
+            client->TooLarge = false;
+            client->ErrorBuffer[0] = '\0';
+            Check(curl_easy_setopt(client->Handle, CURLOPT_URL, url.c_str()));
+            CURLcode rc = CURLE_OK;
+            AcquireHostSlot(host, ACancel);
+            try {
+                rc = curl_easy_perform(client->Handle);
+            } catch (...) {
+                ReleaseHostSlot(host);
+                throw;
+            }
+            ReleaseHostSlot(host);
+            if (client->TooLarge) {
+                client->Body.clear();
+                client->Body.shrink_to_fit();
+                AError = fmt::sprintf("Page larger than %d bytes", kMaxPageBytes);
+                return 0;
+            }
+            if (rc != CURLE_OK) {
+                AError = rc == CURLE_ABORTED_BY_CALLBACK  ? std::string("cancelled")
+                         : client->ErrorBuffer[0] != '\0' ? std::string(client->ErrorBuffer)
+                                                          : curl_easy_strerror(rc);
+                return 0;
+            }
+            long status = 0;
+            curl_easy_getinfo(client->Handle, CURLINFO_RESPONSE_CODE, &status);
+            char* location = nullptr;
+            curl_easy_getinfo(client->Handle, CURLINFO_REDIRECT_URL, &location);
+            if (status < 300 || status >= 400 || !location) {
+                return status;
+            }
+            const std::string next = location;
+            const std::string nextHost = HostOf(next);
+            if (nextHost != host) {
+                AError = fmt::sprintf("HTTP %d: redirected to another host (%s), not followed", status,
+                                      nextHost.empty() ? next : nextHost);
+                return 0;
+            }
+            if (hop == kMaxRedirects) {
+                AError = fmt::sprintf("HTTP %d: more than %d redirects", status, kMaxRedirects);
+                return 0;
+            }
+            Log(fmt::sprintf("Redirected (HTTP %d) to %s", status, next));
+            url = next;
+        }
+    };
+
     std::string lastError;
     for (int attempt = 1; attempt <= retryCount; ++attempt) {
         Log(fmt::sprintf("Attempt %d/%d: Downloading %s", attempt, retryCount, AURL));
-        client->Body.clear();
-        client->Reason.clear();
-        client->TooLarge = false;
-        client->ErrorBuffer[0] = '\0';
-        const CURLcode rc = Curl().EasyPerform(client->Handle);
-        if (client->TooLarge) {
-            client->Body.clear();
-            client->Body.shrink_to_fit();
-            lastError = fmt::sprintf("Page larger than %d bytes", kMaxPageBytes);
+        std::string error;
+        const long status = perform(error);
+        if (status == 0) {
+            lastError = error;
             Log(fmt::sprintf("Network error (attempt %d): %s", attempt, lastError));
-        } else if (rc != CURLE_OK) {
-            lastError = client->ErrorBuffer[0] != '\0' ? std::string(client->ErrorBuffer) : Curl().EasyStrerror(rc);
-            Log(fmt::sprintf("Network error (attempt %d): %s", attempt, lastError));
-        } else {
-            long status = 0;
-            Curl().EasyGetinfo(client->Handle, CURLINFO_RESPONSE_CODE, &status);
-            if (status == 200) {
-                std::size_t characters = 0;
-                std::string text = DecodeUtf8(client->Body, characters);
-                if (characters > kMinPageLength) {
-                    Log(fmt::sprintf("Download successful, size: %d bytes", characters));
-                    return text;
-                }
-                lastError = fmt::sprintf("Response too small: %d bytes", characters);
-                Log("Warning: " + lastError);
-            } else {
-                lastError = fmt::sprintf("HTTP %d: %s", status, client->Reason);
-                Log("HTTP Error: " + lastError);
+        } else if (status == 200) {
+            std::size_t characters = 0;
+            std::string text = DecodeUtf8(client->Body, characters);
+            if (characters > kMinPageLength) {
+                Log(fmt::sprintf("Download successful, size: %d bytes", characters));
+                return text;
             }
+            lastError = fmt::sprintf("Response too small: %d bytes", characters);
+            Log("Warning: " + lastError);
+        } else {
+            lastError = fmt::sprintf("HTTP %d: %s", status, client->Reason);
+            Log("HTTP Error: " + lastError);
+        }
+        if (ACancel && *ACancel) {
+            throw TFetchError("cancelled");
         }
         if (attempt < retryCount) {
             const int pause = std::max(0, static_cast<int>(FRetryDelayMs));
             Log(fmt::sprintf("Waiting %d ms before retry...", pause));
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            if (!PauseUnlessCancelled(pause, ACancel)) {
+                throw TFetchError("cancelled");
+            }
         }
     }
     throw TFetchError(fmt::sprintf("Download failed after %d attempts. Last error: %s", retryCount, lastError));
 }
 
-std::string TKQXSFetcher::FetchKQXSHTML(TDateValue ADate)
+TFetchedRecord TKQXSFetcher::FetchRecord(TDateValue ADate, int AFirstSource, const std::atomic<bool>* ACancel,
+                                         const std::string& AOtherThanHost)
 {
-    TMutexLock guard(FCriticalSection);
-    Log("Fetching RODA for date: " + FormatShortDate(ADate));
-    std::string lastError;
-    for (int index = 0; index < kSourceCount; ++index) {
-        const std::string url = BuildURL(index, ADate);
-        Log(fmt::sprintf("Trying source %d: %s", index + 1, SourceTemplate(index)));
-        try {
-            std::string page = DownloadWithRetry(url);
-            if (!page.empty()) {
-                Log(fmt::sprintf("Successfully fetched from source %d", index + 1));
-                return page;
-            }
-        } catch (const std::exception& e) {
-            lastError = e.what();
-            Log(fmt::sprintf("Source %d failed: %s", index + 1, lastError));
-        }
-    }
-    throw TFetchError(fmt::sprintf("All %d sources failed. Last error: %s", kSourceCount, lastError));
-}
-
-} // namespace morvanel
-
-namespace morvanel {
-
-TFetchedRecord TKQXSFetcher::FetchRecord(TDateValue ADate, int AFirstSource)
-{
-    TMutexLock guard(FCriticalSection);
     Log("Fetching RODA for date: " + FormatShortDate(ADate));
     TFetchedRecord result;
     for (int index = std::max(0, AFirstSource - 1); index < kSourceCount; ++index) {
+        if (ACancel && *ACancel) {
+            result.Cancelled = true;
+            return result;
+        }
         const std::string url = BuildURL(index, ADate);
+        if (!AOtherThanHost.empty() && HostOf(url) == AOtherThanHost) {
+            continue; // the same website under another slot: not a second opinion
+        }
         Log(fmt::sprintf("Trying source %d: %s", index + 1, SourceTemplate(index)));
         std::string reason;
         try {
-            const std::string page = DownloadWithRetry(url);
+            const std::string page = DownloadWithRetry(url, ACancel);
             TPageReadResult read = ParseResultPage(index + 1, page, ADate);
             if (read.Ok) {
                 Log(fmt::sprintf("Source %d gave the whole day %s", index + 1, FormatShortDate(ADate)));
                 result.Ok = true;
                 result.Record = std::move(read.Record);
                 result.Source = index + 1;
+                result.Host = HostOf(url);
                 return result;
             }
             reason = read.Reason;
         } catch (const std::exception& e) {
             reason = e.what();
         }
+        if (ACancel && *ACancel) {
+            result.Cancelled = true;
+            return result;
+        }
         Log(fmt::sprintf("Source %d failed: %s", index + 1, reason));
         result.Reasons.push_back(fmt::sprintf("source %d: %s", index + 1, reason));
     }
     return result;
+}
+
+bool TKQXSFetcher::AnySourceAnswers(std::chrono::milliseconds ATimeout)
+{
+    StartCurl();
+    std::array<std::atomic<bool>, kSourceCount> answered{};
+    std::vector<std::thread> probes;
+    for (int index = 0; index < kSourceCount; ++index) {
+        probes.emplace_back([&, index] {
+            CURL* h = curl_easy_init();
+            if (!h) {
+                answered[static_cast<std::size_t>(index)] = true; // cannot tell: let the downloads find out
+                return;
+            }
+            curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(h, CURLOPT_URL, SourceBase(index).c_str());
+            curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
+            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ATimeout.count()));
+            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(ATimeout.count()));
+            const CURLcode rc = curl_easy_perform(h);
+            curl_easy_cleanup(h);
+            // Anything but "no name, no connection, no route, no reply in time" means a host is there.
+            const bool silent = rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
+                                rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT;
+            answered[static_cast<std::size_t>(index)] = !silent;
+            Log(fmt::sprintf("Probe of source %d (%s): %s", index + 1, SourceBase(index),
+                             silent ? curl_easy_strerror(rc) : "answers"));
+        });
+    }
+    for (std::thread& t : probes) {
+        t.join();
+    }
+    return std::any_of(answered.begin(), answered.end(), [](const std::atomic<bool>& a) { return a.load(); });
 }
 
 } // namespace morvanel

@@ -1,7 +1,9 @@
 #pragma once
 // TKQXSFetcher: downloads the result page of one draw day from three result websites, tried in a fixed order,
-// each with a number of attempts and a pause between them. It returns the page as UTF-8 text and never looks
-// inside it. Messages go to the debug channel with "[TKQXSFetcher] ".
+// each with a number of attempts and a pause between them, and reads it with the website's page reader. Calls
+// from several threads run at the same time, each on its own connection; at most MaxPerHost requests are under
+// way to one website at once, the others waiting for a place. Messages go to the debug channel with
+// "[TKQXSFetcher] ".
 
 #include "data/DateValue.h"
 #include "data/KQXSRecord.h"
@@ -9,6 +11,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,11 +26,12 @@ struct TFetchedRecord
     bool Ok = false;
     TKQXSRecord Record;               // when Ok
     int Source = 0;                   // 1..3: the source that gave the record; 0 when none did
+    std::string Host;                 // the website of Source (see HostOf); empty when none gave the day
     std::vector<std::string> Reasons; // one per source that failed, "source N: reason", in the order tried
+    bool Cancelled = false;           // the cancel flag stopped the call before a source gave the day
 };
 
-// The failure of a download; the message is the one the caller shows or logs (the messages nest, see
-// FetchKQXSHTML).
+// The failure of a download; the message is the one the caller shows or logs.
 class TFetchError : public std::runtime_error
 {
 public:
@@ -45,15 +51,28 @@ public:
     TKQXSFetcher(const TKQXSFetcher&) = delete;
     TKQXSFetcher& operator=(const TKQXSFetcher&) = delete;
 
-    // The page of the draw on ADate from the first source that delivers more than 1000 characters (and at most
-    // 5 MB) with status 200. Throws TFetchError "All 3 sources failed. Last error: " + the last source's error when
-    // none does. Calls from several threads run one at a time (a waiting caller also waits out the other's pauses).
-    std::string FetchKQXSHTML(TDateValue ADate);
-
     // Tries the sources from AFirstSource (1..3) on, each one's page read by its own reader: a download that
     // fails, or a page that does not give the whole day ADate, is a failure of that source, and the next is
-    // tried. Never throws for a download or a page. Calls from several threads run one at a time.
-    TFetchedRecord FetchRecord(TDateValue ADate, int AFirstSource = 1);
+    // tried. A page counts when it has more than 1000 characters (and at most 5 MB) with status 200; redirects
+    // within the same website are followed (at most 5), one to another website is a failure that names it.
+    // Sources whose website is AOtherThanHost are passed over (a second opinion must come from another website).
+    // Once *ACancel is set, the transfer under way stops, no pause is waited out and the call returns with
+    // Cancelled. Never throws for a download or a page. Any thread, several at once.
+    TFetchedRecord FetchRecord(TDateValue ADate, int AFirstSource = 1, const std::atomic<bool>* ACancel = nullptr,
+                               const std::string& AOtherThanHost = {});
+
+    // One quick try of each source's website at the same time, no retry and no pause: true when at least one
+    // accepts a connection within ATimeout (whatever it would answer), false when none does (no name, refused,
+    // no route, no reply). Any thread.
+    bool AnySourceAnswers(std::chrono::milliseconds ATimeout);
+
+    // The website of an address: its host in lower case, with the port when it is not the scheme's own one, so
+    // that http://x and https://x are one website. Empty when the address cannot be read.
+    static std::string HostOf(const std::string& AURL);
+
+    // Requests under way at once to one website; below 1 counts as 1. Any thread.
+    int MaxPerHost() const { return FMaxPerHost; }
+    void SetMaxPerHost(int AValue) { FMaxPerHost = AValue; }
 
     // Connection timeout, and the further time allowed for the response, of every request, in milliseconds.
     // Passed to libcurl as they are: 0 means no limit, a negative value makes every request fail.
@@ -79,13 +98,20 @@ public:
     std::string BuildURL(int AIndex, TDateValue ADate) const;
 
 private:
-    std::string DownloadWithRetry(const std::string& AURL);
+    std::string DownloadWithRetry(const std::string& AURL, const std::atomic<bool>* ACancel);
+    // Waits for a place among the requests to AHost (throws TFetchError "cancelled" once *ACancel is set).
+    void AcquireHostSlot(const std::string& AHost, const std::atomic<bool>* ACancel) EXCLUDES(FSlotsMutex);
+    void ReleaseHostSlot(const std::string& AHost) EXCLUDES(FSlotsMutex);
     void Log(const std::string& AMessage);
 
     std::atomic<int> FTimeoutMs{30000};
     std::atomic<int> FRetryCount{3};
     std::atomic<int> FRetryDelayMs{2000};
-    TMutex FCriticalSection; // serialises FetchKQXSHTML
+    std::atomic<int> FMaxPerHost{4};
+
+    TMutex FSlotsMutex;
+    std::condition_variable_any FSlotFreed;
+    std::map<std::string, int> FInFlight GUARDED_BY(FSlotsMutex); // requests under way, by website
 
     mutable TMutex FSourcesMutex;
     std::array<std::string, kSourceCount> FSources GUARDED_BY(FSourcesMutex); // the bases

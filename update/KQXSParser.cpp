@@ -1,153 +1,117 @@
 #include "update/KQXSParser.h"
 
-#include "update/DebugChannel.h"
-#include "data/TextFormat.h"
-
-#include <fmt/printf.h>
+#include "update/HtmlScan.h"
+#include "update/PageReaderParts.h"
 
 #include <algorithm>
 
 namespace morvanel {
 
+using namespace page;
+
 namespace {
 
-constexpr std::string_view kStartMarker = "<td class=\"giaidb\">";
-constexpr std::string_view kEndMarker = "</table></tr></table>";
-constexpr std::string_view kSeparator = "</div>";
+// The group of a prize cell's classes, or -1 for another cell.
+int GroupOfCell(std::string_view AAttributes)
+{
+    if (HasClass(AAttributes, "giaidb")) {
+        return 0;
+    }
+    static constexpr std::array<std::string_view, 7> kClasses = {"giai1", "giai2", "giai3", "giai4",
+                                                                 "giai5", "giai6", "giai7"};
+    for (std::size_t g = 0; g < kClasses.size(); ++g) {
+        if (HasClass(AAttributes, kClasses[g])) {
+            return static_cast<int>(g) + 1;
+        }
+    }
+    return -1;
+}
+
+// Every number of the block, by group. Where the cells name their prize (giai1 ... giai7), each number goes to
+// the group of its cell, so a number too many or too few in any group is seen and refused instead of pushing a
+// real number out of its place. An older page whose cells do not name their prize is read by position: the
+// numbers in order fill the groups' counts, and any number past the 27th is counted in G7.
+TPrizeGroups GroupsOfBlock(std::string_view APage, const TBlock& ABlock)
+{
+    const std::string_view section = APage.substr(0, ABlock.End);
+    TPrizeGroups byCell;
+    std::vector<std::string> inOrder; // every number div from the special prize on, empty ones included
+    bool cellsNamed = false;
+    int group = -1;
+    std::size_t textStart = ABlock.Begin;
+    std::size_t pos = ABlock.Begin;
+    TTag tag;
+    const auto take = [&](std::string text) {
+        if (group >= 0 && !text.empty()) {
+            byCell[static_cast<std::size_t>(group)].push_back(text);
+        }
+        inOrder.push_back(std::move(text));
+    };
+    while (NextTag(section, pos, tag)) {
+        if (EqualsNoCase(tag.Name, "td")) {
+            group = tag.Closing ? -1 : GroupOfCell(tag.Attributes);
+            cellsNamed = cellsNamed || group > 0;
+        } else if (!tag.Closing && EqualsNoCase(tag.Name, "div") &&
+                   Attribute(tag.Attributes, "class").find("loaive") != std::string_view::npos) {
+            // A ticket-code box: its divs hold no prize; skip to its own end.
+            int depth = 1;
+            while (depth > 0 && NextTag(section, pos, tag)) {
+                if (EqualsNoCase(tag.Name, "div")) {
+                    depth += tag.Closing ? -1 : 1;
+                }
+            }
+        } else if (tag.Closing && EqualsNoCase(tag.Name, "div")) {
+            take(CleanText(section.substr(textStart, tag.Begin - textStart)));
+        }
+        textStart = tag.End;
+    }
+    if (ABlock.End == APage.size() && textStart < section.size()) {
+        // A page cut off inside the table: the text after the last tag may still be a number.
+        std::string tail = CleanText(section.substr(textStart));
+        if (!tail.empty()) {
+            take(std::move(tail));
+        }
+    }
+    if (cellsNamed) {
+        return byCell;
+    }
+    TPrizeGroups byPosition;
+    std::size_t g = 0;
+    int inGroup = 0;
+    for (std::string& text : inOrder) {
+        if (!text.empty()) {
+            byPosition[g].push_back(std::move(text));
+        }
+        if (g + 1 < byPosition.size() && ++inGroup == kGroupCounts[g]) {
+            ++g;
+            inGroup = 0;
+        }
+    }
+    return byPosition;
+}
 
 } // namespace
 
-TKQXSParser::TKQXSParser() = default;
-
-TKQXSParser::~TKQXSParser()
+TPageReadResult TKQXSParser::ParseHTML(std::string_view AHTML, TDateValue ADate)
 {
-    Log("TKQXSParser destroying...");
-    Log("TKQXSParser destroyed");
-}
-
-void TKQXSParser::Log(const std::string& AMessage)
-{
-    DebugLog("TKQXSParser", AMessage);
-}
-
-std::string TKQXSParser::CleanNumberText(std::string_view ASegment)
-{
-    if (ASegment.empty()) {
-        return {};
+    std::vector<TBlock> blocks;
+    std::size_t pos = 0;
+    std::size_t regionBegin = 0;
+    TTag tag;
+    while (NextTag(AHTML, pos, tag)) {
+        if (!tag.Closing && EqualsNoCase(tag.Name, "td") && HasClass(tag.Attributes, "giaidb")) {
+            TBlock block;
+            block.Begin = tag.Begin;
+            block.Date = LastDateIn(1, AHTML.substr(regionBegin, tag.Begin - regionBegin));
+            const std::size_t tableEnd = AHTML.find("</table", tag.End);
+            block.End = tableEnd == std::string_view::npos ? AHTML.size() : tableEnd;
+            blocks.push_back(block);
+            regionBegin = block.End;
+            pos = std::max(pos, block.End);
+        }
     }
-    const std::size_t gt = ASegment.rfind('>');
-    std::string text(gt == std::string_view::npos ? ASegment : ASegment.substr(gt + 1));
-    std::replace(text.begin(), text.end(), '+', ' ');
-    return std::string(TrimControl(text));
-}
-
-bool TKQXSParser::IsValidPrize(const std::string& AText, std::size_t ADigits)
-{
-    return !AText.empty() && AText.size() == ADigits && IsDigitText(AText);
-}
-
-std::array<std::string, kPrizeCount> TKQXSParser::ExtractNumbers(std::string_view AHTML)
-{
-    std::array<std::string, kPrizeCount> slots;
-    try {
-        const std::size_t start = AHTML.find(kStartMarker);
-        if (start == std::string_view::npos) {
-            Log("Error: Start marker not found in HTML");
-            return slots;
-        }
-        std::size_t end = AHTML.find(kEndMarker, start);
-        if (end == std::string_view::npos) {
-            Log("Warning: End marker not found, using rest of HTML");
-            end = AHTML.size();
-        }
-        const std::string_view section = AHTML.substr(start, end - start);
-        Log(fmt::sprintf("Extracted HTML section: %d characters", section.size()));
-
-        // Count every segment (a section with m separators has m + 1), but only the first 27 are looked at.
-        std::array<std::string_view, kPrizeCount> segments;
-        std::size_t segmentCount = 0;
-        std::size_t pos = 0;
-        while (true) {
-            const std::size_t sep = section.find(kSeparator, pos);
-            const std::string_view piece =
-                section.substr(pos, sep == std::string_view::npos ? std::string_view::npos : sep - pos);
-            if (segmentCount < segments.size()) {
-                segments[segmentCount] = piece;
-            }
-            ++segmentCount;
-            if (sep == std::string_view::npos) {
-                break;
-            }
-            pos = sep + kSeparator.size();
-        }
-        Log(fmt::sprintf("Found %d HTML segments", segmentCount));
-
-        const std::size_t used = std::min<std::size_t>(segmentCount, kPrizeCount);
-        for (std::size_t k = 0; k < used; ++k) {
-            const std::string candidate = CleanNumberText(segments[k]);
-            if (IsDigitText(candidate)) {
-                slots[k] = candidate;
-                Log(fmt::sprintf("Prize %d: %s", k + 1, candidate));
-            } else {
-                Log(fmt::sprintf("Warning: Prize %d extraction failed: \"%s\"", k + 1, candidate));
-            }
-        }
-    } catch (const std::exception& e) {
-        Log(std::string("Error in ExtractNumbers: ") + e.what());
-        throw;
-    }
-    return slots;
-}
-
-TKQXSRecord TKQXSParser::ParseHTML(std::string_view AHTML, TDateValue ADate)
-{
-    TMutexLock guard(FCriticalSection);
-    Log("Parsing HTML for date: " + FormatShortDate(ADate));
-    TKQXSRecord record;
-    record.NgayDate = ADate;
-    record.Ngay = DateToNgayText(ADate);
-    record.Thu = DateToThuCode(ADate);
-    const auto slots = ExtractNumbers(AHTML);
-    for (std::size_t k = 0; k < kPrizes.size(); ++k) {
-        record.*kPrizes[k].Field = slots[k];
-    }
-    if (!ValidateRecord(record)) {
-        Log("Warning: Parsed record failed validation");
-    }
-    Log("HTML parsing completed successfully");
-    return record;
-}
-
-bool TKQXSParser::ValidateRecord(const TKQXSRecord& ARecord)
-{
-    try {
-        if (ARecord.Ngay.empty() || ARecord.Thu.empty()) {
-            Log("Validation failed: Missing date or weekday");
-            return false;
-        }
-        // The first prize of each group that the check looks at, in the order of the checks.
-        static const std::pair<const char*, std::string TKQXSRecord::*> kChecked[] = {
-            {"GDB", &TKQXSRecord::GDB},   {"G1_1", &TKQXSRecord::G1_1}, {"G4_1", &TKQXSRecord::G4_1},
-            {"G6_1", &TKQXSRecord::G6_1}, {"G7_1", &TKQXSRecord::G7_1},
-        };
-        for (const auto& checked : kChecked) {
-            // Plain names, not a structured binding: lambdas may capture those only from clang 16 on.
-            const char* name = checked.first;
-            std::string TKQXSRecord::*field = checked.second;
-            const auto prize =
-                std::find_if(kPrizes.begin(), kPrizes.end(), [f = field](const TPrizeInfo& p) { return p.Field == f; });
-            const std::string& value = ARecord.*field;
-            if (!IsValidPrize(value, static_cast<std::size_t>(prize->DigitCount))) {
-                Log(std::string("Validation failed: ") + name + " format incorrect: " + value);
-                return false;
-            }
-        }
-        Log("Record validation successful");
-        return true;
-    } catch (const std::exception& e) {
-        Log(std::string("Validation error: ") + e.what());
-        return false;
-    }
+    return ReadDayFromBlocks(blocks, ADate, "special prize cell",
+                             [&](const TBlock& block) { return GroupsOfBlock(AHTML, block); });
 }
 
 } // namespace morvanel

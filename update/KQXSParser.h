@@ -1,15 +1,12 @@
 #pragma once
-// TKQXSParser: cuts the 27 prize numbers out of a result page. The results table runs from the start marker
-// <td class="giaidb"> to the end marker </table></tr></table>; it is split at every </div>, and the text after
-// the last '>' of each piece, cleaned, is the next prize in draw order. Plain substring search only. Messages go
-// to the debug channel with "[TKQXSParser] ".
+// TKQXSParser: reads the northern result table of source 1's pages. A table starts at its special prize's cell
+// <td class="giaidb"> and ends at the next </table>; its day is the last date written before it. Each prize cell
+// (class giaidb, giai1 ... giai7) holds its group's numbers, one per <div>; the ticket-code box inside the special
+// prize's cell holds none. Older pages whose cells do not name their prize are read by position (27 numbers in
+// draw order from the special prize on). Stateless: safe from any thread.
 
-#include "data/DateValue.h"
-#include "data/KQXSRecord.h"
-#include "data/ThreadAnnotations.h"
+#include "update/ResultPageReaders.h"
 
-#include <array>
-#include <string>
 #include <string_view>
 
 namespace morvanel {
@@ -17,30 +14,10 @@ namespace morvanel {
 class TKQXSParser
 {
 public:
-    TKQXSParser();
-    ~TKQXSParser();
-    TKQXSParser(const TKQXSParser&) = delete;
-    TKQXSParser& operator=(const TKQXSParser&) = delete;
-
-    // The draw of ADate read from the page: Ngay, NgayDate and Thu from ADate, the prizes from the page (empty
-    // where the page gave no number). Always returns a record, also one that fails validation; throws only when
-    // the extraction itself fails (out of memory). Calls from several threads run one at a time.
-    TKQXSRecord ParseHTML(std::string_view AHTML, TDateValue ADate);
-
-    // Date and weekday present, GDB and G1_1 five digits, G4_1 four, G6_1 three, G7_1 two; the first failure is
-    // logged and gives false. No other prize is checked. Never throws; takes no lock.
-    bool ValidateRecord(const TKQXSRecord& ARecord);
-
-    // The candidate text of one segment: the text after its last '>', every '+' made a blank, then trimmed of
-    // characters up to and including the space.
-    static std::string CleanNumberText(std::string_view ASegment);
-
-private:
-    std::array<std::string, kPrizeCount> ExtractNumbers(std::string_view AHTML);
-    static bool IsValidPrize(const std::string& AText, std::size_t ADigits);
-    void Log(const std::string& AMessage);
-
-    TMutex FCriticalSection; // serialises ParseHTML
+    // The record of ADate, or why the page does not give it: no table of that day, a group with a number too
+    // many or too few or of the wrong width (the group named), or two tables of that day that differ. Never throws
+    // for any page text.
+    static TPageReadResult ParseHTML(std::string_view AHTML, TDateValue ADate);
 };
 
 } // namespace morvanel

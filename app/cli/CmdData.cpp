@@ -1,6 +1,8 @@
 // The data commands: init, import, info.
 #include "app/cli/CliCommon.h"
 #include "data/CsvImport.h"
+#include "data/DrawClock.h"
+#include "data/RodaTable.h"
 #include "data/TextFormat.h"
 
 #include <fstream>
@@ -77,6 +79,25 @@ void RunInfo(const TCliContext& context)
         }
         std::cout << "Invalid rows" << (invalid > static_cast<int>(kListed) ? " (first 10)" : "") << ": " << dates
                   << '\n';
+    }
+    try {
+        const TDateValue today = VietnamToday();
+        const TRodaHealth health = InspectRoda(*context.OpenDatabase(), today);
+        if (!health.UniqueDay) {
+            std::cout << "Warning: table RODA does not keep one row per day (no unique index on Ngay); "
+                      << health.RepeatedDays << " day(s) stored more than once, each counted once\n";
+        }
+        if (!health.DaysAfter.empty()) {
+            std::string days;
+            for (const TDateValue day : health.DaysAfter) {
+                days += (days.empty() ? "" : ", ") + DateToNgayText(day);
+            }
+            std::cout << "Warning: RODA holds " << health.DaysAfter.size() << " day(s) after today ("
+                      << DateToNgayText(today) << " in Vietnam): " << days
+                      << "; a wrong date, passed over when the missing days are counted\n";
+        }
+    } catch (const std::exception& e) {
+        std::cout << "Warning: the table could not be checked: " << e.what() << '\n';
     }
     if (store->GetOriginalCount() == 0) {
         return;

@@ -1,5 +1,6 @@
 // result: a stored day's full result, the table the main window's result panel shows.
 #include "app/cli/CliCommon.h"
+#include "data/DrawCalendar.h"
 #include "stats/FullResult.h"
 
 #include <iostream>
@@ -19,6 +20,19 @@ void RunResult(const TCliContext& context, const TResultOptions& options)
     TDateValue date = 0;
     if (!TryParseNgayText(options.Date, date)) {
         throw TCliFailure{"--date: \"" + options.Date + "\" is not a date YYYY-MM-DD"};
+    }
+    const TNoDrawReason noDraw = NoDrawReasonOf(date);
+    if (noDraw != TNoDrawReason::None) {
+        // No website publishes such a day: it is shown as what it is, not as a day missing from RODA.
+        const std::string text(NoDrawText(noDraw));
+        if (options.Json) {
+            TJsonWriter json;
+            json.BeginObject().Key("Ngay").String(DateToNgayText(date)).Key("noDraw").String(text).EndObject();
+            std::cout << json.Text() << '\n';
+        } else {
+            std::cout << FormatDateDMY(date) << ": " << text << '\n';
+        }
+        return;
     }
     const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
     const auto rows = store->OptimizedRows();

@@ -67,7 +67,21 @@ struct TUpdateOptions
     std::string From;
     std::string To;
     bool Verbose = false;
+    int DeadlineSeconds = -1; // -1: 600 for a range or the missing days, none for one day
 };
+
+// Days as "dd/mm/yyyy, ..." (at most AMax, then how many more).
+std::string DayList(const std::vector<TDateValue>& ADays, std::size_t AMax = 20)
+{
+    std::string text;
+    for (std::size_t i = 0; i < ADays.size() && i < AMax; ++i) {
+        text += (i ? ", " : "") + FormatDateDMY(ADays[i]);
+    }
+    if (ADays.size() > AMax) {
+        text += " and " + std::to_string(ADays.size() - AMax) + " more";
+    }
+    return text;
+}
 
 void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
 {
@@ -94,6 +108,11 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
     auto dispatcher = std::make_shared<TQueueDispatcher>();
     TUpdaterEnvironment environment;
     environment.Directory = context.Dir();
+    // The cancel only asks; this thread must go on delivering the task's callbacks until it completes.
+    environment.CancelWait = std::chrono::milliseconds(50);
+    const int deadlineSeconds = options.DeadlineSeconds >= 0 ? options.DeadlineSeconds : single ? 0 : 600;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
+    bool deadlinePassed = false;
 
     bool completed = false;
     bool success = false;
@@ -120,10 +139,23 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
         }
         while (!completed) {
             dispatcher->WaitAndPump(std::chrono::milliseconds(100));
+            if (!completed && !deadlinePassed && deadlineSeconds > 0 && std::chrono::steady_clock::now() >= deadline) {
+                deadlinePassed = true;
+                updater.CancelUpdate();
+            }
         }
         bar.Finish();
     } // the updater writes DAVARurezav.ini as it goes
     dispatcher->Shutdown();
+    if (!report.DaysAfterToday.empty()) {
+        std::cerr << "Warning: RODA holds " << report.DaysAfterToday.size() << " day(s) after today ("
+                  << DayList(report.DaysAfterToday) << "), a wrong date; the missing days are counted from the newest "
+                  << "day not after today\n";
+    }
+    if (report.NoNetwork) {
+        std::cout << message << '\n';
+        throw TCliFailure{std::to_string(report.NotDone.size()) + " day(s) missing, none downloaded", 2};
+    }
     if (report.Sought == 0 && !success) {
         throw TCliFailure{message, 1}; // the update could not run at all
     }
@@ -134,6 +166,18 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
         for (const auto& [day, why] : report.Failed) {
             std::cout << "  " << FormatDateDMY(day) << "  " << why << '\n';
         }
+    }
+    if (!report.NotDone.empty()) {
+        std::cout << "Not done"
+                  << (deadlinePassed ? " (the deadline of " + std::to_string(deadlineSeconds) + " s passed)" : "")
+                  << ": " << DayList(report.NotDone) << '\n';
+    }
+    if (deadlinePassed) {
+        throw TCliFailure{"Deadline of " + std::to_string(deadlineSeconds) + " s passed; " +
+                              std::to_string(report.NotDone.size()) + " day(s) not done",
+                          2};
+    }
+    if (!report.Failed.empty() || !report.NotDone.empty()) {
         throw TCliFailure{"Not every day was stored", 2};
     }
     if (!success) {
@@ -224,8 +268,14 @@ void RegisterUpdateCommands(CLI::App& app, TCliContext& context)
     update->add_option("--from", updateOptions.From, "First day of a range whose missing days are updated");
     update->add_option("--to", updateOptions.To, "Last day of that range (included)");
     update->add_flag("--verbose,-v", updateOptions.Verbose, "Show the diagnostic lines on standard error");
-    update->footer("Prints \"Stored N of M days\" and the days that failed; exit code 0 when every day sought was "
-                   "stored (or none was missing), 2 when some failed, 1 when the update could not run.");
+    update
+        ->add_option("--deadline", updateOptions.DeadlineSeconds,
+                     "Cancel the update after this many seconds (default 600 for a range or the missing days; "
+                     "0: none)")
+        ->check(CLI::NonNegativeNumber);
+    update->footer("Prints \"Stored N of M days\" and the days that failed or were not done; exit code 0 when every "
+                   "day sought was stored (or none was missing), 2 when some failed, the deadline passed or no "
+                   "website answered (\"No network: nothing downloaded\"), 1 when the update could not run.");
     update->callback([&context] { RunUpdate(context, updateOptions); });
 
     static TParseOptions parseOptions;

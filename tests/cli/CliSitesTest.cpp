@@ -2,6 +2,7 @@
 // structure, run as the user runs it: a day that cannot be read is not stored and is fetched by the next run, and a
 // database that cannot be written fails the update with its reason in the log.
 
+#include "data/DrawClock.h"
 #include "tests/TestSupport.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
@@ -62,7 +63,7 @@ protected:
     // The latest published day by the real clock, as the tool sees it.
     static TDateValue Latest()
     {
-        const TDateValue now = LocalNow();
+        const TDateValue now = VietnamNow();
         return now - DateOf(now) >= (18 * 60 + 45) / 1440.0 ? DateOf(now) : DateOf(now) - 1;
     }
 

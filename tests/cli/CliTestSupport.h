@@ -48,6 +48,35 @@ inline TRun RunCli(const TTempDir& dir, const std::vector<std::string>& argument
     return {run.ExitCode, WithoutCarriageReturns(std::move(run.Out)), WithoutCarriageReturns(std::move(run.Err))};
 }
 
+// The same, with the arguments written as one line: words split at blanks, a word in single quotes kept whole
+// (a path with blanks). No shell runs: the quotes are the test's own notation.
+inline TRun RunCli(const TTempDir& dir, const std::string& line)
+{
+    std::vector<std::string> arguments;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '\'' ) {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == ' ' && !quoted) {
+            if (inWord) {
+                arguments.push_back(word);
+                word.clear();
+                inWord = false;
+            }
+        } else {
+            word.push_back(c);
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        arguments.push_back(word);
+    }
+    return RunCli(dir, arguments);
+}
+
 // A path as the UTF-8 text a user types.
 inline std::string Utf8(const std::filesystem::path& APath)
 {

@@ -1,5 +1,6 @@
 // morvanel-cli update and parse, run as the user runs them, against a loopback server and a temp dir.
 
+#include "data/DrawClock.h"
 #include "tests/TestSupport.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
@@ -48,7 +49,7 @@ TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
             res.status = 404;
         }
     });
-    const TDateValue today = Today();
+    const TDateValue today = VietnamToday();
     auto connection = MakeDatabase(dir.Path(), {PublishedDraw(today - 4)});
     {
         std::ofstream ini(dir / "DAVARurezav.ini", std::ios::binary);
@@ -59,7 +60,7 @@ TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
     }
     // Today's draw counts from 18:45; a run that straddles that minute cannot tell which it saw.
     const auto latest = [] {
-        const TDateValue now = LocalNow();
+        const TDateValue now = VietnamNow();
         return now - DateOf(now) >= (18 * 60 + 45) / 1440.0 ? DateOf(now) : DateOf(now) - 1;
     };
     const TDateValue before = latest();
@@ -92,6 +93,83 @@ TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
     const std::string ini = ReadFile(dir / "DAVARurezav.ini");
     EXPECT_NE(ini.find("MaxParallelFetches=4"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Source3=" + server.Base()), std::string::npos) << ini;
+}
+
+// Settings that point every source at ABase, with quick failures.
+void PointSourcesAt(const std::filesystem::path& ADir, const std::vector<std::string>& ABases)
+{
+    std::ofstream ini(ADir / "DAVARurezav.ini", std::ios::binary);
+    ini << "[HTTP]\nRetryCount=3\nRetryDelayMs=0\nTimeoutMs=60000\n[Sources]\n";
+    for (std::size_t i = 0; i < ABases.size(); ++i) {
+        ini << "Source" << i + 1 << "=" << ABases[i] << "\n";
+    }
+}
+
+TEST_F(CliTest, DeadlineCancelsARunAgainstAServerThatNeverAnswers)
+{
+    TTempDir dir;
+    TScriptedServer server;
+    server.CloseGate();
+    server.SetHandler([&](const TSeenRequest&, httplib::Response& res) {
+        server.WaitAtGate(); // accepts, then never answers
+        res.status = 404;
+    });
+    const TDateValue today = VietnamToday();
+    MakeDatabase(dir.Path(), {PublishedDraw(today - 40)});
+    PointSourcesAt(dir.Path(), {server.Base(), server.Base(), server.Base()});
+    const auto started = std::chrono::steady_clock::now();
+    const TRun run = RunCli(dir, "update --deadline 2 --from " + DateToNgayText(today - 30) + " --to " +
+                                     DateToNgayText(today - 21) + " --dir '" + dir.Path().string() + "'");
+    const auto took = std::chrono::steady_clock::now() - started;
+    server.OpenGate();
+    EXPECT_EQ(run.ExitCode, 2) << run.Out << run.Err;
+    EXPECT_LT(took, std::chrono::seconds(30)); // not the hour the timeouts would take
+    EXPECT_NE(run.Out.find("Update cancelled. Processed 0/10 dates"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Not done (the deadline of 2 s passed): " + FormatDateDMY(today - 30)), std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Err.find("Deadline of 2 s passed; 10 day(s) not done"), std::string::npos) << run.Err;
+}
+
+TEST_F(CliTest, NoWebsiteAnsweringEndsAtOnceAndADayAfterTodayIsReported)
+{
+    TTempDir dir;
+    int closedPort = 0;
+    {
+        TScriptedServer gone;
+        closedPort = gone.Port();
+    }
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort);
+    const TDateValue today = VietnamToday();
+    // A typo stored a day of next year: it must not stop the days before it from being sought.
+    TKQXSRecord typo = PublishedDraw(today - 10);
+    typo.NgayDate = today + 365;
+    typo.Ngay = DateToNgayText(typo.NgayDate);
+    MakeDatabase(dir.Path(), {PublishedDraw(today - 10), typo});
+    PointSourcesAt(dir.Path(), {"http://no-such-host.invalid", closed, closed});
+
+    const auto started = std::chrono::steady_clock::now();
+    const TRun run = RunCli(dir, "update --dir '" + dir.Path().string() + "'");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(run.ExitCode, 2) << run.Out << run.Err;
+    EXPECT_EQ(run.Out, "No network: nothing downloaded\n");
+    EXPECT_NE(run.Err.find("day(s) missing, none downloaded"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("RODA holds 1 day(s) after today (" + FormatDateDMY(today + 365) + ")"), std::string::npos)
+        << run.Err;
+    const std::string log = ReadFile(dir / "DAVARurezav.log");
+    EXPECT_NE(log.find("Update range: " + FormatShortDate(today - 70)), std::string::npos) << log;
+
+    const TRun info = RunCli(dir, "info --dir '" + dir.Path().string() + "'");
+    EXPECT_NE(info.Out.find("RODA holds 1 day(s) after today"), std::string::npos) << info.Out;
+}
+
+TEST_F(CliTest, ResultOfADayWithoutADrawSaysSo)
+{
+    TTempDir dir;
+    MakeDatabase(dir.Path(), {PublishedDraw(EncodeDate(2024, 2, 1))});
+    // Tết 2024: the lunar new year fell on 10/02/2024.
+    const TRun run = RunCli(dir, "result --date 2024-02-10 --dir '" + dir.Path().string() + "'");
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "10/02/2024: Không quay (Tết)\n");
 }
 
 TEST_F(CliTest, UpdateNeverCreatesADatabase)

@@ -1,5 +1,6 @@
 #include "data/CsvImport.h"
 #include "data/KQXSMemoryManager_u.h"
+#include "data/RodaTable.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,83 @@ TEST(CsvImport, FileAboveFiftyMegabytesIsRefusedWholeNamingTheLine)
     TKQXSMemoryManager store(db);
     store.LoadFromDatabase();
     EXPECT_EQ(store.GetOriginalCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+const std::string kOtherTail = ",11111,70007,36045,86266,43245,86597,96907,64259,29128,34418,4798,2538,4545,1644,7342,"
+                               "9223,8696,4083,6273,1176,694,453,477,09,03,58,67";
+
+TEST(CsvImport, DayAfterTodayAndDayGivenTwiceWithOtherNumbersAreRefusedNamingTheLines)
+{
+    TTempDir dir;
+    auto db = TDBConnection::CreateNew(dir / "RODA.db");
+    std::stringstream csv;
+    csv << ExpectedCsvHeader() << "\n"
+        << "2024-01-01" << kGoodTail << "\n"  // line 2: given again on line 5 with other numbers
+        << "2024-01-02" << kGoodTail << "\n"  // line 3: given again on line 6 with the same numbers
+        << "2042-01-01" << kGoodTail << "\n"  // line 4: a typo for 2024, after today
+        << "2024-01-01" << kOtherTail << "\n" // line 5
+        << "2024-01-02" << kGoodTail << "\n"; // line 6
+    const TImportReport report = ImportCsv(*db, csv, {}, EncodeDate(2024, 6, 1));
+    EXPECT_EQ(report.Imported, 1);
+    ASSERT_EQ(report.Refused.size(), 3u);
+    EXPECT_EQ(report.Refused[0].Line, 2);
+    EXPECT_EQ(report.Refused[0].Reason, "Ngay 2024-01-01 is also on line 5 with other numbers");
+    EXPECT_EQ(report.Refused[1].Line, 4);
+    EXPECT_EQ(report.Refused[1].Reason, "Ngay 2042-01-01 is after today (2024-06-01)");
+    EXPECT_EQ(report.Refused[2].Line, 5);
+    EXPECT_EQ(report.Refused[2].Reason, "Ngay 2024-01-01 is also on line 2 with other numbers");
+
+    TKQXSMemoryManager store(db);
+    store.LoadFromDatabase();
+    ASSERT_EQ(store.GetOriginalCount(), 1);
+    EXPECT_EQ(store.GetOriginalRecord(0).Ngay, "2024-01-02");
+}
+
+TEST(CsvImport, TableWithoutAUniqueDayIsReportedCountedOncePerDayAndUpdatedInPlace)
+{
+    TTempDir dir;
+    auto db = TDBConnection::CreateNew(dir / "RODA.db");
+    // What another program may make: the same columns, no unique day, a day stored twice and one after today.
+    db->Use([](SQLite::Database& d) {
+        d.exec("DROP TABLE RODA");
+        std::string sql = CreateTableSql();
+        sql.replace(sql.find(" NOT NULL UNIQUE"), std::string(" NOT NULL UNIQUE").size(), "");
+        d.exec(sql);
+    });
+    InsertRecords(*db, {MakeRecord(EncodeDate(2024, 1, 1), '5'), MakeRecord(EncodeDate(2042, 1, 1), '6')});
+    db->Use([&](SQLite::Database& d) {
+        for (int copy = 0; copy < 2; ++copy) {
+            SQLite::Statement insert(d, "INSERT INTO RODA (Ngay, Thu, GDB) VALUES ('2024-01-02', 'T3', '99999')");
+            insert.exec();
+        }
+    });
+
+    TRodaHealth health = InspectRoda(*db, EncodeDate(2024, 6, 1));
+    EXPECT_FALSE(health.UniqueDay);
+    EXPECT_EQ(health.RepeatedDays, 1);
+    EXPECT_EQ(health.DaysAfter, std::vector<TDateValue>{EncodeDate(2042, 1, 1)});
+
+    TKQXSMemoryManager before(db);
+    before.LoadFromDatabase();
+    EXPECT_EQ(before.GetOriginalCount(), 3); // 2024-01-01, 2024-01-02 once, 2042-01-01
+
+    std::stringstream csv;
+    csv << ExpectedCsvHeader() << "\n2024-01-02" << kGoodTail << "\n";
+    EXPECT_EQ(ImportCsv(*db, csv, {}, EncodeDate(2024, 6, 1)).Imported, 1);
+    // Both copies now hold the imported numbers, and no third row was added.
+    const int rows = db->Use([](SQLite::Database& d) {
+        return d.execAndGet("SELECT COUNT(*) FROM RODA WHERE Ngay = '2024-01-02' AND GDB = '81381'").getInt();
+    });
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(InspectRoda(*db, EncodeDate(2024, 6, 1)).RepeatedDays, 1);
+
+    // The program's own table keeps one row per day.
+    TTempDir own;
+    EXPECT_TRUE(InspectRoda(*TDBConnection::CreateNew(own / "RODA.db"), EncodeDate(2024, 6, 1)).UniqueDay);
 }
 
 } // namespace

@@ -160,6 +160,14 @@ TEST(DataFolder, HalfMadeFileOfAnInterruptedStartIsReplacedByACompleteOne)
     EXPECT_TRUE(EnsureDatabase(folder, csv));
     EXPECT_EQ(CountRows(folder / "RODA.db"), 2);
     EXPECT_EQ(Names(folder), std::vector<std::string>{"RODA.db"});
+
+    // Pieces found once RODA.db exists go too; a young one may belong to a start under way and stays.
+    WriteText(folder / "RODA.db.00000000000000aa.partial", "old");
+    fs::last_write_time(folder / "RODA.db.00000000000000aa.partial",
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    WriteText(folder / "RODA.db.00000000000000bb.partial", "young");
+    EXPECT_FALSE(EnsureDatabase(folder, csv));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"RODA.db", "RODA.db.00000000000000bb.partial"}));
 }
 
 TEST(DataFolder, BadFolderOrBundledHistoryIsNamedAndLeavesNoRodaDb)

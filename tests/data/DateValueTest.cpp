@@ -48,9 +48,16 @@ TEST(DateValue, IsDigitTextAcceptsOnlyOneToTenAsciiDigits)
         const char* text;
         bool expected;
     } cases[] = {
-        {"", false},          {"7", true},           {"00123", true},         {"1234567890", true},
-        {"12345678901", false}, {"12 34", false},    {"12a4", false},         {"-123", false},
-        {"\xEF\xBC\x91", false} /* full-width 1 */, {"\xD9\xA3", false} /* Arabic-Indic 3 */,
+        {"", false},
+        {"7", true},
+        {"00123", true},
+        {"1234567890", true},
+        {"12345678901", false},
+        {"12 34", false},
+        {"12a4", false},
+        {"-123", false},
+        {"\xEF\xBC\x91", false} /* full-width 1 */,
+        {"\xD9\xA3", false} /* Arabic-Indic 3 */,
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -126,14 +133,4 @@ TEST(DateValue, GroupedAndShownFormsUseTheLocaleSeparators)
     EXPECT_EQ(FormatDateDMY(EncodeDate(2026, 8, 22)), "22-08-2026");
     EXPECT_EQ(FormatFixed(40.0, 1), "40,0");
     FormatSettings() = saved;
-}
-
-TEST(RodaTable, UpsertTextNamesEveryColumnInPrizeOrder)
-{
-    EXPECT_EQ(UpsertSql(),
-              "INSERT OR REPLACE INTO RODA (Ngay, Thu, GDB, G1_1, G2_1, G2_2, G3_1, G3_2, G3_3, G3_4, G3_5, G3_6, "
-              "G4_1, G4_2, G4_3, G4_4, G5_1, G5_2, G5_3, G5_4, G5_5, G5_6, G6_1, G6_2, G6_3, G7_1, G7_2, G7_3, G7_4) "
-              "VALUES (:Ngay, :Thu, :GDB, :G1_1, :G2_1, :G2_2, :G3_1, :G3_2, :G3_3, :G3_4, :G3_5, :G3_6, :G4_1, "
-              ":G4_2, :G4_3, :G4_4, :G5_1, :G5_2, :G5_3, :G5_4, :G5_5, :G5_6, :G6_1, :G6_2, :G6_3, :G7_1, :G7_2, "
-              ":G7_3, :G7_4)");
 }

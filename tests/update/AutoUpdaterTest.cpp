@@ -1,11 +1,11 @@
 // The update orchestrator end to end: a real RODA.db in a temp dir, a real HTTP server on 127.0.0.1, the queue
 // dispatcher pumped by the test thread (which plays the user-interface thread), and a fake clock.
 
+#include "tests/TestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "update/DebugChannel.h"
 #include "update/Dispatcher.h"
 #include "update/KQXSAutoUpdater_u.h"
-#include "tests/TestSupport.h"
-#include "tests/update/UpdateTestSupport.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
@@ -233,7 +233,7 @@ TEST_F(AutoUpdaterTest, MissingDaysAreFetchedInBatchesAndStored)
     }
 }
 
-TEST_F(AutoUpdaterTest, RunningUpdateIgnoresOtherRequestsAndCancelsBetweenBatches)
+TEST_F(AutoUpdaterTest, RunningUpdateIgnoresOtherRequestsAndCancelBreaksOffTheDownloads)
 {
     WriteSettings("[Performance]\nMaxParallelFetches=4\n");
     TTempDir dbDir;
@@ -245,8 +245,8 @@ TEST_F(AutoUpdaterTest, RunningUpdateIgnoresOtherRequestsAndCancelsBetweenBatche
         res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
     });
     const TDateValue first = FToday - 20;
-    updater->UpdateDateRange(first, first + 11); // 12 days: three batches of 4
-    ASSERT_TRUE(PumpUntil([&] { return FServer.SeenCount() > 0; }));
+    updater->UpdateDateRange(first, first + 11); // 12 days, 4 at a time
+    ASSERT_TRUE(PumpUntil([&] { return FServer.SeenCount() == 4; }));
     ASSERT_TRUE(updater->IsUpdateRunning());
 
     updater->UpdateSingleDate(FToday);
@@ -258,26 +258,24 @@ TEST_F(AutoUpdaterTest, RunningUpdateIgnoresOtherRequestsAndCancelsBetweenBatche
     EXPECT_TRUE(updater->IsUpdateRunning());
     EXPECT_TRUE(FCompletions.empty());
 
-    updater->CancelUpdate(); // the day in flight holds the task past the short wait
+    // The cancel does not wait for the hanging answers: the downloads under way are broken off.
+    updater->CancelUpdate();
     EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Cancelling update operation..."));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Warning: Task did not complete within timeout"));
-    FServer.OpenGate();
     ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+    FServer.OpenGate();
     ASSERT_EQ(FCompletions.size(), 1u);
-    const TCompletion done = FCompletions[0];
-    EXPECT_FALSE(done.Success);
-    EXPECT_GE(done.Count, 1);
-    EXPECT_LE(done.Count, 4);
-    EXPECT_EQ(done.Message, "Update cancelled. Processed " + std::to_string(done.Count) + "/12 dates");
-    // Only days of the first batch were asked for, and each counted day was stored.
-    std::set<TDateValue> days;
+    EXPECT_EQ(FCompletions[0], (TCompletion{false, 0, "Update cancelled. Processed 0/12 dates"}));
+    const TUpdateReport report = updater->LastReport();
+    EXPECT_EQ(report.Sought, 12);
+    EXPECT_EQ(report.NotDone.size(), 12u);
+    EXPECT_TRUE(report.Failed.empty());
+    // Only the first four days were asked for, all at the same time.
+    EXPECT_EQ(FServer.MaxInFlight(), 4);
     for (const TSeenRequest& r : FServer.Seen()) {
-        days.insert(r.Date);
         EXPECT_LT(r.Date, first + 4);
     }
-    EXPECT_EQ(static_cast<int>(days.size()), done.Count);
     EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
-              done.Count);
+              0);
     EXPECT_FALSE(updater->IsUpdateRunning());
 
     // The cancellation lived only until that completion: the next update runs to its end.
@@ -370,9 +368,9 @@ TEST_F(AutoUpdaterTest, TaskOutlivingDestructionFindsNothingFreedAndDeliversNoth
     FDispatcher->Pump();
     EXPECT_TRUE(FCompletions.empty());
     EXPECT_EQ(FProgress.size(), 1u); // "Starting update..." only, delivered before the destruction
-    // The task still stored its day, through the writer it kept alive.
+    // The destruction's cancel broke the download off: the day was not stored, and nothing was delivered.
     EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
-              1);
+              0);
     EXPECT_TRUE(FTrace.Contains("[TKQXSDao] TKQXSDao destroyed"));
 }
 
@@ -455,6 +453,76 @@ TEST_F(AutoUpdaterTest, SettingsAreReadLeniently)
         EXPECT_EQ(updater.Fetcher().TimeoutMs(), c.Timeout);
         EXPECT_EQ(updater.Fetcher().RetryCount(), c.Retries);
         EXPECT_EQ(updater.Fetcher().RetryDelayMs(), c.Delay);
+    }
+}
+
+// UTF-16 of an ASCII text, with its byte-order mark.
+std::string Utf16(const std::string& AText, bool ABigEndian)
+{
+    std::string out = ABigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE");
+    for (const char c : AText) {
+        out += ABigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return out;
+}
+
+TEST_F(AutoUpdaterTest, SettingsFileThatIsNotUtf8IsNeverWrittenOverAndUtf16IsReadInItsOwnForm)
+{
+    const std::string text = "; mine\r\n[AutoUpdate]\r\nHour=20\r\n[Mine]\r\nKey=kept\r\n";
+    struct TCase
+    {
+        const char* Name;
+        std::string Bytes;
+        bool Read;           // Hour=20 is taken
+        const char* Why;     // in SettingsProblem when not read
+        bool Utf16BigEndian; // when read as UTF-16: the form it is written back in
+    };
+    const TCase cases[] = {
+        {"UTF-16 little-endian with BOM", Utf16(text, false), true, "", false},
+        {"UTF-16 big-endian with BOM", Utf16(text, true), true, "", true},
+        {"UTF-16 with half a surrogate pair", Utf16(text, false) + std::string("\x3D\xD8", 2), false,
+         "broken surrogate pair", false},
+        {"a NUL byte", text + std::string("\0x", 2), false, "a NUL byte at offset", false},
+        {"Latin-1, not UTF-8", text + "Ghi ch\xFA\r\n", false, "not UTF-8 text (byte 250", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const auto file = dir / "DAVARurezav.ini";
+        {
+            std::ofstream ini(file, std::ios::binary);
+            ini << c.Bytes;
+        }
+        TUpdaterEnvironment env;
+        env.Directory = dir.Path();
+        env.Clock = [] { return 0.0; };
+        {
+            TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+            EXPECT_EQ(updater.AutoUpdateHour(), c.Read ? 20 : 18);
+            if (c.Read) {
+                EXPECT_EQ(updater.SettingsProblem(), "");
+            } else {
+                EXPECT_NE(updater.SettingsProblem().find(file.string()), std::string::npos);
+                EXPECT_NE(updater.SettingsProblem().find(c.Why), std::string::npos) << updater.SettingsProblem();
+            }
+            updater.SetAutoUpdateMinute(30);
+        } // saves
+        const std::string after = ReadFile(file);
+        if (!c.Read) {
+            EXPECT_EQ(after, c.Bytes); // not a byte changed
+            EXPECT_NE(ReadFile(dir / "DAVARurezav.log").find("left as it is"), std::string::npos);
+            continue;
+        }
+        // Written back as UTF-16 of the same byte order, the player's lines kept and the new value in.
+        ASSERT_GE(after.size(), 2u);
+        EXPECT_EQ(after.substr(0, 2), c.Utf16BigEndian ? "\xFE\xFF" : "\xFF\xFE");
+        std::string narrow;
+        for (std::size_t i = 2; i + 1 < after.size(); i += 2) {
+            narrow += c.Utf16BigEndian ? after[i + 1] : after[i];
+        }
+        for (const char* kept : {"; mine", "[Mine]", "Key=kept", "Hour=20", "Minute=30"}) {
+            EXPECT_NE(narrow.find(kept), std::string::npos) << kept << " in " << narrow;
+        }
     }
 }
 

@@ -1,9 +1,9 @@
 // The queued writer on a real RODA.db in a temp dir.
 
-#include "update/DebugChannel.h"
-#include "update/KQXSDao.h"
 #include "tests/TestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
+#include "update/DebugChannel.h"
+#include "update/KQXSDao.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
@@ -99,42 +99,6 @@ TEST_F(DaoTest, DestructionWithRecordsQueuedWritesThem)
     EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Writer thread stopped"));
 }
 
-TEST_F(DaoTest, LastUpdateDateFallsBackToDefaultOnEveryKindOfBadText)
-{
-    struct TCase
-    {
-        const char* Stored; // nullptr: empty table
-        TDateValue Expected;
-        const char* Trace;
-    };
-    const TDateValue fallback = EncodeDate(2005, 1, 1);
-    const TCase cases[] = {
-        {nullptr, fallback, "[TKQXSDao] No previous data found, using default start date"},
-        {"2024-03-02", EncodeDate(2024, 3, 2), "[TKQXSDao] Last update date found: 02/03/2024"},
-        {" 2024-03-02\t", EncodeDate(2024, 3, 2), "[TKQXSDao] Last update date found: 02/03/2024"},
-        {"2024-03", fallback, "[TKQXSDao] Invalid date format in database: 2024-03"},
-        {"2024-xx-01", fallback,
-         "[TKQXSDao] Error parsing last date \"2024-xx-01\": 'xx' is not a valid integer value"},
-        {"2024-02-30", fallback, "[TKQXSDao] Error parsing last date \"2024-02-30\": Invalid argument to date encode"},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Stored ? c.Stored : "(empty table)");
-        TTempDir dir;
-        auto connection = MakeDatabase(dir.Path(), {});
-        if (c.Stored) {
-            connection->Use([&](SQLite::Database& db) {
-                SQLite::Statement insert(db, "INSERT INTO RODA (Ngay) VALUES (:Ngay)");
-                insert.bind(":Ngay", c.Stored);
-                insert.exec();
-            });
-        }
-        FTrace.Clear();
-        TKQXSDao dao(connection);
-        EXPECT_EQ(dao.GetLastUpdateDate(), c.Expected);
-        EXPECT_TRUE(FTrace.Contains(c.Trace));
-    }
-}
-
 TEST_F(DaoTest, UnreadableOrIncompleteRowsAreNeitherNewestNorComplete)
 {
     const TDateValue day = EncodeDate(2024, 3, 2);
@@ -147,7 +111,6 @@ TEST_F(DaoTest, UnreadableOrIncompleteRowsAreNeitherNewestNorComplete)
     auto connection = MakeDatabase(FDir.Path(), {MakeRecord(day), shortPrize, empty});
     connection->Use([](SQLite::Database& db) { db.exec("INSERT INTO RODA (Ngay) VALUES ('abc')"); });
     TKQXSDao dao(connection);
-    EXPECT_EQ(dao.GetLastUpdateDate(), day + 3);
     EXPECT_EQ(dao.GetLastCompleteDate(), day);
     EXPECT_EQ(dao.GetMissingDates(day - 1, day + 3), (std::vector<TDateValue>{day - 1, day + 1, day + 2, day + 3}));
 }
@@ -168,8 +131,8 @@ TEST_F(DaoTest, MissingDatesAreTheDaysWithoutARowInOrder)
 TEST_F(DaoTest, WithoutAConnectionReadsGiveDefaultsAndBatchesAreDropped)
 {
     TKQXSDao dao(nullptr);
-    EXPECT_EQ(dao.GetLastUpdateDate(), EncodeDate(2005, 1, 1));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Error querying last update date: Database not connected"));
+    EXPECT_EQ(dao.GetLastCompleteDate(), 0);
+    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Error querying last complete day: Database not connected"));
     EXPECT_TRUE(dao.GetMissingDates(FDay, FDay + 3).empty());
     EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Error querying existing dates: Database not connected"));
     EXPECT_TRUE(dao.QueueRecord(MakeRecord(FDay)));

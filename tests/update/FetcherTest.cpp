@@ -1,9 +1,9 @@
 // The page fetcher against a real HTTP server on 127.0.0.1.
 
-#include "update/DebugChannel.h"
-#include "update/KQXSFetcher.h"
 #include "tests/TestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
+#include "update/DebugChannel.h"
+#include "update/KQXSFetcher.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -48,14 +48,14 @@ protected:
         FFetcher.SetRetryDelayMs(10);
     }
 
+    // The reason of the last source tried, when no source gave the day.
     std::string FetchError()
     {
-        try {
-            FFetcher.FetchKQXSHTML(FDay);
-        } catch (const TFetchError& e) {
-            return e.what();
+        const TFetchedRecord r = FFetcher.FetchRecord(FDay);
+        if (r.Ok) {
+            return "<no error>";
         }
-        return "<no error>";
+        return r.Reasons.empty() ? std::string() : r.Reasons.back();
     }
 
     TDebugRecorder FTrace;
@@ -72,10 +72,15 @@ TEST_F(FetcherTest, FiveHundredThreeTimesFallsOverToSourceTwo)
         if (r.Source == 1) {
             res.status = 500;
         } else {
-            res.set_content(FPage, "text/html; charset=utf-8");
+            res.set_content(test::MakeSourcePage(r.Source, MakeRecord(FDay, '7')), "text/html; charset=utf-8");
         }
     });
-    EXPECT_EQ(FFetcher.FetchKQXSHTML(FDay), FPage);
+    const TFetchedRecord fetched = FFetcher.FetchRecord(FDay);
+    EXPECT_TRUE(fetched.Ok);
+    EXPECT_EQ(fetched.Source, 2);
+    EXPECT_EQ(fetched.Reasons,
+              (std::vector<std::string>{
+                  "source 1: Download failed after 3 attempts. Last error: HTTP 500: Internal Server Error"}));
 
     const auto seen = FServer.Seen();
     ASSERT_EQ(seen.size(), 4u);
@@ -89,9 +94,7 @@ TEST_F(FetcherTest, FiveHundredThreeTimesFallsOverToSourceTwo)
     EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Waiting 10 ms before retry..."), 2);
     EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] Trying source 1: " + FServer.Base() +
                                 "/tra-cuu-ket-qua-xo-so.html?mien=2&thu=0&ngay=%d&thang=%d&nam=%d"));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] Source 1 failed: Download failed after 3 attempts. Last error: "
-                                "HTTP 500: Internal Server Error"));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] Successfully fetched from source 2"));
+    EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] Source 2 gave the whole day 05/01/2024"));
 
     // The three request headers, and both encodings announced.
     const httplib::Headers& h = seen[0].Headers;
@@ -130,10 +133,11 @@ TEST_F(FetcherTest, PageMustBeLongerThanOneThousandCharacters)
         FTrace.Clear();
         FServer.SetHandler([&](const TSeenRequest&, httplib::Response& res) { res.set_content(c.Body, "text/html"); });
         if (c.Accepted) {
-            EXPECT_EQ(FFetcher.FetchKQXSHTML(FDay), c.Body);
+            // Downloaded, then refused by the page reader, not by its size.
+            EXPECT_EQ(FetchError().find("Response too small"), std::string::npos);
         } else {
-            EXPECT_EQ(FetchError(), "All 3 sources failed. Last error: Download failed after 1 attempts. Last error: "
-                                    "Response too small: 1000 bytes");
+            EXPECT_EQ(FetchError(),
+                      "source 3: Download failed after 1 attempts. Last error: Response too small: 1000 bytes");
         }
         EXPECT_TRUE(FTrace.Contains(c.Note));
     }
@@ -150,7 +154,9 @@ TEST_F(FetcherTest, GzipAndDeflateBodiesAreDecoded)
             // Not a text type, so that the server does not compress it a second time.
             res.set_content(encoded, "application/octet-stream");
         });
-        EXPECT_EQ(FFetcher.FetchKQXSHTML(FDay), FPage);
+        const TFetchedRecord fetched = FFetcher.FetchRecord(FDay);
+        EXPECT_TRUE(fetched.Ok);
+        EXPECT_EQ(fetched.Record.G7_4, MakeRecord(FDay, '7').G7_4);
     }
 }
 
@@ -163,16 +169,15 @@ TEST_F(FetcherTest, BrokenBodiesFailAsNetworkErrorsOrAreDecodedLeniently)
         res.set_content(std::string(5000, 'x'), "application/octet-stream");
     });
     const std::string error = FetchError();
-    EXPECT_EQ(error.rfind("All 3 sources failed. Last error: Download failed after 1 attempts. Last error: ", 0), 0u)
-        << error;
+    EXPECT_EQ(error.rfind("source 3: Download failed after 1 attempts. Last error: ", 0), 0u) << error;
     EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Network error (attempt 1): "), 3);
 
     // Invalid UTF-8 is replaced, not refused: 1001 bytes of which none is valid still make 1001 characters.
     FServer.SetHandler(
         [&](const TSeenRequest&, httplib::Response& res) { res.set_content(std::string(1001, '\xFF'), "text/html"); });
-    const std::string text = FFetcher.FetchKQXSHTML(FDay);
-    EXPECT_EQ(text.size(), 1001u * 3);
-    EXPECT_EQ(text.substr(0, 3), "\xEF\xBF\xBD");
+    FTrace.Clear();
+    FetchError();
+    EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Download successful, size: 1001 bytes"), 3);
 }
 
 TEST_F(FetcherTest, LastErrorIsThatOfTheLastAttempt)
@@ -204,8 +209,7 @@ TEST_F(FetcherTest, RefusedConnectionFailsEverySource)
     }
     FFetcher.SetRetryCount(2);
     const std::string error = FetchError();
-    EXPECT_EQ(error.rfind("All 3 sources failed. Last error: Download failed after 2 attempts. Last error: ", 0), 0u)
-        << error;
+    EXPECT_EQ(error.rfind("source 3: Download failed after 2 attempts. Last error: ", 0), 0u) << error;
     EXPECT_NE(error.find("onnect"), std::string::npos) << error;
     EXPECT_EQ(FTrace.Count("Network error (attempt 2): "), 3);
 }
@@ -227,8 +231,7 @@ TEST_F(FetcherTest, ResponseSlowerThanTheTimeoutFails)
 
 TEST_F(FetcherTest, NotFoundEverywhereNestsTheMessagesAndNamesEachSourcesDay)
 {
-    EXPECT_EQ(FetchError(),
-              "All 3 sources failed. Last error: Download failed after 3 attempts. Last error: HTTP 404: Not Found");
+    EXPECT_EQ(FetchError(), "source 3: Download failed after 3 attempts. Last error: HTTP 404: Not Found");
     const auto seen = FServer.Seen();
     ASSERT_EQ(seen.size(), 9u);
     EXPECT_EQ(seen[0].Params.find("ngay")->second, "5");
@@ -250,12 +253,10 @@ TEST_F(FetcherTest, RetryCountAndPauseEdges)
         const char* Error;
     };
     const TCase cases[] = {
-        {0, 10, 0, 0, "All 3 sources failed. Last error: Download failed after 0 attempts. Last error: "},
-        {1, 10, 3, 0,
-         "All 3 sources failed. Last error: Download failed after 1 attempts. Last error: HTTP 404: Not Found"},
+        {0, 10, 0, 0, "source 3: Download failed after 0 attempts. Last error: "},
+        {1, 10, 3, 0, "source 3: Download failed after 1 attempts. Last error: HTTP 404: Not Found"},
         // A negative pause counts as 0 instead of hanging.
-        {2, -5, 6, 3,
-         "All 3 sources failed. Last error: Download failed after 2 attempts. Last error: HTTP 404: Not Found"},
+        {2, -5, 6, 3, "source 3: Download failed after 2 attempts. Last error: HTTP 404: Not Found"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.RetryCount);
@@ -275,22 +276,24 @@ TEST_F(FetcherTest, RetryCountAndPauseEdges)
     }
 }
 
-TEST_F(FetcherTest, CallsFromSeveralThreadsRunOneAtATime)
+TEST_F(FetcherTest, CallsAtTheSameTimeKeepToTheLimitPerWebsite)
 {
+    // Source 1 fails once per day, so the calls also meet while retrying and falling over.
     FServer.SetHandler([&](const TSeenRequest& r, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
         if (r.Source == 1) {
             res.status = 503;
         } else {
-            res.set_content(FPage, "text/html");
+            res.set_content(test::MakeSourcePage(r.Source, MakeRecord(FDay, '7')), "text/html");
         }
     });
-    FFetcher.SetRetryCount(2);
+    FFetcher.SetRetryCount(1);
+    FFetcher.SetMaxPerHost(3);
     std::vector<std::thread> threads;
     std::atomic<int> fetched{0};
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&, t] {
-            if (FFetcher.FetchKQXSHTML(FDay + t) == FPage) {
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            if (FFetcher.FetchRecord(FDay).Ok) {
                 ++fetched;
             }
         });
@@ -298,9 +301,70 @@ TEST_F(FetcherTest, CallsFromSeveralThreadsRunOneAtATime)
     for (auto& t : threads) {
         t.join();
     }
-    EXPECT_EQ(fetched, 4);
-    EXPECT_EQ(FServer.MaxInFlight(), 1);
-    EXPECT_EQ(FServer.SeenCount(), 4 * 3);
+    EXPECT_EQ(fetched, 8);
+    EXPECT_EQ(FServer.MaxInFlight(), 3);
+    EXPECT_EQ(FServer.SeenCount(), 8 * 2);
+}
+
+TEST_F(FetcherTest, RedirectsAreFollowedWithinTheWebsiteOnly)
+{
+    TScriptedServer other;
+    other.SetHandler([&](const TSeenRequest&, httplib::Response& res) { res.set_content(FPage, "text/html"); });
+    struct TCase
+    {
+        const char* Name;
+        int Hops;          // redirects before the page, on the same website
+        bool ToOtherHost;  // the first redirect goes to another website instead
+        const char* Error; // nullptr: the page is read
+    };
+    const TCase cases[] = {
+        {"one hop", 1, false, nullptr},
+        {"five hops", 5, false, nullptr},
+        {"six hops", 6, false, "more than 5 redirects"},
+        {"another website", 1, true, "redirected to another host (localhost:"},
+    };
+    FFetcher.SetRetryCount(1);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FServer.SetHandler([&](const TSeenRequest& r, httplib::Response& res) {
+            const int hop = r.Path.rfind("/hop", 0) == 0 ? std::stoi(r.Path.substr(4)) : 0;
+            if (hop < c.Hops) {
+                res.status = 302;
+                res.set_header("Location", c.ToOtherHost ? "http://localhost:" + std::to_string(other.Port()) + "/"
+                                                         : "/hop" + std::to_string(hop + 1));
+            } else {
+                res.set_content(FPage, "text/html");
+            }
+        });
+        const TFetchedRecord fetched = FFetcher.FetchRecord(FDay);
+        if (c.Error) {
+            EXPECT_FALSE(fetched.Ok);
+            ASSERT_FALSE(fetched.Reasons.empty());
+            EXPECT_NE(fetched.Reasons.front().find(c.Error), std::string::npos) << fetched.Reasons.front();
+        } else {
+            EXPECT_TRUE(fetched.Ok) << (fetched.Reasons.empty() ? "" : fetched.Reasons.front());
+            EXPECT_EQ(fetched.Source, 1);
+        }
+    }
+    EXPECT_EQ(other.SeenCount(), 0);
+}
+
+TEST_F(FetcherTest, ProbeTellsWhetherAnyWebsiteAnswers)
+{
+    int closedPort = 0;
+    {
+        TScriptedServer gone;
+        closedPort = gone.Port();
+    }
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort);
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
+        FFetcher.SetSourceBase(i, i == 0 ? "http://no-such-host.invalid" : closed);
+    }
+    EXPECT_FALSE(FFetcher.AnySourceAnswers(std::chrono::milliseconds(1000)));
+    // One website that answers, even with nothing but errors, is enough.
+    FFetcher.SetSourceBase(2, FServer.Base());
+    EXPECT_TRUE(FFetcher.AnySourceAnswers(std::chrono::milliseconds(1000)));
+    EXPECT_EQ(FServer.SeenCount(), 0); // a connection, not a request
 }
 
 } // namespace

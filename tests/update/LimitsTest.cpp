@@ -1,9 +1,9 @@
 // Size limits on the updater's own files: a settings file too large to be worth reading, and a log that has
 // grown too large.
 
+#include "tests/TestSupport.h"
 #include "update/Dispatcher.h"
 #include "update/KQXSAutoUpdater_u.h"
-#include "tests/TestSupport.h"
 #include "update/UpdaterFiles.h"
 
 #include <gtest/gtest.h>

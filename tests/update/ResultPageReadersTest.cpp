@@ -1,6 +1,7 @@
 // The three websites' page readers on small pages in each website's structure, each named for what it shows.
 
 #include "update/ResultPageReaders.h"
+#include "tests/update/UpdateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,7 @@ TEST(ResultPageReadersTest, EachReaderGivesTheRequestedDayOrSaysWhyNot)
         {1, "site1-three-days-newest-first.html", 19, nullptr,
          "dates on page 22/08/2026, 21/08/2026, 20/08/2026, asked 19/08/2026"},
         {1, "site1-one-day-with-entities.html", 23, nullptr, "date on page 22/08/2026, asked 23/08/2026"},
-        // One number short in G2 shifts every later number into the group before its own.
-        {1, "site1-second-prize-row-short.html", 22, nullptr, "G3 number 6 \"7740\" has 4 digits, expected 5"},
+        {1, "site1-second-prize-row-short.html", 22, nullptr, "G2 has 1 number, expected 2"},
         {2, "site2-one-day-with-entities.html", 22, &kDay22, ""},
         {2, "site2-three-days-newest-first.html", 21, &kDay21, ""},
         {2, "site2-three-days-newest-first.html", 23, nullptr,
@@ -71,7 +71,8 @@ TEST(ResultPageReadersTest, EachReaderGivesTheRequestedDayOrSaysWhyNot)
         // The first reader still reads the older single-table pages, and refuses those that were never whole.
         {1, "page-complete.html", 22, &kDay22, ""},
         {1, "page-no-end-marker.html", 22, &kDay22, ""},
-        {1, "page-40-closing-divs.html", 22, &kDay22, ""},
+        // Numbers past the 27th are a fault of the page, not something to leave unread.
+        {1, "page-40-closing-divs.html", 22, nullptr, "G7 has 17 numbers, expected 4"},
         // The special prize's cell may carry further attributes.
         {1, "page-no-start-marker.html", 22, &kDay22, ""},
         {1, "site2-one-day-with-entities.html", 22, nullptr, "no special prize cell on the page"},
@@ -96,6 +97,86 @@ TEST(ResultPageReadersTest, EachReaderGivesTheRequestedDayOrSaysWhyNot)
             EXPECT_FALSE(read.Ok);
             EXPECT_EQ(read.Reason, c.Reason);
             EXPECT_EQ(PrizesOf(read.Record), std::vector<std::string>(27));
+        }
+    }
+}
+
+// How one number is written in each website's page, so that a change can be made the same way in all three.
+std::string NumberText(int ASource, int AGroup, int AItem, const std::string& AValue)
+{
+    static const char* kIds[] = {"DB", "1", "2", "3", "4", "5", "6", "7"};
+    if (ASource == 1) {
+        return "<div>" + AValue + "</div>";
+    }
+    if (ASource == 2) {
+        return std::string("<span id=mb_prize_") + kIds[AGroup] + "_item" + std::to_string(AItem) + ">" + AValue +
+               "</span> ";
+    }
+    return AValue;
+}
+
+std::string Replaced(std::string APage, const std::string& AFrom, const std::string& ATo)
+{
+    const std::size_t at = APage.find(AFrom);
+    EXPECT_NE(at, std::string::npos) << AFrom;
+    return at == std::string::npos ? APage : APage.replace(at, AFrom.size(), ATo);
+}
+
+TEST(ResultPageReadersTest, NoReaderStoresAPageWithANumberTooManyOrTooFewOrTwoTablesOfTheDay)
+{
+    const TDateValue day = EncodeDate(2024, 1, 5);
+    TKQXSRecord record = test::MakeRecord(day, '3');
+    record.G7_1 = "71";
+    record.G7_2 = "72";
+    record.G7_3 = "73";
+    record.G7_4 = "74";
+    record.G3_3 = "31313";
+    enum class TChange { None, ExtraG7First, ExtraG7Last, MissingG3, DoubledSame, DoubledDifferent };
+    const auto changed = [&](int source, TChange change) {
+        const std::string page = test::MakeSourcePage(source, record);
+        const std::string first = NumberText(source, 7, 0, "71");
+        const std::string last = NumberText(source, 7, 3, "74");
+        const std::string extra = NumberText(source, 7, 9, "55");
+        const std::string sep = source == 3 ? " " : "";
+        const std::size_t bodyBegin = page.find("<body>") + 6;
+        const std::string body = page.substr(bodyBegin, page.find("</body>") - bodyBegin);
+        switch (change) {
+        case TChange::None:
+            return page;
+        case TChange::ExtraG7First:
+            return Replaced(page, first, extra + sep + first);
+        case TChange::ExtraG7Last:
+            return Replaced(page, last, last + sep + extra);
+        case TChange::MissingG3:
+            return Replaced(page, sep + NumberText(source, 3, 2, "31313"), "");
+        case TChange::DoubledSame:
+            return Replaced(page, "</body>", body + "</body>");
+        case TChange::DoubledDifferent:
+            return Replaced(page, "</body>", Replaced(body, last, NumberText(source, 7, 3, "75")) + "</body>");
+        }
+        return page;
+    };
+    struct TCase
+    {
+        TChange Change;
+        const char* Reason; // empty: the day is read
+    };
+    const TCase cases[] = {
+        {TChange::None, ""},
+        {TChange::ExtraG7First, "G7 has 5 numbers, expected 4"},
+        {TChange::ExtraG7Last, "G7 has 5 numbers, expected 4"},
+        {TChange::MissingG3, "G3 has 5 numbers, expected 6"},
+        {TChange::DoubledSame, ""},
+        {TChange::DoubledDifferent, "two different result tables for 05/01/2024 on the page"},
+    };
+    for (int source = 1; source <= 3; ++source) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE("source " + std::to_string(source) + ", change " + std::to_string(static_cast<int>(c.Change)));
+            const TPageReadResult read = ParseResultPage(source, changed(source, c.Change), day);
+            EXPECT_EQ(read.Reason, c.Reason);
+            if (read.Ok) {
+                EXPECT_EQ(PrizesOf(read.Record), PrizesOf(RecordFromGroups(GroupsOfRecord(record), day)));
+            }
         }
     }
 }

@@ -1,11 +1,11 @@
 // Updates against a loopback server that answers in each result website's own address form and page structure:
 // only whole, right days are stored, a stored day is never made worse, and every failure is told and sought again.
 
+#include "tests/TestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "update/DebugChannel.h"
 #include "update/Dispatcher.h"
 #include "update/KQXSAutoUpdater_u.h"
-#include "tests/TestSupport.h"
-#include "tests/update/UpdateTestSupport.h"
 #include "update/UpdaterFiles.h"
 
 #include <SQLiteCpp/Database.h>
@@ -35,7 +35,8 @@ protected:
         std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::binary);
         ini << "[HTTP]\nTimeoutMs=3000\nRetryCount=1\nRetryDelayMs=0\n[Sources]\n";
         for (int i = 1; i <= 3; ++i) {
-            ini << "Source" << i << "=" << FServer.Base() << "\n";
+            const std::string& base = FBases[static_cast<std::size_t>(i - 1)];
+            ini << "Source" << i << "=" << (base.empty() ? FServer.Base() : base) << "\n";
         }
     }
 
@@ -72,6 +73,7 @@ protected:
     TScriptedServer FServer;
     std::shared_ptr<TQueueDispatcher> FDispatcher = std::make_shared<TQueueDispatcher>();
     std::string FMessage;
+    std::array<std::string, 3> FBases; // per source; empty: the server's own address
     const TDateValue FDay = EncodeDate(2026, 8, 22);
 };
 
@@ -137,7 +139,8 @@ TEST_F(SitesUpdateTest, StoredDayIsKeptUnlessTwoSourcesAgreeOnOtherNumbers)
         const char* Name;
         std::array<std::string, 3> Pages; // per source; empty: 404
         bool Replaced;
-        const char* Reason; // in the failure and the log
+        const char* Reason;           // in the failure and the log
+        bool ThirdByOtherName = true; // source 3 names the server "localhost": another website
     };
     const TCase cases[] = {
         {"junk everywhere",
@@ -148,18 +151,24 @@ TEST_F(SitesUpdateTest, StoredDayIsKeptUnlessTwoSourcesAgreeOnOtherNumbers)
         {"one source with other numbers",
          {MakeSourcePage(1, other), "", ""},
          false,
-         "stored prizes differ from source 1 and no second source agrees; stored day kept"},
+         "stored prizes differ from source 1 and no second website agrees; stored day kept"},
         {"two sources disagree with each other",
          {MakeSourcePage(1, other), MakeSourcePage(2, right), ""},
          false,
-         "stored prizes differ from source 1 and no second source agrees; stored day kept"},
-        {"two sources agree on other numbers", {MakeSourcePage(1, other), "", MakeSourcePage(3, other)}, true, ""},
+         "stored prizes differ from source 1 and no second website agrees; stored day kept"},
+        {"two websites agree on other numbers", {MakeSourcePage(1, other), "", MakeSourcePage(3, other)}, true, ""},
+        {"two slots of one website agree on other numbers",
+         {MakeSourcePage(1, other), "", MakeSourcePage(3, other)},
+         false,
+         "stored prizes differ from source 1 and no second website agrees; stored day kept",
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         std::filesystem::remove(FDir / "RODA.db");
         std::filesystem::remove(FDir / "DAVARurezav.log");
         auto connection = MakeDatabase(FDir.Path(), {right});
+        FBases[2] = c.ThirdByOtherName ? "http://localhost:" + std::to_string(FServer.Port()) : "";
         FServer.SetHandler([&c](const TSeenRequest& r, httplib::Response& res) {
             const std::string& page = r.Source >= 1 ? c.Pages[static_cast<std::size_t>(r.Source - 1)] : "";
             if (page.empty()) {

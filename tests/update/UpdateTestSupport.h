@@ -64,11 +64,15 @@ inline std::string MakeResultPage(const TKQXSRecord& ARecord)
     page += "<table class=\"bkqmienbac\"><tr><td><table class=\"bkqtinhmienbac\"><tr><td class=\"ngay\">"
             "<a href=\"/ket-qua-xo-so/" +
             ShownDay(ARecord, '-') + ".html\">" + ShownDay(ARecord) + "</a></td></tr>\n<tr>";
-    bool first = true;
-    for (const TPrizeInfo& prize : kPrizes) {
-        page += first ? "<td class=\"giaidb\">" : "<td>";
-        page += "<div>" + ARecord.*prize.Field + "</div></td>\n";
-        first = false;
+    static const char* kCells[] = {"giaidb", "giai1", "giai2", "giai3", "giai4", "giai5", "giai6", "giai7"};
+    static const int kCounts[] = {1, 1, 2, 6, 4, 6, 3, 4};
+    std::size_t k = 0;
+    for (int g = 0; g < 8; ++g) {
+        page += std::string("<td class=\"") + kCells[g] + "\">";
+        for (int i = 0; i < kCounts[g]; ++i) {
+            page += "<div>" + ARecord.*kPrizes[k++].Field + "</div>";
+        }
+        page += "</td>\n";
     }
     page += "</tr></table></td></tr></tbody></table>\n<p>Xem thêm kết quả các ngày trước.</p></body></html>\n";
     return page;

@@ -1,8 +1,8 @@
 // The small pieces under the updater: the dispatcher, the log file's lines, the time stamp, integer settings.
 
-#include "update/Dispatcher.h"
 #include "tests/TestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
+#include "update/Dispatcher.h"
 #include "update/UpdaterFiles.h"
 
 #include <gtest/gtest.h>

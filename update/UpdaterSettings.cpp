@@ -1,0 +1,189 @@
+// The updater's settings file, DAVARurezav.ini: its table of keys, and reading and writing it.
+
+#include "update/KQXSAutoUpdater_u.h"
+
+#include "update/SettingsText.h"
+#include "update/UpdaterFiles.h"
+
+#ifdef _WIN32
+#define SI_CONVERT_WIN32
+#else
+#define SI_CONVERT_ICU // Debian's SimpleIni is built with ICU and ships no ConvertUTF.h
+#endif
+// The settings file's reader is compiled here from the header, not taken from Debian's shared libsimpleini: that
+// library brings ICU, whose loading cost every start of either program a few milliseconds. The narrow-character
+// reader used here needs no ICU.
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace morvanel {
+
+namespace {
+
+// One integer of DAVARurezav.ini: where it lives, its value when the key is missing or not a whole number, and
+// the updater's property it is loaded into and saved from (a flag as 1 or 0). Loading, saving and the defaults
+// all walk this one table, in its order, which is also the order of sections and keys in a file written anew.
+struct TIntSetting
+{
+    const char* Section;
+    const char* Key;
+    int Default;
+    int (*Get)(TKQXSAutoUpdater&);
+    void (*Set)(TKQXSAutoUpdater&, int);
+};
+
+const TIntSetting kIntSettings[] = {
+    {"AutoUpdate", "Enabled", 0, [](TKQXSAutoUpdater& u) { return u.AutoUpdateEnabled() ? 1 : 0; },
+     [](TKQXSAutoUpdater& u, int v) { u.SetAutoUpdateEnabled(v != 0); }},
+    {"AutoUpdate", "Hour", 18, [](TKQXSAutoUpdater& u) { return u.AutoUpdateHour(); },
+     [](TKQXSAutoUpdater& u, int v) { u.SetAutoUpdateHour(v); }},
+    {"AutoUpdate", "Minute", 45, [](TKQXSAutoUpdater& u) { return u.AutoUpdateMinute(); },
+     [](TKQXSAutoUpdater& u, int v) { u.SetAutoUpdateMinute(v); }},
+    {"Performance", "MaxParallelFetches", 4, [](TKQXSAutoUpdater& u) { return u.MaxParallelFetches(); },
+     [](TKQXSAutoUpdater& u, int v) { u.SetMaxParallelFetches(v); }},
+    {"Logging", "Enabled", 1, [](TKQXSAutoUpdater& u) { return u.LogToFile() ? 1 : 0; },
+     [](TKQXSAutoUpdater& u, int v) { u.SetLogToFile(v != 0); }},
+    {"HTTP", "TimeoutMs", 30000, [](TKQXSAutoUpdater& u) { return u.Fetcher().TimeoutMs(); },
+     [](TKQXSAutoUpdater& u, int v) { u.Fetcher().SetTimeoutMs(v); }},
+    {"HTTP", "RetryCount", 3, [](TKQXSAutoUpdater& u) { return u.Fetcher().RetryCount(); },
+     [](TKQXSAutoUpdater& u, int v) { u.Fetcher().SetRetryCount(v); }},
+    {"HTTP", "RetryDelayMs", 2000, [](TKQXSAutoUpdater& u) { return u.Fetcher().RetryDelayMs(); },
+     [](TKQXSAutoUpdater& u, int v) { u.Fetcher().SetRetryDelayMs(v); }},
+};
+
+// The source addresses are read ("Sources", "Source1" ...) but never written: a file without them keeps
+// following the built-in addresses when those change.
+constexpr const char* kSourcesSection = "Sources";
+
+// The integer of a key, or ADefault when the key is missing or its value is not a whole number.
+int ReadIniInt(const CSimpleIniA& AIni, const char* ASection, const char* AKey, int ADefault)
+{
+    const char* text = AIni.GetValue(ASection, AKey, nullptr);
+    int value = ADefault;
+    if (text && TryParseIniInteger(text, value)) {
+        return value;
+    }
+    return ADefault;
+}
+
+// The file's bytes; false when it cannot be opened or read.
+bool ReadBytes(const std::filesystem::path& AFile, std::string& ABytes)
+{
+    std::ifstream in(AFile, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    ABytes = content.str();
+    return !in.bad();
+}
+
+} // namespace
+
+void TKQXSAutoUpdater::ApplyDefaultSettings()
+{
+    for (const TIntSetting& s : kIntSettings) {
+        s.Set(*this, s.Default);
+    }
+}
+
+void TKQXSAutoUpdater::LoadSettings()
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(FConfigFile, ec)) {
+        Log("Config file not found, using defaults");
+        return;
+    }
+    if (IsSettingsFileTooLarge(FConfigFile)) {
+        Log("Config file \"" + FConfigFile.string() + "\" is larger than 1 MB; not read, using defaults");
+        return;
+    }
+    CSimpleIniA ini;
+    ini.SetUnicode(true);
+    // An unreadable file reads like an empty one: every key keeps its default. Something that is not a file (a
+    // folder of that name) is not read at all: its reported size would make the reader ask for absurd memory.
+    std::string bytes;
+    if (std::filesystem::is_regular_file(FConfigFile, ec) && ReadBytes(FConfigFile, bytes)) {
+        const TSettingsText text = DecodeSettingsBytes(bytes);
+        if (!text.Ok) {
+            FSettingsProblem = "Config file \"" + FConfigFile.string() + "\" is not text this program can read (" +
+                               text.Why + "); not read and left as it is, using defaults";
+            Log(FSettingsProblem);
+            return;
+        }
+        ini.LoadData(text.Utf8);
+    }
+    // Each value is stored as soon as it is read, so "Logging/Enabled" already decides where the next line goes.
+    for (const TIntSetting& s : kIntSettings) {
+        s.Set(*this, ReadIniInt(ini, s.Section, s.Key, s.Default));
+    }
+    TKQXSFetcher& fetcher = Fetcher();
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
+        const std::string key = "Source" + std::to_string(i + 1);
+        if (const char* base = ini.GetValue(kSourcesSection, key.c_str(), nullptr)) {
+            fetcher.SetSourceBase(i, base);
+        }
+    }
+    Log("Settings loaded from config file");
+}
+
+void TKQXSAutoUpdater::SaveSettings()
+{
+    try {
+        CSimpleIniA ini;
+        ini.SetUnicode(true);
+        ini.SetSpaces(false); // "Hour=18": one key=value line per key
+        std::error_code ec;
+        TSettingsEncoding encoding = TSettingsEncoding::Utf8;
+        if (std::filesystem::exists(FConfigFile, ec)) {
+            if (!std::filesystem::is_regular_file(FConfigFile, ec)) {
+                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": not a file");
+            }
+            if (IsSettingsFileTooLarge(FConfigFile)) {
+                // It was not read either; replacing it would lose whatever the user keeps in it.
+                throw std::runtime_error("\"" + FConfigFile.string() + "\" is larger than 1 MB; left as it is");
+            }
+            std::string bytes;
+            if (!ReadBytes(FConfigFile, bytes)) {
+                // Writing now would lose the sections and keys that could not be read.
+                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": " + std::strerror(errno));
+            }
+            const TSettingsText read = DecodeSettingsBytes(bytes);
+            if (!read.Ok) {
+                throw std::runtime_error("\"" + FConfigFile.string() + "\" is not text this program can read (" +
+                                         read.Why + "); left as it is");
+            }
+            encoding = read.Encoding;
+            if (ini.LoadData(read.Utf8) < 0) {
+                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\"");
+            }
+        }
+        for (const TIntSetting& s : kIntSettings) {
+            if (ini.SetLongValue(s.Section, s.Key, s.Get(*this)) < 0) {
+                throw std::runtime_error(std::string("cannot set ") + s.Section + "/" + s.Key);
+            }
+        }
+        // Replaced in one step: a crash while writing, or another program saving at the same time, never
+        // leaves an empty or partial file.
+        std::string text;
+        if (ini.Save(text, false) < 0) {
+            throw std::runtime_error("cannot write \"" + FConfigFile.string() + "\": out of memory");
+        }
+        std::string why;
+        if (!ReplaceFileWhole(FConfigFile, EncodeSettingsText(WithLfLineEnds(text), encoding), why)) {
+            throw std::runtime_error(why);
+        }
+        Log("Settings saved to config file");
+    } catch (const std::exception& e) {
+        Log(std::string("Error saving settings: ") + e.what());
+    }
+}
+
+} // namespace morvanel
