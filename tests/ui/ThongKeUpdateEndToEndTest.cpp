@@ -456,10 +456,11 @@ TEST_F(ThongKeUpdateTest, ClosingWhileTheUpdateRunsLeavesASoundDatabase)
 
         SQLite::Database db((Dir / "RODA.db").string(), SQLite::OPEN_READONLY);
         EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
-        // Only the first batch (4 days) ever started; every stored day is whole and as published.
+        // At most the 12 missing days (the window's own download may follow the timed-out check); every stored day
+        // is whole and as published.
         const int rows = db.execAndGet("SELECT COUNT(*) FROM RODA").getInt();
         EXPECT_GE(rows, 61);
-        EXPECT_LE(rows, 65);
+        EXPECT_LE(rows, 73);
         SQLite::Statement query(db, "SELECT Ngay, GDB, G7_4 FROM RODA");
         while (query.executeStep()) {
             TDateValue day = 0;
