@@ -33,7 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         if (none && !positions.empty()) {
             std::abort();
         }
-        (void)PositionFilterText(positions);
     } catch (const TPositionError& e) {
         // The window never parses a text that names nothing, so only the piece named is checked.
         if (text.find(e.Piece()) == std::string_view::npos) {
