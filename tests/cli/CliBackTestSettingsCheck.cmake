@@ -6,7 +6,7 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
 function(run name)
-    execute_process(COMMAND "${CLI}" ${ARGN} OUTPUT_FILE "${WORK}/${name}.out" ERROR_VARIABLE e RESULT_VARIABLE r)
+    execute_process(COMMAND ${EMULATOR} "${CLI}" ${ARGN} OUTPUT_FILE "${WORK}/${name}.out" ERROR_VARIABLE e RESULT_VARIABLE r)
     if(NOT r EQUAL 0)
         message(SEND_ERROR "${name}: exit code ${r}: ${e}")
     endif()
@@ -40,7 +40,7 @@ foreach(bad "--frame;4;--frame: \"4\" is not a whole number from 1 to 3"
     list(GET bad 0 option)
     list(GET bad 1 value)
     list(GET bad 2 message)
-    execute_process(COMMAND "${CLI}" backtest ${range} ${option} ${value} OUTPUT_VARIABLE o ERROR_VARIABLE e
+    execute_process(COMMAND ${EMULATOR} "${CLI}" backtest ${range} ${option} ${value} OUTPUT_VARIABLE o ERROR_VARIABLE e
                     RESULT_VARIABLE r)
     string(STRIP "${e}" e)
     if(NOT r EQUAL 1 OR NOT e STREQUAL message OR NOT o STREQUAL "")
