@@ -3,6 +3,7 @@
 #include "update/ResultPageReaders.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace morvanel {
 
@@ -11,25 +12,6 @@ namespace {
 char Lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-void AppendUtf8(std::string& AOut, unsigned long ACode)
-{
-    if (ACode < 0x80) {
-        AOut += static_cast<char>(ACode);
-    } else if (ACode < 0x800) {
-        AOut += static_cast<char>(0xC0 | (ACode >> 6));
-        AOut += static_cast<char>(0x80 | (ACode & 0x3F));
-    } else if (ACode < 0x10000) {
-        AOut += static_cast<char>(0xE0 | (ACode >> 12));
-        AOut += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += static_cast<char>(0x80 | (ACode & 0x3F));
-    } else {
-        AOut += static_cast<char>(0xF0 | (ACode >> 18));
-        AOut += static_cast<char>(0x80 | ((ACode >> 12) & 0x3F));
-        AOut += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += static_cast<char>(0x80 | (ACode & 0x3F));
-    }
 }
 
 } // namespace
@@ -85,7 +67,7 @@ std::string DecodeHtmlEntities(std::string_view AText)
                 code = code * (hex ? 16 : 10) + static_cast<unsigned long>(v);
             }
             if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
-                AppendUtf8(out, code == 0xA0 ? 0x20 : code);
+                page::AppendUtf8(out, code == 0xA0 ? 0x20 : code);
                 done = true;
             }
         }
@@ -287,6 +269,25 @@ std::string CleanText(std::string_view ARaw)
     std::string text = DecodeHtmlEntities(ARaw);
     std::replace(text.begin(), text.end(), '+', ' ');
     return std::string(TrimText(text));
+}
+
+void AppendUtf8(std::string& AOut, std::uint32_t ACode)
+{
+    if (ACode < 0x80) {
+        AOut += static_cast<char>(ACode);
+    } else if (ACode < 0x800) {
+        AOut += static_cast<char>(0xC0 | (ACode >> 6));
+        AOut += static_cast<char>(0x80 | (ACode & 0x3F));
+    } else if (ACode < 0x10000) {
+        AOut += static_cast<char>(0xE0 | (ACode >> 12));
+        AOut += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
+        AOut += static_cast<char>(0x80 | (ACode & 0x3F));
+    } else {
+        AOut += static_cast<char>(0xF0 | (ACode >> 18));
+        AOut += static_cast<char>(0x80 | ((ACode >> 12) & 0x3F));
+        AOut += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
+        AOut += static_cast<char>(0x80 | (ACode & 0x3F));
+    }
 }
 
 } // namespace page

@@ -3,6 +3,7 @@
 // the tables of a result page, not a document tree. Plain functions of the text; safe from any thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,8 @@ bool HasClass(std::string_view AAttributes, std::string_view AClass);
 
 // Text between tags, entities decoded, "+" read as a blank (some pages mark numbers with it), trimmed.
 std::string CleanText(std::string_view ARaw);
+
+// Appends the UTF-8 bytes of a code point (0 .. 0x10FFFF).
+void AppendUtf8(std::string& AOut, std::uint32_t ACode);
 
 } // namespace morvanel::page

@@ -1,5 +1,7 @@
 #include "update/SettingsText.h"
 
+#include "update/HtmlScan.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -52,25 +54,6 @@ std::size_t FirstInvalidUtf8(std::string_view ABytes)
     return std::string_view::npos;
 }
 
-void AppendUtf8(std::string& AOut, std::uint32_t ACode)
-{
-    if (ACode < 0x80) {
-        AOut += static_cast<char>(ACode);
-    } else if (ACode < 0x800) {
-        AOut += static_cast<char>(0xC0 | (ACode >> 6));
-        AOut += static_cast<char>(0x80 | (ACode & 0x3F));
-    } else if (ACode < 0x10000) {
-        AOut += static_cast<char>(0xE0 | (ACode >> 12));
-        AOut += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += static_cast<char>(0x80 | (ACode & 0x3F));
-    } else {
-        AOut += static_cast<char>(0xF0 | (ACode >> 18));
-        AOut += static_cast<char>(0x80 | ((ACode >> 12) & 0x3F));
-        AOut += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
-        AOut += static_cast<char>(0x80 | (ACode & 0x3F));
-    }
-}
-
 TSettingsText Refused(std::string AWhy)
 {
     TSettingsText text;
@@ -105,7 +88,7 @@ TSettingsText DecodeUtf16(std::string_view ABytes, bool ABigEndian)
         } else if (code >= 0xDC00 && code <= 0xDFFF) {
             return Refused("UTF-16 with a broken surrogate pair at offset " + std::to_string(i));
         }
-        AppendUtf8(text.Utf8, code);
+        page::AppendUtf8(text.Utf8, code);
     }
     text.Ok = true;
     return text;
