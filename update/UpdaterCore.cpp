@@ -1,0 +1,346 @@
+#include "update/UpdaterCore.h"
+
+#include "update/DebugChannel.h"
+#include "update/KQXSDao.h"
+#include "update/ResultPageReaders.h"
+#include "update/UpdaterFiles.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace morvanel {
+
+void TKQXSAutoUpdater::TCore::Log(const std::string& AMessage)
+{
+    try {
+        const std::string line = fmt::sprintf("[%s] %s\r\n", FormatLogTimestamp(FLogClock()), AMessage);
+        DebugLog("TKQXSAutoUpdater", AMessage);
+        if (FLogToFile && !FLogFilePath.empty()) {
+            AppendLogLine(FLogFilePath, line);
+        }
+    } catch (...) {
+        // A line that cannot be built or written is lost; the caller goes on.
+    }
+}
+
+void TKQXSAutoUpdater::TCore::DoProgress(TDateValue ACurrentDate, int32_t AProcessed, int32_t ATotal,
+                                         const std::string& AMessage)
+{
+    if (!FHasProgress || FDetached) {
+        return;
+    }
+    auto self = shared_from_this();
+    FDispatcher->RunOnUiThreadAndWait([self, ACurrentDate, AProcessed, ATotal, AMessage] {
+        if (!self->FDetached && self->FOnProgress) {
+            const TUpdateProgressEvent callback = self->FOnProgress; // it may replace itself
+            callback(ACurrentDate, AProcessed, ATotal, AMessage);
+        }
+    });
+}
+
+void TKQXSAutoUpdater::TCore::DoComplete(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage,
+                                         bool ADirect)
+{
+    {
+        // Cleared before the callback runs, so that the callback sees no update running and may start one.
+        TMutexLock guard(FCriticalSection);
+        FIsRunning = false;
+        FCancelRequested = false;
+        FCurrentTask = {};
+    }
+    if (!FHasComplete || FDetached) {
+        return;
+    }
+    auto self = shared_from_this();
+    auto deliver = [self, ASuccess, AProcessedCount, AMessage] {
+        if (!self->FDetached && self->FOnComplete) {
+            const TUpdateCompleteEvent callback = self->FOnComplete;
+            callback(ASuccess, AProcessedCount, AMessage);
+        }
+    };
+    if (ADirect) {
+        if (!FDispatcher->IsShutDown()) {
+            deliver();
+        }
+    } else {
+        FDispatcher->RunOnUiThreadAndWait(deliver);
+    }
+}
+
+namespace {
+
+constexpr const char* kNoNetworkMessage = "No network: nothing downloaded";
+
+std::string PrizeList(const TKQXSRecord& ARecord)
+{
+    std::string text;
+    for (const TPrizeInfo& prize : kPrizes) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        const std::string& value = ARecord.*prize.Field;
+        text += value.empty() ? "-" : value;
+    }
+    return text;
+}
+
+bool SamePrizes(const TKQXSRecord& A, const TKQXSRecord& B)
+{
+    return std::all_of(kPrizes.begin(), kPrizes.end(),
+                       [&](const TPrizeInfo& prize) { return A.*prize.Field == B.*prize.Field; });
+}
+
+std::string JoinReasons(const std::vector<std::string>& AReasons)
+{
+    std::string text;
+    for (const std::string& reason : AReasons) {
+        text += (text.empty() ? "" : "; ") + reason;
+    }
+    return text;
+}
+
+} // namespace
+
+TKQXSAutoUpdater::TCore::TOutcome TKQXSAutoUpdater::TCore::ProcessDate(TDateValue ADate, bool AStoredMayBeComplete)
+{
+    TOutcome outcome;
+    TUpdateResult& result = outcome.Result;
+    result.Date = ADate;
+    Log("Processing date: " + FormatShortDate(ADate));
+    try {
+        const TFetchedRecord fetched = FFetcher->FetchRecord(ADate, 1, &FCancelRequested);
+        if (fetched.Cancelled) {
+            outcome.NotDone = true;
+            result.Message = "not done: cancelled";
+            return outcome;
+        }
+        if (!fetched.Ok) {
+            throw std::runtime_error(
+                fmt::sprintf("All %d sources failed: %s", TKQXSFetcher::kSourceCount, JoinReasons(fetched.Reasons)));
+        }
+        const std::optional<TKQXSRecord> stored =
+            AStoredMayBeComplete ? FDao->GetStoredRecord(ADate) : std::optional<TKQXSRecord>();
+        if (stored && IsCompleteRecord(*stored)) {
+            if (SamePrizes(*stored, fetched.Record)) {
+                result.Success = true;
+                result.Message = fmt::sprintf("Already stored with the same prizes (source %d)", fetched.Source);
+                Log(fmt::sprintf("%s: %s", FormatShortDate(ADate), result.Message));
+                return outcome;
+            }
+            // A complete day is replaced only when a second website agrees with the new prizes; two source
+            // slots that point at one website are one opinion.
+            const TFetchedRecord second =
+                fetched.Source < TKQXSFetcher::kSourceCount
+                    ? FFetcher->FetchRecord(ADate, fetched.Source + 1, &FCancelRequested, fetched.Host)
+                    : TFetchedRecord{};
+            if (!second.Ok || !SamePrizes(second.Record, fetched.Record)) {
+                Log(fmt::sprintf("Conflict for %s: stored [%s], source %d [%s]%s; the stored day is kept",
+                                 FormatShortDate(ADate), PrizeList(*stored), fetched.Source, PrizeList(fetched.Record),
+                                 second.Ok ? fmt::sprintf(", source %d [%s]", second.Source, PrizeList(second.Record))
+                                           : std::string(", no second source read the day")));
+                throw std::runtime_error(
+                    fmt::sprintf("stored prizes differ from source %d and no second website agrees; stored day kept",
+                                 fetched.Source));
+            }
+            Log(fmt::sprintf("Replacing %s: stored [%s], sources %d and %d agree on [%s]", FormatShortDate(ADate),
+                             PrizeList(*stored), fetched.Source, second.Source, PrizeList(fetched.Record)));
+        }
+        if (FDao->QueueRecord(fetched.Record)) {
+            outcome.Queued = true;
+            result.Success = true;
+            result.Message = fmt::sprintf("Successfully processed (source %d)", fetched.Source);
+        } else {
+            result.Message = "Failed to queue record";
+        }
+    } catch (const std::exception& e) {
+        result.Message = std::string("Error: ") + e.what();
+        Log(fmt::sprintf("Error processing date %s: %s", FormatShortDate(ADate), e.what()));
+    }
+    return outcome;
+}
+
+TUpdateReport TKQXSAutoUpdater::TCore::FinishReport(std::vector<TOutcome> AOutcomes, std::vector<TDateValue> ANotTried)
+{
+    FDao->FlushQueue();
+    const TWriteReport written = FDao->TakeWriteReport();
+    std::sort(AOutcomes.begin(), AOutcomes.end(),
+              [](const TOutcome& a, const TOutcome& b) { return a.Result.Date < b.Result.Date; });
+    TUpdateReport report;
+    report.Sought = static_cast<int32_t>(AOutcomes.size() + ANotTried.size());
+    report.NotDone = std::move(ANotTried);
+    for (const TOutcome& outcome : AOutcomes) {
+        const TUpdateResult& result = outcome.Result;
+        if (outcome.NotDone) {
+            report.NotDone.push_back(result.Date);
+            continue;
+        }
+        std::string failure;
+        if (!result.Success) {
+            failure = result.Message;
+        } else if (outcome.Queued) {
+            const std::string ngay = DateToNgayText(result.Date);
+            if (std::find(written.Committed.begin(), written.Committed.end(), ngay) == written.Committed.end()) {
+                failure = "Error: not written (the write did not end within the wait)";
+                for (const auto& [failedNgay, why] : written.Failed) {
+                    if (failedNgay == ngay) {
+                        failure = "Error: " + why;
+                    }
+                }
+                Log(fmt::sprintf("Write failed for %s: %s", FormatShortDate(result.Date), failure));
+            }
+        }
+        if (failure.empty()) {
+            ++report.Stored;
+            report.StoredDays.push_back(result.Date);
+        } else {
+            report.Failed.emplace_back(result.Date, failure);
+        }
+    }
+    std::sort(report.NotDone.begin(), report.NotDone.end());
+    Log(fmt::sprintf("Stored %d of %d days", report.Stored, report.Sought));
+    for (const auto& [day, why] : report.Failed) {
+        Log(fmt::sprintf("Failed %s: %s", FormatShortDate(day), why));
+    }
+    if (!report.NotDone.empty()) {
+        Log(fmt::sprintf("Not done (cancelled): %d days", report.NotDone.size()));
+    }
+    TMutexLock guard(FCriticalSection);
+    report.DaysAfterToday = FDaysAfterToday;
+    FLastReport = report;
+    return report;
+}
+
+bool TKQXSAutoUpdater::TCore::AnyWebsiteAnswers()
+{
+    // Short, so that a machine without network learns it at once; a website that answers at all answers this
+    // fast. Never longer than the downloads' own timeout.
+    const int timeoutMs = FFetcher->TimeoutMs();
+    const auto probeWait = std::chrono::milliseconds(timeoutMs > 0 ? std::min(timeoutMs, 1500) : 1500);
+    if (FFetcher->AnySourceAnswers(probeWait)) {
+        return true;
+    }
+    Log("No website answered: no network");
+    return false;
+}
+
+void TKQXSAutoUpdater::TCore::CompleteWithoutNetwork(std::vector<TDateValue> ADays)
+{
+    TUpdateReport report;
+    report.Sought = static_cast<int32_t>(ADays.size());
+    report.NotDone = std::move(ADays);
+    report.NoNetwork = true;
+    {
+        TMutexLock guard(FCriticalSection);
+        report.DaysAfterToday = FDaysAfterToday;
+        FLastReport = report;
+    }
+    DoComplete(false, 0, kNoNetworkMessage);
+}
+
+void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate)
+{
+    try {
+        Log("Starting single date update for: " + FormatShortDate(ADate));
+        DoProgress(ADate, 0, 1, "Starting update...");
+        if (!AnyWebsiteAnswers()) {
+            CompleteWithoutNetwork({ADate});
+            return;
+        }
+        TOutcome outcome = ProcessDate(ADate, true);
+        DoProgress(ADate, 1, 1, "Flushing to database...");
+        const TUpdateReport report = FinishReport({std::move(outcome)});
+        if (report.Failed.empty() && report.NotDone.empty()) {
+            DoComplete(true, 1, "Single date update completed successfully");
+        } else if (!report.NotDone.empty()) {
+            DoComplete(false, 0, "Update cancelled. Processed 0/1 dates");
+        } else {
+            DoComplete(false, 0, "Single date update failed: " + report.Failed.front().second);
+        }
+    } catch (const std::exception& e) {
+        DoComplete(false, 0, std::string("Single date update error: ") + e.what());
+    }
+}
+
+void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToDate, int AParallel)
+{
+    std::atomic<int32_t> processedCount{0};
+    int32_t storedCount = 0;
+    try {
+        Log(fmt::sprintf("Starting date range update: %s to %s", FormatShortDate(AFromDate), FormatShortDate(AToDate)));
+        const std::vector<TDateValue> missingDates = FDao->GetMissingDates(AFromDate, AToDate);
+        const auto totalCount = static_cast<int32_t>(missingDates.size());
+        if (totalCount == 0) {
+            {
+                TMutexLock guard(FCriticalSection);
+                FLastReport = {};
+                FLastReport.DaysAfterToday = FDaysAfterToday;
+            }
+            DoComplete(true, 0, "No missing dates found in range");
+            return;
+        }
+        DoProgress(0, 0, totalCount, fmt::sprintf("Found %d missing dates to process", totalCount));
+        if (!AnyWebsiteAnswers()) {
+            CompleteWithoutNetwork(missingDates);
+            return;
+        }
+        // The days are downloads, not computations: each worker spends its time waiting for a website, so there
+        // are as many workers as days allowed at the same time, whatever the number of cores. Each worker takes
+        // the next day not yet started.
+        const int parallel = std::max(1, AParallel);
+        FFetcher->SetMaxPerHost(parallel);
+        std::mutex outcomesMutex;
+        std::vector<TOutcome> outcomes;
+        std::vector<TDateValue> notTried;
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < missingDates.size(); i = next++) {
+                const TDateValue day = missingDates[i];
+                if (FCancelRequested) {
+                    std::lock_guard<std::mutex> guard(outcomesMutex);
+                    notTried.push_back(day);
+                    continue;
+                }
+                TOutcome outcome = ProcessDate(day, false);
+                const bool done = !outcome.NotDone;
+                {
+                    std::lock_guard<std::mutex> guard(outcomesMutex);
+                    outcomes.push_back(std::move(outcome));
+                }
+                if (done) {
+                    const int32_t n = ++processedCount;
+                    if (n % 5 == 0) {
+                        DoProgress(day, n, totalCount, fmt::sprintf("Processed %d/%d dates", n, totalCount));
+                    }
+                }
+            }
+        };
+        std::vector<std::thread> workers;
+        const auto workerCount = std::min<std::size_t>(static_cast<std::size_t>(parallel), missingDates.size());
+        for (std::size_t w = 1; w < workerCount; ++w) {
+            workers.emplace_back(work);
+        }
+        work();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        DoProgress(0, processedCount, totalCount, "Flushing to database...");
+        const TUpdateReport report = FinishReport(std::move(outcomes), std::move(notTried));
+        storedCount = report.Stored;
+        if (!report.NotDone.empty() || FCancelRequested) {
+            DoComplete(false, storedCount,
+                       fmt::sprintf("Update cancelled. Processed %d/%d dates", processedCount.load(), totalCount));
+        } else {
+            DoComplete(true, storedCount,
+                       fmt::sprintf("Date range update completed. Stored %d of %d dates", storedCount, totalCount));
+        }
+    } catch (const std::exception& e) {
+        DoComplete(false, storedCount, std::string("Date range update error: ") + e.what());
+    }
+}
+
+} // namespace morvanel

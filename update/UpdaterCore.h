@@ -1,0 +1,75 @@
+#pragma once
+// The state one running update shares with its updater, and what the task does: download each day, queue its
+// record, flush the writer and turn the outcomes into the report. Private to update/: only the updater and its
+// task include it.
+
+#include "data/ThreadAnnotations.h"
+#include "update/KQXSAutoUpdater_u.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvanel {
+
+// What a task needs, shared between the updater and its running task, so that a task that outlives the
+// updater's destruction finds nothing freed under it. Members are destroyed in reverse order: the writer first
+// (which flushes), then the fetcher.
+struct TKQXSAutoUpdater::TCore : std::enable_shared_from_this<TKQXSAutoUpdater::TCore>
+{
+    std::shared_ptr<TKQXSFetcher> FFetcher;
+    std::shared_ptr<TKQXSDao> FDao;
+    std::shared_ptr<TDispatcher> FDispatcher;
+    std::function<TDateValue()> FClock;    // Vietnam's date and time
+    std::function<TDateValue()> FLogClock; // the log's time stamps
+    std::filesystem::path FLogFilePath;
+    std::atomic<bool> FLogToFile{true};
+
+    TMutex FCriticalSection;
+    bool FIsRunning GUARDED_BY(FCriticalSection) = false;
+    std::shared_future<void> FCurrentTask GUARDED_BY(FCriticalSection); // empty when none runs
+    std::shared_future<void> FLastTask GUARDED_BY(FCriticalSection);    // kept after completion
+    TUpdateReport FLastReport GUARDED_BY(FCriticalSection);
+    // Stored days after today, found when the accepted update worked out its days; copied into its report.
+    std::vector<TDateValue> FDaysAfterToday GUARDED_BY(FCriticalSection);
+    std::atomic<bool> FCancelRequested{false};
+
+    // The callbacks are read and written on the user-interface thread only; the flags tell the task threads
+    // whether a delivery is worth making.
+    TUpdateProgressEvent FOnProgress;
+    TUpdateCompleteEvent FOnComplete;
+    std::atomic<bool> FHasProgress{false};
+    std::atomic<bool> FHasComplete{false};
+    // Set when the updater is being destroyed: nothing is delivered from then on.
+    std::atomic<bool> FDetached{false};
+
+    void Log(const std::string& AMessage);
+    void DoProgress(TDateValue ACurrentDate, int32_t AProcessed, int32_t ATotal, const std::string& AMessage);
+    // ADirect: called on the user-interface thread itself, run the callback here.
+    void DoComplete(bool ASuccess, int32_t AProcessedCount, const std::string& AMessage, bool ADirect = false);
+    struct TOutcome
+    {
+        TUpdateResult Result;
+        bool Queued = false;  // a record went to the writer (its fate is known only after the flush)
+        bool NotDone = false; // a cancel stopped the day before any source gave it
+    };
+    // Fetches and reads the day; queues its record when it is whole and does not make the stored day worse.
+    // AStoredMayBeComplete: the day may have a complete stored row (a single-day update); the days of a range
+    // are those without one, so their stored rows need not be read.
+    TOutcome ProcessDate(TDateValue ADate, bool AStoredMayBeComplete);
+    // Flushes the writer and turns the days' outcomes into the report: a queued day counts as stored only once
+    // its batch committed. Logs every failed day with its reasons. ANotTried: days a cancel kept from starting.
+    TUpdateReport FinishReport(std::vector<TOutcome> AOutcomes, std::vector<TDateValue> ANotTried = {});
+    // One quick try of the three websites; false (logged) when none answers.
+    bool AnyWebsiteAnswers();
+    // Ends an update that found no website: every day sought is not done.
+    void CompleteWithoutNetwork(std::vector<TDateValue> ADays);
+    void RunSingleDate(TDateValue ADate);
+    void RunDateRange(TDateValue AFromDate, TDateValue AToDate, int AParallel);
+};
+
+} // namespace morvanel
