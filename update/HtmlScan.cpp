@@ -290,6 +290,42 @@ void AppendUtf8(std::string& AOut, std::uint32_t ACode)
     }
 }
 
+std::size_t Utf8SequenceLength(std::string_view ABytes, std::size_t APos)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(ABytes.data());
+    const unsigned char c = p[APos];
+    std::size_t len = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07u;
+    } else {
+        return 0;
+    }
+    if (APos + len > ABytes.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((p[APos + k] & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (p[APos + k] & 0x3Fu);
+    }
+    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+        return 0;
+    }
+    return len;
+}
+
 } // namespace page
 
 } // namespace morvanel

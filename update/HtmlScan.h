@@ -40,4 +40,9 @@ std::string CleanText(std::string_view ARaw);
 // Appends the UTF-8 bytes of a code point (0 .. 0x10FFFF).
 void AppendUtf8(std::string& AOut, std::uint32_t ACode);
 
+// The length (1 to 4) of the well-formed UTF-8 sequence that starts at APos, or 0 when the bytes there are
+// malformed: a stray or truncated sequence, an overlong form, a surrogate or a value past U+10FFFF.
+// REQUIRES: APos < ABytes.size().
+std::size_t Utf8SequenceLength(std::string_view ABytes, std::size_t APos);
+
 } // namespace morvanel::page

@@ -2,6 +2,7 @@
 
 #include "data/TextFormat.h"
 #include "update/DebugChannel.h"
+#include "update/HtmlScan.h"
 #include "update/ResultPageReaders.h"
 
 #include <curl/curl.h>
@@ -51,40 +52,10 @@ std::string DecodeUtf8(const std::string& bytes, std::size_t& characters)
     std::string out;
     out.reserve(bytes.size());
     characters = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
     std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        std::size_t len = 0;
-        unsigned cp = 0;
-        if (c < 0x80) {
-            len = 1;
-            cp = c;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1Fu;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0Fu;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07u;
-        }
-        bool ok = len > 0 && i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) {
-                ok = false;
-            } else {
-                cp = (cp << 6) | (p[i + k] & 0x3Fu);
-            }
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are malformed as well.
-        if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))) {
-            ok = false;
-        }
-        if (ok) {
+    while (i < bytes.size()) {
+        const std::size_t len = page::Utf8SequenceLength(bytes, i);
+        if (len > 0) {
             out.append(bytes, i, len);
             i += len;
         } else {
