@@ -92,20 +92,6 @@ struct TChunk
     std::size_t Last;
 };
 
-int RunLengthAt(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits, const std::vector<int>& series,
-                std::size_t at, TBridgeKind kind, TBridgePair pair)
-{
-    int length = 0;
-    for (std::size_t k = at; k > 0; --k) {
-        const int n = BridgeNumber(rows[series[k - 1]].Digits, pair);
-        if (n < 0 || !ContinuesRun(kind, hits[series[k]][n] != 0)) {
-            break;
-        }
-        ++length;
-    }
-    return length;
-}
-
 void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits, TBridgeKind kind, int minDays,
                const TChunk& chunk, TBridgeRatesControl* control, TSums& sums)
 {
@@ -117,7 +103,7 @@ void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> h
     // Runs saturate at 255: past the table's last row and any minimum, only "long" matters.
     std::vector<uint8_t> lengths(pairs.size());
     for (std::size_t p = 0; p < pairs.size(); ++p) {
-        const int length = RunLengthAt(rows, hits, series, chunk.First, kind, pairs[p]);
+        const int length = BridgeRunLength(rows, hits, series, chunk.First, kind, pairs[p]);
         lengths[p] = static_cast<uint8_t>(std::min(length, 255));
     }
 

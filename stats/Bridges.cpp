@@ -166,11 +166,8 @@ double ExpectedLiveBridges(TBridgeKind kind, int pairs, double p, int minDays)
     return pairs * std::pow(q, minDays);
 }
 
-namespace {
-
-// The bridge's run ending at series[last]: consecutive steps back from it that continue the run.
-int RunLength(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits, std::span<const int> series,
-              std::size_t last, TBridgeKind kind, TBridgePair pair)
+int BridgeRunLength(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits, std::span<const int> series,
+                    std::size_t last, TBridgeKind kind, TBridgePair pair)
 {
     int length = 0;
     for (std::size_t k = last; k > 0; --k) {
@@ -182,6 +179,8 @@ int RunLength(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hi
     }
     return length;
 }
+
+namespace {
 
 std::string NoBaseMessage(TDateValue chosenDate, bool weekday)
 {
@@ -249,7 +248,7 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
         if (n < 0) {
             continue;
         }
-        const int length = RunLength(rows, hits, series, series.size() - 1, kind, pair);
+        const int length = BridgeRunLength(rows, hits, series, series.size() - 1, kind, pair);
         if (length >= minDays) {
             result.Live.push_back({n, pair.Pos1, pair.Pos2, length});
             ++result.PerNumber[n];

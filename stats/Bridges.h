@@ -75,6 +75,11 @@ inline bool ContinuesRun(TBridgeKind kind, bool hit)
     return kind == TBridgeKind::Loai ? !hit : hit;
 }
 
+// The length of a bridge's run ending at series[last]: how many consecutive steps back from it continue the run
+// (series[k - 1] points, series[k] hits or not; `hits` is indexed by stored day). 0 when the last step does not.
+int BridgeRunLength(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits, std::span<const int> series,
+                    std::size_t last, TBridgeKind kind, TBridgePair pair);
+
 // The days of a series up to and including `lastIndex`, oldest first: every stored day, or with `weekday` only the
 // stored days of lastIndex's weekday. Empty when lastIndex is outside the rows.
 std::vector<int> BridgeSeries(std::span<const TKQXSOptimized> rows, int lastIndex, bool weekday);
