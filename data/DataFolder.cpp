@@ -3,6 +3,7 @@
 #include "data/CsvImport.h"
 #include "data/DBConnection.h"
 #include "data/Utf8Path.h"
+#include "data/WindowsApi.h"
 
 #include <SQLiteCpp/Exception.h>
 
@@ -11,17 +12,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-
-#ifdef _WIN32
-// The toolchain may define these already (MinGW's does); a second definition is a warning.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
 
 namespace morvanel {
 

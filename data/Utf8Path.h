@@ -23,4 +23,10 @@ inline std::string PathToUtf8(const std::filesystem::path& APath)
     return std::string(text.begin(), text.end());
 }
 
+#ifdef _WIN32
+// The UTF-8 form of a zero-terminated wide (UTF-16) text that the Windows API gives (a command line, a module
+// path); an unpaired surrogate becomes U+FFFD. Empty when the text is empty or cannot be converted.
+std::string Utf8FromWide(const wchar_t* AWide);
+#endif
+
 } // namespace morvanel

@@ -2,6 +2,7 @@
 
 #include "data/TextFormat.h"
 #include "data/Utf8Path.h"
+#include "data/WindowsApi.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,14 +17,7 @@
 #include <random>
 #include <thread>
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <io.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif

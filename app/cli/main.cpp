@@ -9,13 +9,8 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "data/Utf8Path.h"
+#include "data/WindowsApi.h"
 // After windows.h, which it needs.
 #include <shellapi.h>
 #endif
@@ -34,13 +29,7 @@ std::vector<std::string> Utf8Arguments()
         return arguments;
     }
     for (int i = 0; i < count; ++i) {
-        const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string text(length > 0 ? static_cast<std::size_t>(length) : 1, '\0');
-        if (length > 0) {
-            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), length, nullptr, nullptr);
-        }
-        text.resize(text.size() - 1); // the terminating zero
-        arguments.push_back(std::move(text));
+        arguments.push_back(morvanel::Utf8FromWide(wide[i]));
     }
     ::LocalFree(wide);
     return arguments;
