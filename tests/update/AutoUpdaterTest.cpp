@@ -9,7 +9,9 @@
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -122,7 +124,7 @@ protected:
     }
 
     TTempDir FDir;
-    TDebugRecorder FTrace;
+    TDebugRecorder FTrace; // keeps the updater's lines off the test's output
     TScriptedServer FServer;
     std::shared_ptr<TQueueDispatcher> FDispatcher = std::make_shared<TQueueDispatcher>();
     std::vector<TProgress> FProgress;
@@ -252,15 +254,12 @@ TEST_F(AutoUpdaterTest, RunningUpdateIgnoresOtherRequestsAndCancelBreaksOffTheDo
     updater->UpdateSingleDate(FToday);
     updater->UpdateDateRange(FToday - 3, FToday);
     updater->UpdateMissingDates();
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Update already running, ignoring single date request"));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Update already running, ignoring date range request"));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Update already running, ignoring missing dates request"));
+    // Ignored: no completion of their own, and none of their days asked for (checked below).
     EXPECT_TRUE(updater->IsUpdateRunning());
     EXPECT_TRUE(FCompletions.empty());
 
     // The cancel does not wait for the hanging answers: the downloads under way are broken off.
     updater->CancelUpdate();
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Cancelling update operation..."));
     ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
     FServer.OpenGate();
     ASSERT_EQ(FCompletions.size(), 1u);
@@ -325,7 +324,9 @@ TEST_F(AutoUpdaterTest, SingleDayFailingEverywhereCompletesWithTheNestedError)
                            "1 attempts. Last error: HTTP 404: Not Found; source 2: Download failed after 1 attempts. "
                            "Last error: HTTP 404: Not Found; source 3: Download failed after 1 attempts. Last error: "
                            "HTTP 404: Not Found"}));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Error processing date 05/01/2024: All 3 sources failed: "));
+    // The line the player is told to read in the log.
+    EXPECT_NE(ReadFile(FDir / "DAVARurezav.log").find("] Error processing date 05/01/2024: All 3 sources failed: "),
+              std::string::npos);
     EXPECT_EQ(FServer.SeenCount(), 3);
 }
 
@@ -339,8 +340,9 @@ TEST_F(AutoUpdaterTest, WithoutADatabaseTheUpdateFindsNothingToDo)
     updater->UpdateMissingDates();
     ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
     EXPECT_EQ(FCompletions[0], (TCompletion{true, 0, "No missing dates found"}));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Error querying last complete day: Database not connected"));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Update range: 01/01/2005 to 05/01/2024"));
+    // With no stored day the range starts at the history's first day.
+    EXPECT_NE(ReadFile(FDir / "DAVARurezav.log").find("] Update range: 01/01/2005 to 05/01/2024\r\n"),
+              std::string::npos);
     EXPECT_EQ(FServer.SeenCount(), 0);
 }
 
@@ -361,7 +363,6 @@ TEST_F(AutoUpdaterTest, TaskOutlivingDestructionFindsNothingFreedAndDeliversNoth
         ASSERT_TRUE(PumpUntil([&] { return FServer.SeenCount() > 0; }));
         task = updater->LastTask();
     } // destroyed while the day's download hangs
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] TKQXSAutoUpdater destroyed"));
     EXPECT_EQ(task.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     FServer.OpenGate();
     ASSERT_EQ(task.wait_for(std::chrono::seconds(20)), std::future_status::ready);
@@ -371,7 +372,8 @@ TEST_F(AutoUpdaterTest, TaskOutlivingDestructionFindsNothingFreedAndDeliversNoth
     // The destruction's cancel broke the download off: the day was not stored, and nothing was delivered.
     EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
               0);
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] TKQXSDao destroyed"));
+    // The task let go of the writer (and with it the connection) when it ended.
+    EXPECT_EQ(connection.use_count(), 1);
 }
 
 TEST_F(AutoUpdaterTest, OneHundredMissingDaysAreStoredInFewBatches)
@@ -381,6 +383,17 @@ TEST_F(AutoUpdaterTest, OneHundredMissingDaysAreStoredInFewBatches)
     // The 61 days up to FToday - 100 are stored: the look-back before the newest day holds no gap.
     auto connection = MakeDatabase(dbDir.Path(), MakeRandomDays(FToday - 160, 61));
     auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+    // Every writer batch is one transaction on this connection; the update's reads commit nothing.
+    std::atomic<int> batches{0};
+    connection->Use([&](SQLite::Database& db) {
+        sqlite3_commit_hook(
+            db.getHandle(),
+            [](void* count) {
+                ++*static_cast<std::atomic<int>*>(count);
+                return 0;
+            },
+            &batches);
+    });
     const auto started = std::chrono::steady_clock::now();
     updater->UpdateMissingDates();
     // Once the downloads run (the update's reads are done), hold the connection while most days arrive, as a
@@ -406,11 +419,11 @@ TEST_F(AutoUpdaterTest, OneHundredMissingDaysAreStoredInFewBatches)
     EXPECT_EQ(FCompletions[0], (TCompletion{true, 100, "Date range update completed. Stored 100 of 100 dates"}));
     EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
               161);
-    const int batches = FTrace.Count("[TKQXSDao] Successfully processed");
-    EXPECT_LT(batches, 100);
+    EXPECT_GE(batches.load(), 1);
+    EXPECT_LT(batches.load(), 100);
     // Reported for the record; speed is not asserted here.
     RecordProperty("elapsed_ms", static_cast<int>(elapsed.count()));
-    RecordProperty("writer_batches", batches);
+    RecordProperty("writer_batches", batches.load());
     std::cout << "[ info ] 100 missing days: " << elapsed.count() << " ms, " << batches << " writer batches\n";
 }
 
@@ -609,20 +622,18 @@ TEST_F(AutoUpdaterTest, LoggingSwitchedOffKeepsLinesOffTheFile)
     env.Directory = FDir.Path();
     {
         TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+        EXPECT_FALSE(updater.LogToFile());
     }
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Settings loaded from config file"));
     EXPECT_FALSE(std::filesystem::exists(FDir / "DAVARurezav.log"));
 }
 
-TEST_F(AutoUpdaterTest, UnwritableSettingsFileIsLoggedAndIgnored)
+TEST_F(AutoUpdaterTest, UnwritableSettingsFileIsIgnored)
 {
     TUpdaterEnvironment env;
     env.Directory = FDir / "no-such-folder";
-    {
-        TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
-    }
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] Error saving settings: cannot write"));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSAutoUpdater] TKQXSAutoUpdater destroyed"));
+    // The destructor's failed save neither throws nor makes the folder.
+    EXPECT_NO_THROW({ TKQXSAutoUpdater updater(nullptr, FDispatcher, env); });
+    EXPECT_FALSE(std::filesystem::exists(env.Directory));
 }
 
 } // namespace

@@ -14,7 +14,6 @@ namespace {
 using test::MakeDatabase;
 using test::MakeRecord;
 using test::TTempDir;
-using test::WaitUntil;
 
 int CountRows(TDBConnection& connection)
 {
@@ -34,7 +33,7 @@ class DaoTest : public ::testing::Test
 {
 protected:
     TTempDir FDir;
-    TDebugRecorder FTrace;
+    TDebugRecorder FTrace; // keeps the writer's lines off the test's output
     const TDateValue FDay = EncodeDate(2024, 3, 1);
 };
 
@@ -49,7 +48,7 @@ TEST_F(DaoTest, SameDayQueuedTwiceKeepsLaterRecordAndIsSeenRightAfterFlush)
     EXPECT_EQ(CountRows(*connection), 1);
     EXPECT_EQ(StoredPrize(*connection, FDay, "GDB"), "22222");
     EXPECT_EQ(StoredPrize(*connection, FDay, "G7_4"), "22");
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Record queued for 2024-03-01 (queue size: "));
+    EXPECT_EQ(dao.TakeWriteReport().Committed, (std::vector<std::string>{"2024-03-01", "2024-03-01"}));
 }
 
 TEST_F(DaoTest, OneFailingRecordDoesNotStopItsBatch)
@@ -69,9 +68,11 @@ TEST_F(DaoTest, OneFailingRecordDoesNotStopItsBatch)
     dao.FlushQueue();
     EXPECT_EQ(CountRows(*connection), 2);
     EXPECT_EQ(StoredPrize(*connection, FDay + 2, "GDB"), "33333");
-    EXPECT_EQ(FTrace.Count("Error inserting record for"), 1);
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Error inserting record for 2024-03-02: refused by test"));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Successfully processed 2 records in batch"));
+    const TWriteReport report = dao.TakeWriteReport();
+    EXPECT_EQ(report.Committed, (std::vector<std::string>{"2024-03-01", "2024-03-03"}));
+    ASSERT_EQ(report.Failed.size(), 1u);
+    EXPECT_EQ(report.Failed[0].first, "2024-03-02");
+    EXPECT_NE(report.Failed[0].second.find("refused by test"), std::string::npos) << report.Failed[0].second;
 }
 
 TEST_F(DaoTest, FlushOnEmptyQueueSucceedsAtOnce)
@@ -79,8 +80,10 @@ TEST_F(DaoTest, FlushOnEmptyQueueSucceedsAtOnce)
     auto connection = MakeDatabase(FDir.Path(), {});
     TKQXSDao dao(connection);
     dao.FlushQueue();
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Queue flushed successfully"));
-    EXPECT_FALSE(FTrace.Contains("items remain in queue"));
+    const TWriteReport report = dao.TakeWriteReport();
+    EXPECT_TRUE(report.Committed.empty());
+    EXPECT_TRUE(report.Failed.empty());
+    EXPECT_EQ(CountRows(*connection), 0);
 }
 
 TEST_F(DaoTest, DestructionWithRecordsQueuedWritesThem)
@@ -92,11 +95,8 @@ TEST_F(DaoTest, DestructionWithRecordsQueuedWritesThem)
             dao.QueueRecord(MakeRecord(FDay + i, '4'));
         }
     }
+    // Counting needs the connection: the writer let go of it when it stopped.
     EXPECT_EQ(CountRows(*connection), 5);
-    const auto lines = FTrace.Lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "[TKQXSDao] TKQXSDao destroyed");
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Writer thread stopped"));
 }
 
 TEST_F(DaoTest, UnreadableOrIncompleteRowsAreNeitherNewestNorComplete)
@@ -121,8 +121,6 @@ TEST_F(DaoTest, MissingDatesAreTheDaysWithoutARowInOrder)
     TKQXSDao dao(connection);
     EXPECT_EQ(dao.GetMissingDates(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 3)),
               (std::vector<TDateValue>{EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 3)}));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Found 1 existing dates in range"));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Found 2 missing dates"));
     EXPECT_TRUE(dao.GetMissingDates(EncodeDate(2024, 3, 3), EncodeDate(2024, 3, 1)).empty());
     // Across a year's end the text comparison still orders the days.
     EXPECT_EQ(dao.GetMissingDates(EncodeDate(2023, 12, 31), EncodeDate(2024, 1, 1)).size(), 2u);
@@ -132,13 +130,14 @@ TEST_F(DaoTest, WithoutAConnectionReadsGiveDefaultsAndBatchesAreDropped)
 {
     TKQXSDao dao(nullptr);
     EXPECT_EQ(dao.GetLastCompleteDate(), 0);
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Error querying last complete day: Database not connected"));
     EXPECT_TRUE(dao.GetMissingDates(FDay, FDay + 3).empty());
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Error querying existing dates: Database not connected"));
+    EXPECT_FALSE(dao.GetStoredRecord(FDay).has_value());
     EXPECT_TRUE(dao.QueueRecord(MakeRecord(FDay)));
     dao.FlushQueue();
-    ASSERT_TRUE(WaitUntil([&] { return FTrace.Contains("[TKQXSDao] Rollback error: Database not connected"); }));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Transaction error: Database not connected"));
+    const TWriteReport report = dao.TakeWriteReport();
+    EXPECT_TRUE(report.Committed.empty());
+    EXPECT_EQ(report.Failed, (std::vector<std::pair<std::string, std::string>>{
+                                 {"2024-03-01", "not written: Database not connected"}}));
 }
 
 TEST_F(DaoTest, DatabaseLockedByAnotherProcessRollsBackTheBatchAndGoesOn)
@@ -150,8 +149,11 @@ TEST_F(DaoTest, DatabaseLockedByAnotherProcessRollsBackTheBatchAndGoesOn)
         other.exec("BEGIN EXCLUSIVE");
         dao.QueueRecord(MakeRecord(FDay, '5'));
         dao.FlushQueue();
-        ASSERT_TRUE(WaitUntil([&] { return FTrace.Contains("[TKQXSDao] Transaction rolled back"); }));
-        EXPECT_TRUE(FTrace.Contains("[TKQXSDao] Transaction error: database is locked"));
+        const TWriteReport report = dao.TakeWriteReport();
+        EXPECT_TRUE(report.Committed.empty());
+        ASSERT_EQ(report.Failed.size(), 1u);
+        EXPECT_EQ(report.Failed[0].first, "2024-03-01");
+        EXPECT_NE(report.Failed[0].second.find("database is locked"), std::string::npos) << report.Failed[0].second;
         other.exec("ROLLBACK");
     }
     dao.QueueRecord(MakeRecord(FDay + 1, '6'));

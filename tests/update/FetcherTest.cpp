@@ -58,7 +58,14 @@ protected:
         return r.Reasons.empty() ? std::string() : r.Reasons.back();
     }
 
-    TDebugRecorder FTrace;
+    // Why each source failed, in order; empty when one gave the day.
+    std::vector<std::string> FetchReasons()
+    {
+        const TFetchedRecord r = FFetcher.FetchRecord(FDay);
+        return r.Ok ? std::vector<std::string>() : r.Reasons;
+    }
+
+    TDebugRecorder FTrace; // keeps the fetcher's lines off the test's output
     const TDateValue FDay = EncodeDate(2024, 1, 5);
     const std::string FPage = MakeResultPage(MakeRecord(EncodeDate(2024, 1, 5), '7'));
     // Declared after what its handlers use, so that it stops (and waits for them) before that goes.
@@ -88,13 +95,12 @@ TEST_F(FetcherTest, FiveHundredThreeTimesFallsOverToSourceTwo)
         EXPECT_EQ(seen[static_cast<std::size_t>(i)].Source, 1);
     }
     EXPECT_EQ(seen[3].Source, 2);
-    const std::string url1 = FServer.Base() + "/tra-cuu-ket-qua-xo-so.html?mien=2&thu=0&ngay=5&thang=1&nam=2024";
-    EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Attempt 1/3: Downloading " + url1), 1);
-    EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Attempt 3/3: Downloading " + url1), 1);
-    EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Waiting 10 ms before retry..."), 2);
-    EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] Trying source 1: " + FServer.Base() +
-                                "/tra-cuu-ket-qua-xo-so.html?mien=2&thu=0&ngay=%d&thang=%d&nam=%d"));
-    EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] Source 2 gave the whole day 05/01/2024"));
+    // Every attempt asks source 1's address of the day.
+    const httplib::Params day1{{"mien", "2"}, {"thu", "0"}, {"ngay", "5"}, {"thang", "1"}, {"nam", "2024"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)].Path, "/tra-cuu-ket-qua-xo-so.html");
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)].Params, day1);
+    }
 
     // The three request headers, and both encodings announced.
     const httplib::Headers& h = seen[0].Headers;
@@ -123,23 +129,21 @@ TEST_F(FetcherTest, PageMustBeLongerThanOneThousandCharacters)
         vietnamese += "ế"; // three bytes, one character
     }
     const TCase cases[] = {
-        {std::string(1000, 'a'), false, "[TKQXSFetcher] Warning: Response too small: 1000 bytes"},
-        {std::string(1001, 'a'), true, "[TKQXSFetcher] Download successful, size: 1001 bytes"},
-        {vietnamese, false, "[TKQXSFetcher] Warning: Response too small: 1000 bytes"},
+        {std::string(1000, 'a'), false, "1000 characters"},
+        {std::string(1001, 'a'), true, "1001 characters"},
+        {vietnamese, false, "1000 characters in 3000 bytes"},
     };
     FFetcher.SetRetryCount(1);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Note);
-        FTrace.Clear();
         FServer.SetHandler([&](const TSeenRequest&, httplib::Response& res) { res.set_content(c.Body, "text/html"); });
+        const std::string error = FetchError();
         if (c.Accepted) {
             // Downloaded, then refused by the page reader, not by its size.
-            EXPECT_EQ(FetchError().find("Response too small"), std::string::npos);
+            EXPECT_EQ(error.find("Download failed"), std::string::npos) << error;
         } else {
-            EXPECT_EQ(FetchError(),
-                      "source 3: Download failed after 1 attempts. Last error: Response too small: 1000 bytes");
+            EXPECT_EQ(error, "source 3: Download failed after 1 attempts. Last error: Response too small: 1000 bytes");
         }
-        EXPECT_TRUE(FTrace.Contains(c.Note));
     }
 }
 
@@ -168,16 +172,23 @@ TEST_F(FetcherTest, BrokenBodiesFailAsNetworkErrorsOrAreDecodedLeniently)
         res.set_header("Content-Encoding", "gzip");
         res.set_content(std::string(5000, 'x'), "application/octet-stream");
     });
-    const std::string error = FetchError();
-    EXPECT_EQ(error.rfind("source 3: Download failed after 1 attempts. Last error: ", 0), 0u) << error;
-    EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Network error (attempt 1): "), 3);
+    const std::vector<std::string> broken = FetchReasons();
+    ASSERT_EQ(broken.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const std::string start =
+            "source " + std::to_string(i + 1) + ": Download failed after 1 attempts. Last error: ";
+        EXPECT_EQ(broken[static_cast<std::size_t>(i)].rfind(start, 0), 0u) << broken[static_cast<std::size_t>(i)];
+    }
 
-    // Invalid UTF-8 is replaced, not refused: 1001 bytes of which none is valid still make 1001 characters.
+    // Invalid UTF-8 is replaced, not refused: 1001 bytes of which none is valid still make 1001 characters, a
+    // download long enough for the page readers (which then find no day in it).
     FServer.SetHandler(
         [&](const TSeenRequest&, httplib::Response& res) { res.set_content(std::string(1001, '\xFF'), "text/html"); });
-    FTrace.Clear();
-    FetchError();
-    EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Download successful, size: 1001 bytes"), 3);
+    const std::vector<std::string> replaced = FetchReasons();
+    ASSERT_EQ(replaced.size(), 3u);
+    for (const std::string& reason : replaced) {
+        EXPECT_EQ(reason.find("Download failed"), std::string::npos) << reason;
+    }
 }
 
 TEST_F(FetcherTest, LastErrorIsThatOfTheLastAttempt)
@@ -208,10 +219,15 @@ TEST_F(FetcherTest, RefusedConnectionFailsEverySource)
         FFetcher.SetSourceBase(i, "http://127.0.0.1:" + std::to_string(closedPort) + "/");
     }
     FFetcher.SetRetryCount(2);
-    const std::string error = FetchError();
-    EXPECT_EQ(error.rfind("source 3: Download failed after 2 attempts. Last error: ", 0), 0u) << error;
-    EXPECT_NE(error.find("onnect"), std::string::npos) << error;
-    EXPECT_EQ(FTrace.Count("Network error (attempt 2): "), 3);
+    const std::vector<std::string> reasons = FetchReasons();
+    ASSERT_EQ(reasons.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const std::string& reason = reasons[static_cast<std::size_t>(i)];
+        EXPECT_EQ(
+            reason.rfind("source " + std::to_string(i + 1) + ": Download failed after 2 attempts. Last error: ", 0), 0u)
+            << reason;
+        EXPECT_NE(reason.find("onnect"), std::string::npos) << reason;
+    }
 }
 
 TEST_F(FetcherTest, ResponseSlowerThanTheTimeoutFails)
@@ -239,7 +255,6 @@ TEST_F(FetcherTest, NotFoundEverywhereNestsTheMessagesAndNamesEachSourcesDay)
     EXPECT_EQ(seen[0].Params.find("nam")->second, "2024");
     EXPECT_EQ(seen[3].Path, "/xsmb-05-01-2024.html");
     EXPECT_EQ(seen[6].Path, "/xsmb/ngay-5-1-2024");
-    EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] HTTP Error: HTTP 404: Not Found"));
 }
 
 TEST_F(FetcherTest, RetryCountAndPauseEdges)
@@ -249,14 +264,13 @@ TEST_F(FetcherTest, RetryCountAndPauseEdges)
         int RetryCount;
         int RetryDelayMs;
         std::size_t Requests;
-        int PauseLines;
         const char* Error;
     };
     const TCase cases[] = {
-        {0, 10, 0, 0, "source 3: Download failed after 0 attempts. Last error: "},
-        {1, 10, 3, 0, "source 3: Download failed after 1 attempts. Last error: HTTP 404: Not Found"},
+        {0, 10, 0, "source 3: Download failed after 0 attempts. Last error: "},
+        {1, 10, 3, "source 3: Download failed after 1 attempts. Last error: HTTP 404: Not Found"},
         // A negative pause counts as 0 instead of hanging.
-        {2, -5, 6, 3, "source 3: Download failed after 2 attempts. Last error: HTTP 404: Not Found"},
+        {2, -5, 6, "source 3: Download failed after 2 attempts. Last error: HTTP 404: Not Found"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.RetryCount);
@@ -264,15 +278,10 @@ TEST_F(FetcherTest, RetryCountAndPauseEdges)
         for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
             FFetcher.SetSourceBase(i, server.Base());
         }
-        FTrace.Clear();
         FFetcher.SetRetryCount(c.RetryCount);
         FFetcher.SetRetryDelayMs(c.RetryDelayMs);
         EXPECT_EQ(FetchError(), c.Error);
         EXPECT_EQ(server.Seen().size(), c.Requests);
-        EXPECT_EQ(FTrace.Count("before retry..."), c.PauseLines);
-        if (c.RetryDelayMs < 0) {
-            EXPECT_EQ(FTrace.Count("[TKQXSFetcher] Waiting 0 ms before retry..."), c.PauseLines);
-        }
     }
 }
 

@@ -69,7 +69,7 @@ protected:
     std::string Log() const { return ReadFile(FDir / "DAVARurezav.log"); }
 
     TTempDir FDir;
-    TDebugRecorder FTrace;
+    TDebugRecorder FTrace; // keeps the updater's lines off the test's output
     TScriptedServer FServer;
     std::shared_ptr<TQueueDispatcher> FDispatcher = std::make_shared<TQueueDispatcher>();
     std::string FMessage;
@@ -206,10 +206,16 @@ TEST_F(SitesUpdateTest, PageOverFiveMegabytesFailsThatSource)
         }
     });
     auto connection = MakeDatabase(FDir.Path(), {});
-    const TUpdateReport report = Run(connection, FDay + 0.9, [&](TKQXSAutoUpdater& u) { u.UpdateSingleDate(FDay); });
+    TFetchedRecord direct; // the same fetcher asked by hand first, for the source it took and why
+    const TUpdateReport report = Run(connection, FDay + 0.9, [&](TKQXSAutoUpdater& u) {
+        direct = u.Fetcher().FetchRecord(FDay);
+        u.UpdateSingleDate(FDay);
+    });
     EXPECT_EQ(report.Stored, 1);
-    EXPECT_TRUE(FTrace.Contains("[TKQXSFetcher] Source 1 failed: Download failed after 1 attempts. Last error: "
-                                "Page larger than 5242880 bytes"));
+    EXPECT_EQ(direct.Source, 2);
+    EXPECT_EQ(direct.Reasons,
+              (std::vector<std::string>{
+                  "source 1: Download failed after 1 attempts. Last error: Page larger than 5242880 bytes"}));
 }
 
 } // namespace
