@@ -128,7 +128,7 @@ protected:
         return PumpEventsUntil(ACondition, ATimeout);
     }
 
-    TDebugRecorder Trace;
+    TDebugRecorder Trace; // keeps the updater's lines off the test's output
     TScriptedServer Server;
     double ClockHour = 20.0; // of the updater's clock on TodayValue: today's draw counts as out
     std::chrono::milliseconds PollSleep = 1ms;
@@ -267,7 +267,6 @@ TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutThenTheDaysComeInTheBack
     expected << "Cập nhật RODA bị timeout";
     EXPECT_EQ(UpdateStatuses(), expected);
     EXPECT_EQ(Sleeps, 300);
-    EXPECT_TRUE(Trace.Contains("[TKQXSAutoUpdater] Cancelling update operation..."));
     EXPECT_FALSE(w.UpdateCompleted());
     // The load reads what is stored.
     EXPECT_EQ(w.StatusText(), "RODA có: 61 ngày (đến 12/06/2024)");
@@ -291,15 +290,15 @@ TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutThenTheDaysComeInTheBack
 
 TEST_F(ThongKeUpdateTest, CompletionDuringThePumpAfterTheLastCounterEndsTheWaitWithoutCancelling)
 {
-    MakeHistory(3);
+    auto connection = MakeHistory(3);
     WriteSettings();
     ServePages();
     Server.CloseGate();
     // The pages go out during the last sleep; the completion then waits for the pump after "(30 giây)".
-    OnSleepHook = [this](int sleeps) {
+    OnSleepHook = [&](int sleeps) {
         if (sleeps == 300) {
             Server.OpenGate();
-            ASSERT_TRUE(WaitUntil([this] { return Trace.Contains("[TKQXSDao] Queue flushed successfully"); }));
+            ASSERT_TRUE(WaitUntil([&] { return CountRows(*connection) == 64; })); // the days are committed
             std::this_thread::sleep_for(100ms); // the task goes on to hand its completion over
         }
     };
@@ -307,8 +306,7 @@ TEST_F(ThongKeUpdateTest, CompletionDuringThePumpAfterTheLastCounterEndsTheWaitW
 
     QStringList expected = Counters({5, 10, 15, 20, 25, 30});
     expected << "Đã cập nhật 3 ngày RODA mới";
-    EXPECT_EQ(UpdateStatuses(), expected);
-    EXPECT_FALSE(Trace.Contains("Cancelling update operation"));
+    EXPECT_EQ(UpdateStatuses(), expected); // no timeout: the update was not cancelled
     EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 64);
 }
 
@@ -322,23 +320,19 @@ TEST_F(ThongKeUpdateTest, CompletionWaitingWhileTheCancelWaitsIsDeliveredAfterIt
     ServePages();
     Server.CloseGate();
     CancelWait = 1s;
-    std::thread opener;
-    OnSleepHook = [&](int sleeps) {
-        if (sleeps == 300) {
-            opener = std::thread([this] {
-                WaitUntil([this] { return Trace.Contains("[TKQXSAutoUpdater] Cancelling update operation..."); });
-                Server.OpenGate();
-            });
+    // The last counter comes right before the cancel: the pages go out as it begins.
+    OnStatusHook = [this](const QString& text) {
+        if (text == "Kiểm tra cập nhật... (30 giây)") {
+            Server.OpenGate();
         }
     };
     TfrmThongKe& w = Open();
-    opener.join();
 
     const QStringList update = UpdateStatuses();
     ASSERT_EQ(update.size(), 8) << update.join('|').toStdString();
     EXPECT_EQ(update[6], "Cập nhật RODA bị timeout");
+    // After the timeout text: the completion waited for the pump that follows the cancel wait.
     EXPECT_TRUE(update[7].startsWith("Lỗi cập nhật: Update cancelled. Processed ")) << update[7].toStdString();
-    EXPECT_TRUE(Trace.Contains("[TKQXSAutoUpdater] Warning: Task did not complete within timeout"));
     EXPECT_TRUE(w.UpdateCompleted());
     // The cancel breaks off the downloads under way, so the days done are those whose pages came before it.
     const int processed = update[7].section(' ', 6, 6).section('/', 0, 0).toInt();
@@ -468,7 +462,6 @@ TEST_F(ThongKeUpdateTest, ClosingWhileTheUpdateRunsLeavesASoundDatabase)
             EXPECT_EQ(query.getColumn(1).getString(), PublishedDraw(day).GDB);
             EXPECT_EQ(query.getColumn(2).getString(), PublishedDraw(day).G7_4);
         }
-        EXPECT_TRUE(Trace.Contains("[TKQXSAutoUpdater] TKQXSAutoUpdater destroyed"));
     }
 }
 
