@@ -73,14 +73,11 @@ TDateValue Today()
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-TNgayTextCheck CheckNgayText(std::string_view text)
+bool TryParseNgayText(std::string_view text, TDateValue& out)
 {
-    TNgayTextCheck check;
     text = TrimControl(text);
-    // The shape first, so that "2024-xx" is a wrong shape rather than a wrong number.
     if (std::count(text.begin(), text.end(), '-') != 2) {
-        check.Fault = TNgayTextFault::NotThreePieces;
-        return check;
+        return false;
     }
     int parts[3] = {0, 0, 0};
     std::size_t pos = 0;
@@ -88,26 +85,15 @@ TNgayTextCheck CheckNgayText(std::string_view text)
         const std::size_t dash = text.find('-', pos);
         const std::string_view piece = text.substr(pos, dash == std::string_view::npos ? dash : dash - pos);
         if (!TryParseInt(piece, part)) {
-            check.Fault = TNgayTextFault::PieceNotInteger;
-            check.Piece = std::string(piece);
-            return check;
+            return false;
         }
         pos = dash + 1;
     }
-    if (!TryEncodeDate(parts[0], parts[1], parts[2], check.Date)) {
-        check.Fault = TNgayTextFault::NotADate;
-        check.Date = 0;
-    }
-    return check;
-}
-
-bool TryParseNgayText(std::string_view text, TDateValue& out)
-{
-    const TNgayTextCheck check = CheckNgayText(text);
-    if (check.Fault != TNgayTextFault::None) {
+    TDateValue day = 0;
+    if (!TryEncodeDate(parts[0], parts[1], parts[2], day)) {
         return false;
     }
-    out = check.Date;
+    out = day;
     return true;
 }
 

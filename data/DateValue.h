@@ -42,27 +42,9 @@ TDateValue Today();
 std::tm LocalTimeOf(std::time_t seconds);
 
 // Parses 'yyyy-mm-dd' as the stored form is read: blanks stripped, split at every '-', exactly three integer
-// pieces forming a real date. False on anything else.
+// pieces forming a real date. False on anything else, and AOut is left as it was. The one reading of a stored
+// date, so that a text is a date for every reader or for none.
 bool TryParseNgayText(std::string_view text, TDateValue& out);
-
-// Why a text is not a stored date, checked in this order.
-enum class TNgayTextFault {
-    None,            // it reads as a date
-    NotThreePieces,  // blanks stripped, it does not split at '-' into exactly three pieces
-    PieceNotInteger, // a piece (the first such, in Piece) is not an integer
-    NotADate,        // three integers, but no real date (month 13, 30 February, year 0)
-};
-
-struct TNgayTextCheck
-{
-    TNgayTextFault Fault = TNgayTextFault::None;
-    TDateValue Date = 0; // the day when Fault is None, else 0
-    std::string Piece;   // the piece that is not an integer; empty otherwise
-};
-
-// TryParseNgayText with the reason when the text does not read: the one reading of a stored date, so that a
-// text is a date for every reader or for none.
-TNgayTextCheck CheckNgayText(std::string_view text);
 
 // "dd/mm/yyyy" with the locale's date separator: the form shown to the user.
 std::string FormatDateDMY(TDateValue value);

@@ -112,24 +112,4 @@ TRodaHealth InspectRodaOn(SQLite::Database& db, TDateValue ADay)
     return health;
 }
 
-TNewestStoredDay ReadNewestStoredDay(SQLite::Database& db)
-{
-    TNewestStoredDay result;
-    SQLite::Statement query(db, "SELECT DISTINCT Ngay FROM RODA WHERE Ngay IS NOT NULL ORDER BY Ngay DESC");
-    while (query.executeStep()) {
-        result.AnyRow = true;
-        std::string text = query.getColumn(0).getString();
-        if (text.empty()) {
-            continue;
-        }
-        TNgayTextCheck check = CheckNgayText(text);
-        if (check.Fault == TNgayTextFault::None) {
-            result.Day = check.Date;
-            break;
-        }
-        result.PassedOver.push_back({std::move(text), std::move(check)});
-    }
-    return result;
-}
-
 } // namespace morvanel

@@ -58,23 +58,4 @@ struct TRodaHealth
 // throws.
 TRodaHealth InspectRoda(TDBConnection& connection, TDateValue ADay);
 
-// A stored Ngay passed over on the way to the newest stored day, and why it does not read as a date.
-struct TPassedOverNgay
-{
-    std::string Text;
-    TNgayTextCheck Check;
-};
-
-struct TNewestStoredDay
-{
-    bool AnyRow = false; // some row has a Ngay (NULL counts as none)
-    TDateValue Day = 0;  // the newest Ngay that reads as a date (CheckNgayText); 0 when none does
-    // The non-empty Ngay texts that sort after Day (or all of them when Day is 0) and do not read as dates,
-    // newest first: a text that is not a date may sort after every date, and it never stands for the newest day.
-    std::vector<TPassedOverNgay> PassedOver;
-};
-
-// The newest stored day of RODA, read newest text first. Throws what SQLite throws (no table, a closed file).
-TNewestStoredDay ReadNewestStoredDay(SQLite::Database& db);
-
 } // namespace morvanel

@@ -74,14 +74,19 @@ TEST(DateValue, ParseNgayTextNeedsThreeIntegerPiecesFormingARealDate)
     } cases[] = {
         {"2024-01-05", EncodeDate(2024, 1, 5)},
         {"  2024-01-05 ", EncodeDate(2024, 1, 5)},
+        {"\t2024-01-05\r\n", EncodeDate(2024, 1, 5)},
         {"2024-1-5", EncodeDate(2024, 1, 5)},
         {"2024-02-29", EncodeDate(2024, 2, 29)},
         {"2023-02-29", 0},
         {"2024-13-01", 0},
+        {"0000-01-01", 0},
+        {"9999-99-99", 0},
         {"05/01/2024", 0},
         {"2024-01", 0},
         {"2024-01-05-01", 0},
         {"2024-0a-05", 0},
+        {"x-y-z", 0},
+        {"abc", 0},
         {"", 0},
     };
     for (const auto& c : cases) {
