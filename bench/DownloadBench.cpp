@@ -18,7 +18,7 @@ namespace {
 void BM_MissingDaysFromASlowServer(benchmark::State& state)
 {
     const int days = static_cast<int>(state.range(0));
-    const TDebugRecorder quiet; // the lines are not the point here
+    const TQuietDebugChannel quiet; // the lines are not the point here
     test::TScriptedServer server;
     server.SetHandler([](const test::TSeenRequest& r, httplib::Response& res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -70,7 +70,6 @@ public:
     std::span<const TKQXSOptimized> OptimizedRows() const { return FOptimizedData; }
 
     bool IsLoading() const { return FIsLoading; }
-    int TotalCount() const { return FTotalCount; }
 
     TLoadProgressEvent OnLoadProgress;
     TLoadCompleteEvent OnLoadComplete;

@@ -1,5 +1,7 @@
 #include "update/DebugChannel.h"
 
+#include "data/ThreadAnnotations.h"
+
 #include <cstdio>
 
 namespace morvanel {
@@ -60,41 +62,14 @@ TDebugSink SetDebugSink(TDebugSink ASink)
     return previous;
 }
 
-TDebugRecorder::TDebugRecorder()
+TQuietDebugChannel::TQuietDebugChannel()
 {
-    FPrevious = SetDebugSink([this](const std::string& line) {
-        TMutexLock guard(FMutex);
-        FLines.push_back(line);
-    });
+    FPrevious = SetDebugSink([](const std::string&) {});
 }
 
-TDebugRecorder::~TDebugRecorder()
+TQuietDebugChannel::~TQuietDebugChannel()
 {
     SetDebugSink(std::move(FPrevious));
-}
-
-std::vector<std::string> TDebugRecorder::Lines() const
-{
-    TMutexLock guard(FMutex);
-    return FLines;
-}
-
-int TDebugRecorder::Count(std::string_view AText) const
-{
-    TMutexLock guard(FMutex);
-    int n = 0;
-    for (const std::string& line : FLines) {
-        if (line.find(AText) != std::string::npos) {
-            ++n;
-        }
-    }
-    return n;
-}
-
-void TDebugRecorder::Clear()
-{
-    TMutexLock guard(FMutex);
-    FLines.clear();
 }
 
 } // namespace morvanel

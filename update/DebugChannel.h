@@ -1,14 +1,11 @@
 #pragma once
 // The diagnostic channel of the result-acquisition classes: one English line per message, "[ClassName] " in
-// front, no time stamp and no line break. Lines go to standard error unless a sink is installed (tests record
+// front, no time stamp and no line break. Lines go to standard error unless a sink is installed (tests drop
 // them; the command-line tool keeps them quiet unless asked). Safe to call from any thread; never throws.
-
-#include "data/ThreadAnnotations.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace morvanel {
 
@@ -24,24 +21,17 @@ void DebugLog(std::string_view AClassName, std::string_view AMessage);
 // Returns the sink that was installed before. The sink runs under the channel's lock, so it must not log.
 TDebugSink SetDebugSink(TDebugSink ASink);
 
-// Records every line while it lives (and restores the previous sink when it goes). For tests and tools.
-class TDebugRecorder
+// Keeps the channel quiet while it lives: every line is dropped, and the previous sink is restored when it goes.
+// For tests and tools whose output the lines would only clutter.
+class TQuietDebugChannel
 {
 public:
-    TDebugRecorder();
-    ~TDebugRecorder();
-    TDebugRecorder(const TDebugRecorder&) = delete;
-    TDebugRecorder& operator=(const TDebugRecorder&) = delete;
-
-    std::vector<std::string> Lines() const;
-    // Number of recorded lines that contain the text.
-    int Count(std::string_view AText) const;
-    bool Contains(std::string_view AText) const { return Count(AText) > 0; }
-    void Clear();
+    TQuietDebugChannel();
+    ~TQuietDebugChannel();
+    TQuietDebugChannel(const TQuietDebugChannel&) = delete;
+    TQuietDebugChannel& operator=(const TQuietDebugChannel&) = delete;
 
 private:
-    mutable TMutex FMutex;
-    std::vector<std::string> FLines GUARDED_BY(FMutex);
     TDebugSink FPrevious;
 };
 

@@ -100,11 +100,6 @@ TKQXSFetcher& TKQXSAutoUpdater::Fetcher()
     return *FCore->FFetcher;
 }
 
-const std::filesystem::path& TKQXSAutoUpdater::LogFilePath() const
-{
-    return FCore->FLogFilePath;
-}
-
 std::shared_future<void> TKQXSAutoUpdater::LastTask() const
 {
     TMutexLock guard(FCore->FCriticalSection);

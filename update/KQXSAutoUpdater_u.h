@@ -126,16 +126,14 @@ public:
 
     // Reads DAVARurezav.ini: each key it holds as a whole number sets its property, each key missing or not a
     // whole number sets its default; a missing file, or one above 1 MB, changes nothing. A file that is not text
-    // this program can read whole (a NUL byte, bad UTF-8, broken UTF-16) changes nothing either, and
-    // SettingsProblem says which file and why. Source addresses are read too, never written.
+    // this program can read whole (a NUL byte, bad UTF-8, broken UTF-16) changes nothing either, and the log
+    // says which file and why. Source addresses are read too, never written.
     void LoadSettings();
     // Writes the properties into DAVARurezav.ini, keeping every other section and key of the file and its
     // encoding (UTF-8, or UTF-16 with a byte-order mark), through a temporary file renamed over it. A file that
     // cannot be read (above 1 MB, not text this program can read) is left as it is; failures are logged, never
     // thrown.
     void SaveSettings();
-    // Why the settings file was not read (which file and why), or empty when it was read or is missing.
-    const std::string& SettingsProblem() const { return FSettingsProblem; }
 
     // Properties. The callbacks run on the user-interface thread; an unset one is not called.
     const TUpdateProgressEvent& OnProgress() const;
@@ -157,8 +155,6 @@ public:
 
     // The fetcher, for its settings (timeouts, attempts, pause, source addresses).
     TKQXSFetcher& Fetcher();
-    const std::filesystem::path& ConfigFile() const { return FConfigFile; }
-    const std::filesystem::path& LogFilePath() const;
 
     // What the last finished update did; empty before the first. Read it in (or after) the completion callback.
     TUpdateReport LastReport() const;
@@ -183,7 +179,6 @@ private:
 
     std::shared_ptr<TCore> FCore; // shared with the running task
     std::filesystem::path FConfigFile;
-    std::string FSettingsProblem;
     // The settings file's properties; their defaults are set from the settings table in the constructor.
     bool FAutoUpdateEnabled = false;
     int FAutoUpdateHour = 0;

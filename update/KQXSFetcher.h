@@ -71,7 +71,6 @@ public:
     static std::string HostOf(const std::string& AURL);
 
     // Requests under way at once to one website; below 1 counts as 1. Any thread.
-    int MaxPerHost() const { return FMaxPerHost; }
     void SetMaxPerHost(int AValue) { FMaxPerHost = AValue; }
 
     // Connection timeout, and the further time allowed for the response, of every request, in milliseconds.

@@ -113,9 +113,8 @@ void TKQXSAutoUpdater::LoadSettings()
     if (std::filesystem::is_regular_file(FConfigFile, ec) && ReadBytes(FConfigFile, bytes)) {
         const TSettingsText text = DecodeSettingsBytes(bytes);
         if (!text.Ok) {
-            FSettingsProblem = "Config file \"" + FConfigFile.string() + "\" is not text this program can read (" +
-                               text.Why + "); not read and left as it is, using defaults";
-            Log(FSettingsProblem);
+            Log("Config file \"" + FConfigFile.string() + "\" is not text this program can read (" + text.Why +
+                "); not read and left as it is, using defaults");
             return;
         }
         ini.LoadData(text.Utf8);

@@ -96,7 +96,7 @@ protected:
         return PumpEventsUntil(ACondition, ATimeout);
     }
 
-    TDebugRecorder Trace; // keeps the updaters' lines off the test's output
+    TQuietDebugChannel Quiet; // keeps the updaters' lines off the test's output
     std::atomic<int> InFlight{0};
     std::atomic<int> MaxInFlight{0}; // requests served at once, over one case
     TScriptedServer Server;

@@ -128,7 +128,7 @@ protected:
         return PumpEventsUntil(ACondition, ATimeout);
     }
 
-    TDebugRecorder Trace; // keeps the updater's lines off the test's output
+    TQuietDebugChannel Quiet; // keeps the updater's lines off the test's output
     TScriptedServer Server;
     double ClockHour = 20.0; // of the updater's clock on TodayValue: today's draw counts as out
     std::chrono::milliseconds PollSleep = 1ms;

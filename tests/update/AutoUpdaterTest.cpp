@@ -124,7 +124,7 @@ protected:
     }
 
     TTempDir FDir;
-    TDebugRecorder FTrace; // keeps the updater's lines off the test's output
+    TQuietDebugChannel FQuiet; // keeps the updater's lines off the test's output
     TScriptedServer FServer;
     std::shared_ptr<TQueueDispatcher> FDispatcher = std::make_shared<TQueueDispatcher>();
     std::vector<TProgress> FProgress;
@@ -487,7 +487,7 @@ TEST_F(AutoUpdaterTest, SettingsFileThatIsNotUtf8IsNeverWrittenOverAndUtf16IsRea
         const char* Name;
         std::string Bytes;
         bool Read;           // Hour=20 is taken
-        const char* Why;     // in SettingsProblem when not read
+        const char* Why;     // in the log's line about the file when not read
         bool Utf16BigEndian; // when read as UTF-16: the form it is written back in
     };
     const TCase cases[] = {
@@ -512,20 +512,20 @@ TEST_F(AutoUpdaterTest, SettingsFileThatIsNotUtf8IsNeverWrittenOverAndUtf16IsRea
         {
             TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
             EXPECT_EQ(updater.AutoUpdateHour(), c.Read ? 20 : 18);
-            if (c.Read) {
-                EXPECT_EQ(updater.SettingsProblem(), "");
-            } else {
-                EXPECT_NE(updater.SettingsProblem().find(file.string()), std::string::npos);
-                EXPECT_NE(updater.SettingsProblem().find(c.Why), std::string::npos) << updater.SettingsProblem();
-            }
             updater.SetAutoUpdateMinute(30);
         } // saves
         const std::string after = ReadFile(file);
+        const std::string log = ReadFile(dir / "DAVARurezav.log");
+        const std::string refused = "Config file \"" + file.string() + "\" is not text this program can read (";
         if (!c.Read) {
             EXPECT_EQ(after, c.Bytes); // not a byte changed
-            EXPECT_NE(ReadFile(dir / "DAVARurezav.log").find("left as it is"), std::string::npos);
+            const std::size_t line = log.find(refused);
+            ASSERT_NE(line, std::string::npos) << log;
+            EXPECT_NE(log.find(c.Why, line), std::string::npos) << log;
+            EXPECT_NE(log.find("left as it is", line), std::string::npos) << log;
             continue;
         }
+        EXPECT_EQ(log.find(refused), std::string::npos) << log;
         // Written back as UTF-16 of the same byte order, the player's lines kept and the new value in.
         ASSERT_GE(after.size(), 2u);
         EXPECT_EQ(after.substr(0, 2), c.Utf16BigEndian ? "\xFE\xFF" : "\xFF\xFE");

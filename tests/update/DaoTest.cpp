@@ -33,7 +33,7 @@ class DaoTest : public ::testing::Test
 {
 protected:
     TTempDir FDir;
-    TDebugRecorder FTrace; // keeps the writer's lines off the test's output
+    TQuietDebugChannel FQuiet; // keeps the writer's lines off the test's output
     const TDateValue FDay = EncodeDate(2024, 3, 1);
 };
 

@@ -65,7 +65,7 @@ protected:
         return r.Ok ? std::vector<std::string>() : r.Reasons;
     }
 
-    TDebugRecorder FTrace; // keeps the fetcher's lines off the test's output
+    TQuietDebugChannel FQuiet; // keeps the fetcher's lines off the test's output
     const TDateValue FDay = EncodeDate(2024, 1, 5);
     const std::string FPage = MakeResultPage(MakeRecord(EncodeDate(2024, 1, 5), '7'));
     // Declared after what its handlers use, so that it stops (and waits for them) before that goes.

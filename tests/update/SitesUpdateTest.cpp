@@ -69,7 +69,7 @@ protected:
     std::string Log() const { return ReadFile(FDir / "DAVARurezav.log"); }
 
     TTempDir FDir;
-    TDebugRecorder FTrace; // keeps the updater's lines off the test's output
+    TQuietDebugChannel FQuiet; // keeps the updater's lines off the test's output
     TScriptedServer FServer;
     std::shared_ptr<TQueueDispatcher> FDispatcher = std::make_shared<TQueueDispatcher>();
     std::string FMessage;
