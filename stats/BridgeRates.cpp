@@ -183,12 +183,8 @@ TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<
     result.Kind = kind;
     result.Weekday = weekday;
     result.MinDays = minDays;
-    if (minDays < kMinBridgeDays || minDays > kMaxBridgeDays) {
-        result.Message = "Số ngày chạy tối thiểu phải từ 1 đến 99 (đang là " + std::to_string(minDays) + ")!";
-        return result;
-    }
-    if (lo.size() != rows.size()) {
-        result.Message = "Dữ liệu lô không khớp với dữ liệu RODA!";
+    result.Message = BridgeInputProblem(rows.size(), lo.size(), minDays);
+    if (!result.Message.empty()) {
         return result;
     }
     const TDateValue first = from > 0 ? DateOf(from) : 0;
@@ -212,10 +208,7 @@ TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<
     result.From = rows[lowIndex].Ngay;
     result.To = rows[highIndex].Ngay;
 
-    std::vector<TDayHits> hits(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        hits[i] = DayHits(lo[i], kind);
-    }
+    const std::vector<TDayHits> hits = DayHitsOfAll(lo, kind);
     // The series run over the whole store up to the range's end, so that a run begun before the range counts.
     std::vector<std::vector<int>> series;
     if (weekday) {

@@ -114,6 +114,26 @@ TDayHits DayHits(const TLoDay& day, TBridgeKind kind)
     return hits;
 }
 
+std::vector<TDayHits> DayHitsOfAll(std::span<const TLoDay> lo, TBridgeKind kind)
+{
+    std::vector<TDayHits> hits(lo.size());
+    for (std::size_t i = 0; i < lo.size(); ++i) {
+        hits[i] = DayHits(lo[i], kind);
+    }
+    return hits;
+}
+
+std::string BridgeInputProblem(std::size_t rowCount, std::size_t loCount, int minDays)
+{
+    if (minDays < kMinBridgeDays || minDays > kMaxBridgeDays) {
+        return "Số ngày chạy tối thiểu phải từ 1 đến 99 (đang là " + std::to_string(minDays) + ")!";
+    }
+    if (loCount != rowCount) {
+        return "Dữ liệu lô không khớp với dữ liệu RODA!";
+    }
+    return {};
+}
+
 std::vector<int> BridgeSeries(std::span<const TKQXSOptimized> rows, int lastIndex, bool weekday)
 {
     std::vector<int> series;
@@ -200,12 +220,8 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
     result.Kind = kind;
     result.MinDays = minDays;
     result.Weekday = weekday;
-    if (minDays < kMinBridgeDays || minDays > kMaxBridgeDays) {
-        result.Message = "Số ngày chạy tối thiểu phải từ 1 đến 99 (đang là " + std::to_string(minDays) + ")!";
-        return result;
-    }
-    if (lo.size() != rows.size()) {
-        result.Message = "Dữ liệu lô không khớp với dữ liệu RODA!";
+    result.Message = BridgeInputProblem(rows.size(), lo.size(), minDays);
+    if (!result.Message.empty()) {
         return result;
     }
     const TDateValue day = DateOf(chosenDate);
@@ -223,10 +239,7 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
     }
 
     const std::vector<TBridgePair>& pairs = BridgePairs(kind);
-    std::vector<TDayHits> hits(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        hits[i] = DayHits(lo[i], kind);
-    }
+    const std::vector<TDayHits> hits = DayHitsOfAll(lo, kind);
     // The chance share runs over the whole store's series (of the weekday), days after the base included.
     int last = static_cast<int>(rows.size()) - 1;
     while (weekday && DayOfWeek(rows[last].Ngay) != dow) {

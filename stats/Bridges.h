@@ -68,6 +68,12 @@ inline int BridgeNumber(const TKQXSDigits& digits, TBridgePair pair)
 // the BachThu hit (the number came); its runs count the days without one.
 using TDayHits = std::array<uint8_t, 100>;
 TDayHits DayHits(const TLoDay& day, TBridgeKind kind);
+// DayHits of every stored day, in store order.
+std::vector<TDayHits> DayHitsOfAll(std::span<const TLoDay> lo, TBridgeKind kind);
+
+// Why a bridge scan cannot run on these inputs: the minimum run length outside 1..99, or lô days that do not match
+// the stored rows (a message for the player); empty when it can.
+std::string BridgeInputProblem(std::size_t rowCount, std::size_t loCount, int minDays);
 
 // Whether a day with or without a hit continues a run of the kind: a hit does, for Loai a miss does.
 inline bool ContinuesRun(TBridgeKind kind, bool hit)
