@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 
 namespace morvanel::test {
 namespace {
@@ -81,6 +82,76 @@ TEST_F(ThongKePanelsTest, ShowsTheBaseDaysFullResultAndItsGanTable)
     EXPECT_EQ(sorted->index(0, TGanTableModel::ColGan).data().toString(), "5"); // never seen in the 5 stored days
     EXPECT_TRUE(sorted->index(0, TGanTableModel::ColGan).data(Qt::BackgroundRole).isValid());
     EXPECT_FALSE(sorted->index(99, TGanTableModel::ColGan).data(Qt::BackgroundRole).isValid());
+}
+
+// Whether the digit of a position is drawn in the pick colour: the corner of its box, off the glyph.
+bool DrawnChosen(TKetQuaPanel* panel, const QImage& sheet, int position)
+{
+    const QRect box = panel->DigitRect(position);
+    const qreal scale = sheet.devicePixelRatio();
+    return sheet.pixelColor(QPoint(box.left() * scale, (box.top() + 4) * scale)) == QColor(0x1B, 0x6E, 0x20);
+}
+
+TEST_F(ThongKePanelsTest, ClickingResultDigitsTogglesTheirPositionsAndTypingMarksThem)
+{
+    TfrmThongKe& w = Open();
+    Run(w, QDate(2024, 3, 6), "4");
+    TKetQuaPanel* panel = w.pnlKetQua;
+    QWidget* sheet = panel->grKetQua->viewport();
+    const auto click = [&](int position) {
+        const QRect box = panel->DigitRect(position);
+        ASSERT_FALSE(box.isEmpty()) << position;
+        ASSERT_EQ(panel->PositionAt(box.center()), position);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, box.center());
+    };
+    const auto chosen = [&] {
+        std::vector<int> out;
+        for (int p = 1; p <= kDigitCount; ++p) {
+            if (panel->IsPositionChosen(p)) {
+                out.push_back(p);
+            }
+        }
+        return out;
+    };
+
+    // 37 is G3.4's second digit, 5 the special prize's last, 107 the last digit of G7.4.
+    click(37);
+    click(5);
+    EXPECT_EQ(w.edtChonViTri->text(), "37, 5");
+    EXPECT_EQ(chosen(), (std::vector<int>{5, 37}));
+    QImage image = sheet->grab().toImage();
+    EXPECT_TRUE(DrawnChosen(panel, image, 37));
+    EXPECT_TRUE(DrawnChosen(panel, image, 5));
+    EXPECT_FALSE(DrawnChosen(panel, image, 4));
+    EXPECT_FALSE(DrawnChosen(panel, image, 36));
+    // The clicked list filters the table as a typed one does: 40 rows per position.
+    QTRY_COMPARE(w.grViTri->model()->rowCount(), 80);
+
+    // The tooltip names the digit and what a click does.
+    QHelpEvent help(QEvent::ToolTip, panel->DigitRect(37).center(), sheet->mapToGlobal(panel->DigitRect(37).center()));
+    QCoreApplication::sendEvent(sheet, &help);
+    EXPECT_EQ(QToolTip::text(), "37 · G3.4 số 2 — bấm để bỏ khỏi Chọn Vị Trí");
+    EXPECT_EQ(sheet->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(sheet, panel->DigitRect(107).center());
+    EXPECT_EQ(sheet->cursor().shape(), Qt::PointingHandCursor);
+
+    // A second click takes the position out again.
+    click(37);
+    EXPECT_EQ(w.edtChonViTri->text(), "5");
+    EXPECT_EQ(chosen(), (std::vector<int>{5}));
+    EXPECT_FALSE(DrawnChosen(panel, sheet->grab().toImage(), 37));
+
+    // Typing marks what it names, bad pieces aside, and a click keeps the typed pieces.
+    w.edtChonViTri->setText("107;x 12");
+    EXPECT_EQ(chosen(), (std::vector<int>{12, 107}));
+    image = sheet->grab().toImage();
+    EXPECT_TRUE(DrawnChosen(panel, image, 107));
+    EXPECT_TRUE(DrawnChosen(panel, image, 12));
+    EXPECT_FALSE(DrawnChosen(panel, image, 5));
+    click(12);
+    EXPECT_EQ(w.edtChonViTri->text(), "107, x");
+    w.edtChonViTri->clear();
+    EXPECT_TRUE(chosen().empty());
 }
 
 TEST_F(ThongKePanelsTest, PanelsSayWhatTheyShowAndWhy)
