@@ -7,14 +7,17 @@
 #include "ui/KetQuaPanel.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolTip>
@@ -253,6 +256,57 @@ TEST_F(ThongKePanelsTest, NumberListsWrapBetweenNumbersNeverInsideOne)
         }
     }
     EXPECT_GT(wrapped, 0); // the 90 excluded numbers do not fit on one line
+}
+
+// 1366 x 768 at 100 % and 1920 x 1080 at 150 % leave about 1350 x 688 and 1264 x 640 pixels for the window. At
+// both, the number-set boxes show no half line: every line that shows is whole, at the top and scrolled down, and
+// the text's last line can be read whole.
+TEST_F(ThongKePanelsTest, NumberSetBoxesShowTheirLastLineWhole)
+{
+    TfrmThongKe& w = Open();
+    const auto lineRects = [](QPlainTextEdit* box) {
+        std::vector<QRect> rects;
+        for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+            for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                QTextCursor at(block);
+                at.setPosition(block.position() + block.layout()->lineAt(i).textStart());
+                rects.push_back(box->cursorRect(at));
+            }
+        }
+        return rects;
+    };
+    for (const QSize free : {QSize(1350, 688), QSize(1264, 640)}) {
+        w.resize(std::min(w.width(), free.width()), std::min(w.height(), free.height()));
+        // One head digit: 10 numbers to take, 90 to exclude; every head digit: all 100 to take.
+        for (const char* memo : {"Đầu:\n5\nĐuôi:\n\nTổng:\n\nChạm:\n", "Đầu:\n0123456789\nĐuôi:\n\nTổng:\n\nChạm:\n"}) {
+            w.mmChonDan->setPlainText(QString::fromUtf8(memo));
+            QApplication::processEvents();
+            for (QPlainTextEdit* box : {w.mmDanLay, w.mmDanLoai}) {
+                SCOPED_TRACE(std::to_string(free.width()) + "x" + std::to_string(free.height()) + " " +
+                             box->objectName().toStdString() + " " + memo);
+                QScrollBar* bar = box->verticalScrollBar();
+                for (const int scroll : {0, bar->maximum()}) {
+                    bar->setValue(scroll);
+                    const QRect viewport = box->viewport()->rect();
+                    const std::vector<QRect> lines = lineRects(box);
+                    ASSERT_FALSE(lines.empty());
+                    // A line that shows in the box shows whole. A line's top and bottom pixel rows are blank (the
+                    // spacing between lines), and where the first line starts moves by a pixel with the scroll
+                    // history, so one row of a neighbour's edge does not count as showing it.
+                    int shown = 0;
+                    for (const QRect& line : lines) {
+                        if (line.intersected(viewport).height() > 1) {
+                            ++shown;
+                            EXPECT_TRUE(viewport.contains(line)) << "line at " << line.top() << ".." << line.bottom()
+                                                                 << " in a viewport " << viewport.height() << " high";
+                        }
+                    }
+                    EXPECT_GE(shown, std::min<int>(static_cast<int>(lines.size()), 5));
+                }
+                EXPECT_TRUE(box->viewport()->rect().contains(lineRects(box).back())) << "the last line scrolled down";
+            }
+        }
+    }
 }
 
 TEST_F(ThongKePanelsTest, AFullDateTypedOverTheFieldIsTakenAsTypedOrRefused)
