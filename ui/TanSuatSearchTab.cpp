@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace morvanel {
 
@@ -75,9 +76,10 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
     edtSoNgay = new QLineEdit(QStringLiteral("30"), this);
     edtSoNgay->setObjectName(QStringLiteral("edtSoNgay"));
     edtSoNgay->setToolTip(QStringLiteral("Một hoặc nhiều số ngày TK, ví dụ 7,14,30,60"));
-    edtTyLe = new QLineEdit(QStringLiteral("0.7"), this);
+    edtTyLe = new QLineEdit(QStringLiteral("0,7"), this);
     edtTyLe->setObjectName(QStringLiteral("edtTyLe"));
-    edtTyLe->setToolTip(QStringLiteral("Phần ngày cũ nhất dùng để chọn quy tắc (0.7 = 70%)"));
+    edtTyLe->setToolTip(
+        QStringLiteral("Phần ngày cũ nhất dùng để chọn quy tắc (0,7 = 70%; nhập 0,7 hay 0.7 đều được)"));
     edtTop = new QLineEdit(QStringLiteral("20"), this);
     edtTop->setObjectName(QStringLiteral("edtTop"));
     for (QLineEdit* edit : {edtSoNgay, edtTyLe, edtTop}) {
@@ -190,12 +192,12 @@ void TTanSuatSearchTab::btnTimClick()
         ShowMessage(ToQString(e.what()));
         return;
     }
-    bool splitOk = false;
-    params.Split = edtTyLe->text().trimmed().toDouble(&splitOk);
-    if (!splitOk) {
+    const std::optional<double> split = ParseDecimalField(edtTyLe->text()); // "0,7" and "0.7" alike
+    if (!split) {
         ShowMessage(QStringLiteral("Tỷ lệ chia \"%1\" không hợp lệ (lớn hơn 0 và nhỏ hơn 1)").arg(edtTyLe->text()));
         return;
     }
+    params.Split = *split;
     bool topOk = false;
     params.Top = edtTop->text().trimmed().toInt(&topOk);
     if (!topOk) {

@@ -65,6 +65,8 @@ TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSetting
     EXPECT_EQ(f.Window.tabKetQua->tabText(f.Window.tabKetQua->indexOf(f.Tab)), QStringLiteral("Tối Ưu"));
     f.Tab->edtSoNgay->setText(QStringLiteral("5, 12"));
     f.Tab->edtTop->setText(QStringLiteral("6"));
+    // The split is shown with the window's decimal comma; a point is read too (the refused-input cases use it).
+    EXPECT_EQ(f.Tab->edtTyLe->text(), QStringLiteral("0,7"));
 
     f.Tab->btnTim->click();
     EXPECT_TRUE(f.Tab->IsRunning());
@@ -198,9 +200,12 @@ TEST(TanSuatSearchTabTest, BadInputIsNamedAndRunsNothing)
         QString Named;
     };
     const TCase cases[] = {
-        {"look-back piece", "7,x", "0.7", "20", "", "\"x\""}, {"split text", "30", "abc", "20", "", "\"abc\""},
-        {"split too large", "30", "1.5", "20", "", "1.5"},    {"top", "30", "0.7", "0", "", "0"},
+        {"look-back piece", "7,x", "0.7", "20", "", "\"x\""},
+        {"split text", "30", "abc", "20", "", "\"abc\""},
+        {"split too large", "30", "1.5", "20", "", "1.5"},
+        {"top", "30", "0.7", "0", "", "0"},
         {"position", "30", "0.7", "20", "5 108", "108"},
+        {"split with two marks", "30", "0,7,1", "20", "", "\"0,7,1\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

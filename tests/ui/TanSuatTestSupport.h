@@ -3,15 +3,15 @@
 // from a RODA.db in a temp dir, and recorders for the message-box and save-file seams.
 
 #include "data/KQXSMemoryManager_u.h"
+#include "tests/TestSupport.h"
+#include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
-#include "ui/TanSuatFileDialog.h"
-#include "tests/TestSupport.h"
 
 #include <QApplication>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,9 @@ public:
     TSeamRecorder()
     {
         FPreviousPresenter = SetMessagePresenter([this](const QString& text) { Messages.append(text); });
-        FPreviousChooser =
-            SetSaveFileChooser([this](QWidget*, const QString&, const QString& suggested, const QString&) {
+        FPreviousChooser = SetFileChooser(
+            [this](TFileDialogMode mode, QWidget*, const QString&, const QString& suggested, const QString&) {
+                EXPECT_EQ(mode, TFileDialogMode::Save);
                 SuggestedPaths.append(suggested);
                 return SaveAnswer;
             });
@@ -82,7 +83,7 @@ public:
     ~TSeamRecorder()
     {
         SetMessagePresenter(std::move(FPreviousPresenter));
-        SetSaveFileChooser(std::move(FPreviousChooser));
+        SetFileChooser(std::move(FPreviousChooser));
     }
     TSeamRecorder(const TSeamRecorder&) = delete;
     TSeamRecorder& operator=(const TSeamRecorder&) = delete;
@@ -93,7 +94,7 @@ public:
 
 private:
     TMessagePresenter FPreviousPresenter;
-    TSaveFileChooser FPreviousChooser;
+    TFileChooser FPreviousChooser;
 };
 
 } // namespace morvanel::test

@@ -12,9 +12,9 @@
 #include "data/DBConnection.h"
 #include "data/DataFolder.h"
 #include "data/KQXSMemoryManager_u.h"
+#include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
-#include "ui/TanSuatFileDialog.h"
 #include "ui/TanSuatModels.h"
 #include "ui/TanSuatSearchTab.h"
 #include "ui/frmTanSuat_u.h"
@@ -184,7 +184,8 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     std::printf("%s\n", qPrintable(window->lblKetQua->text()));
     if (!options.Csv.isEmpty()) {
-        SetSaveFileChooser([&](QWidget*, const QString&, const QString&, const QString&) { return options.Csv; });
+        SetFileChooser(
+            [&](TFileDialogMode, QWidget*, const QString&, const QString&, const QString&) { return options.Csv; });
         window->btnXuatCSV->click();
     }
     const QDir out(options.Out);
