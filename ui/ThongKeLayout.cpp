@@ -28,6 +28,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace morvanel {
 
 namespace {
@@ -103,7 +105,10 @@ void BindTable(QTableView* grid, TRowTableModelBase* model)
     grid->setModel(model);
     const auto& columns = model->Columns();
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        grid->horizontalHeader()->resizeSection(static_cast<int>(c), columns[c].Width);
+        // The design's width, or the caption's where the font is wider than the one the design was drawn with.
+        const int column = static_cast<int>(c);
+        grid->horizontalHeader()->resizeSection(
+            column, std::max(columns[c].Width, grid->horizontalHeader()->sectionSizeHint(column)));
     }
 }
 
