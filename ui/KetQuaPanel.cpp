@@ -24,6 +24,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <bitset>
 
 namespace morvanel {
@@ -79,6 +80,14 @@ std::vector<QRect> DigitRectsIn(const QRect& cell, const QFont& font, const QStr
     return rects;
 }
 
+// The box drawn behind a chosen digit: its advance and a pixel more on each side, the font's height and two
+// pixels more above and below, centred in the cell.
+QRect ChosenMark(const QRect& digit, const QFont& font)
+{
+    const int height = std::min(digit.height(), QFontMetrics(font).height() + 4);
+    return {digit.left() - 1, digit.center().y() - height / 2, digit.width() + 2, height};
+}
+
 } // namespace
 
 // Draws each digit of a prize on its own, the chosen ones in the pick colour, and names the digit under the mouse
@@ -131,7 +140,7 @@ public:
             const int position = first + static_cast<int>(k);
             const bool chosen = position <= kDigitCount && Chosen.test(static_cast<std::size_t>(position));
             if (chosen) {
-                painter->fillRect(rects[k].adjusted(-1, 2, 1, -2), kChosenBackground);
+                painter->fillRect(ChosenMark(rects[k], cell.font), kChosenBackground);
             }
             painter->setPen(chosen ? QColor(Qt::white) : textColour);
             painter->drawText(rects[k], Qt::AlignCenter, text.mid(static_cast<qsizetype>(k), 1));

@@ -40,10 +40,10 @@ QString WithBreaksBetweenNumbers(const std::string& text)
 // A box that shows whole lines only: its text area is cut to the last line that fits, the rest of the box stays
 // blank, so that the bottom line is never half drawn whatever the box's height (screen size, scaling). The box
 // scrolls by whole lines, so the text's last line is also whole once scrolled down.
-class TNumberListEdit : public QPlainTextEdit
+class TWholeLinesEdit : public QPlainTextEdit
 {
 public:
-    explicit TNumberListEdit(QWidget* parent) : QPlainTextEdit(parent)
+    explicit TWholeLinesEdit(QWidget* parent) : QPlainTextEdit(parent)
     {
         // The strip below the last whole line is painted as the text area is, not as the window.
         setBackgroundRole(QPalette::Base);
@@ -65,13 +65,6 @@ protected:
         }
     }
 
-    QMimeData* createMimeDataFromSelection() const override
-    {
-        auto* data = new QMimeData;
-        data->setText(textCursor().selection().toPlainText().remove(kBreakAfterComma));
-        return data;
-    }
-
 private:
     void FitWholeLines()
     {
@@ -91,6 +84,21 @@ private:
     }
 };
 
+// A number set's box: whole lines, and a copy of its text without the break marks.
+class TNumberListEdit : public TWholeLinesEdit
+{
+public:
+    using TWholeLinesEdit::TWholeLinesEdit;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        auto* data = new QMimeData;
+        data->setText(textCursor().selection().toPlainText().remove(kBreakAfterComma));
+        return data;
+    }
+};
+
 } // namespace
 
 TPicksPanel::TPicksPanel(QWidget* parent) : QWidget(parent)
@@ -103,7 +111,7 @@ TPicksPanel::TPicksPanel(QWidget* parent) : QWidget(parent)
     s->setColumnStretch(1, 1);
     s->setColumnStretch(2, 1);
 
-    mmChonDan = new QPlainTextEdit(this);
+    mmChonDan = new TWholeLinesEdit(this);
     mmChonDan->setObjectName(QStringLiteral("mmChonDan"));
     mmChonDan->setFixedWidth(kPickMemoWidth);
     mmChonDan->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -87,12 +87,14 @@ TEST_F(ThongKePanelsTest, ShowsTheBaseDaysFullResultAndItsGanTable)
     EXPECT_FALSE(sorted->index(99, TGanTableModel::ColGan).data(Qt::BackgroundRole).isValid());
 }
 
-// Whether the digit of a position is drawn in the pick colour: the corner of its box, off the glyph.
+// Whether the digit of a position is drawn in the pick colour: just above the glyph, where only the mark is.
 bool DrawnChosen(TKetQuaPanel* panel, const QImage& sheet, int position)
 {
     const QRect box = panel->DigitRect(position);
+    const int y = box.center().y() - QFontMetrics(panel->grKetQua->font()).height() / 2 - 1;
     const qreal scale = sheet.devicePixelRatio();
-    return sheet.pixelColor(QPoint(box.left() * scale, (box.top() + 4) * scale)) == QColor(0x1B, 0x6E, 0x20);
+    return sheet.pixelColor(QPoint(static_cast<int>((box.left() + 1) * scale), static_cast<int>(y * scale))) ==
+           QColor(0x1B, 0x6E, 0x20);
 }
 
 TEST_F(ThongKePanelsTest, ClickingResultDigitsTogglesTheirPositionsAndTypingMarksThem)
@@ -259,8 +261,8 @@ TEST_F(ThongKePanelsTest, NumberListsWrapBetweenNumbersNeverInsideOne)
 }
 
 // 1366 x 768 at 100 % and 1920 x 1080 at 150 % leave about 1350 x 688 and 1264 x 640 pixels for the window. At
-// both, the number-set boxes show no half line: every line that shows is whole, at the top and scrolled down, and
-// the text's last line can be read whole.
+// both, the number-set boxes and the pick memo show no half line: every line that shows is whole, at the top and
+// scrolled down, and the text's last line can be read whole.
 TEST_F(ThongKePanelsTest, NumberSetBoxesShowTheirLastLineWhole)
 {
     TfrmThongKe& w = Open();
@@ -281,7 +283,7 @@ TEST_F(ThongKePanelsTest, NumberSetBoxesShowTheirLastLineWhole)
         for (const char* memo : {"Đầu:\n5\nĐuôi:\n\nTổng:\n\nChạm:\n", "Đầu:\n0123456789\nĐuôi:\n\nTổng:\n\nChạm:\n"}) {
             w.mmChonDan->setPlainText(QString::fromUtf8(memo));
             QApplication::processEvents();
-            for (QPlainTextEdit* box : {w.mmDanLay, w.mmDanLoai}) {
+            for (QPlainTextEdit* box : {w.mmDanLay, w.mmDanLoai, w.mmChonDan}) {
                 SCOPED_TRACE(std::to_string(free.width()) + "x" + std::to_string(free.height()) + " " +
                              box->objectName().toStdString() + " " + memo);
                 QScrollBar* bar = box->verticalScrollBar();
