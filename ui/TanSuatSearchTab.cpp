@@ -106,10 +106,12 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
                                         "khoảng ngày và vị trí đã chọn; xếp hạng theo phần cũ, kiểm trên phần mới."));
 
     FModel = new QStandardItemModel(0, ColumnCount, this);
-    const QStringList titles = {QStringLiteral("Cách Lấy"),  QStringLiteral("Sắp Xếp"),      QStringLiteral("Đ-Đ-T-C"),
-                                QStringLiteral("TK"),        QStringLiteral("Cũ: Tổng"),     QStringLiteral("Cũ: Win"),
-                                QStringLiteral("Mới: Tổng"), QStringLiteral("Mới: Win"),     QStringLiteral("Mới: z"),
-                                QStringLiteral("Mới: p"),    QStringLiteral("Mới: Kết luận")};
+    // Titles in two lines, so that eleven columns come near the tab's width.
+    const QStringList titles = {
+        QStringLiteral("Cách\nLấy"),  QStringLiteral("Sắp\nXếp"),      QStringLiteral("Đ-Đ-T-C"),
+        QStringLiteral("TK"),         QStringLiteral("Cũ:\nTổng"),     QStringLiteral("Cũ:\nWin"),
+        QStringLiteral("Mới:\nTổng"), QStringLiteral("Mới:\nWin"),     QStringLiteral("Mới:\nz"),
+        QStringLiteral("Mới:\np"),    QStringLiteral("Mới:\nKết luận")};
     FModel->setHorizontalHeaderLabels(titles);
     const QString tips[ColumnCount] = {
         QStringLiteral("Loại: chơi các số không khớp; Lấy: chơi các số khớp"),
@@ -136,11 +138,11 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
     grKetQua->setAlternatingRowColors(true);
     grKetQua->verticalHeader()->setDefaultSectionSize(22);
     grKetQua->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grKetQua->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // The counts and the verdict are read whole: they keep their width and the figures share the rest.
-    for (const int column : {ColCounts, ColSoNgay, ColNewerVerdict}) {
-        grKetQua->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    }
+    grKetQua->horizontalHeader()->setHighlightSections(false);
+    // Every title and figure is read whole: each column is as wide as what it shows, the verdict takes what is
+    // left, and a narrow window scrolls sideways rather than cutting them.
+    grKetQua->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grKetQua->horizontalHeader()->setStretchLastSection(true);
     grKetQua->setToolTip(QStringLiteral("Nhấp đúp một dòng để nạp quy tắc vào phần Cài Đặt"));
 
     auto* inputsRow = new QHBoxLayout();

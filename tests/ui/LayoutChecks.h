@@ -2,6 +2,7 @@
 // Checks that a window shows its texts whole, without pinning pixel sizes: a caption fits its column, the
 // columns fit their grid, a label's text fits the label. Used on the user-interface thread.
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,9 +27,13 @@ inline bool CaptionFits(const QTableView* grid, int column)
     const QHeaderView* header = grid->horizontalHeader();
     const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    // A header that highlights the sections of a selected row draws their titles bold.
+    QFont font = header->font();
+    font.setBold(font.bold() || header->highlightSections());
+    const QFontMetrics metrics(font);
     int widest = 0;
     for (const QString& line : title.split(QLatin1Char('\n'))) {
-        widest = std::max(widest, header->fontMetrics().horizontalAdvance(line));
+        widest = std::max(widest, metrics.horizontalAdvance(line));
     }
     return widest + 2 * margin <= header->sectionSize(column);
 }

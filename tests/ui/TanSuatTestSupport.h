@@ -41,6 +41,8 @@ inline QApplication& TestApp()
         }
         // QApplication takes the environment's locale; numbers are formatted with the separators the tests set.
         std::setlocale(LC_NUMERIC, "C");
+        // The application's font, so that what fits here fits in the program.
+        QApplication::setFont(ApplicationFont());
         return created;
     }();
     return *app;
