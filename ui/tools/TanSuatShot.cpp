@@ -35,6 +35,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -97,6 +98,10 @@ std::pair<double, double> TimedClick(TfrmTanSuat& window)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the application sets itself up: its font, and Vietnamese texts and number forms.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setFont(ApplicationFont());
+    UseVietnamese();
     TOptions options;
     if (!ReadOptions(QApplication::arguments(), options)) {
         return 2;
