@@ -6,7 +6,9 @@
 //   - a press of "Thống Kê" on the whole history with N = 30, up to the repainted window;
 //   - resident memory with the whole history loaded;
 //   - the start-up to the window shown when the newest 3 days are missing and a result server on 127.0.0.1
-//     serves them (the start-up update check downloads them before the load).
+//     serves them (the start-up update check downloads them before the load);
+//   - the start-up to the window shown with no network: 114 days missing and no source answering (names that do
+//     not resolve, or a refused port).
 // Everywhere else the updater's clock is set to the newest stored day, so that the check finds nothing missing and
 // never reaches for the real result websites.
 // Runs offscreen unless a platform is chosen through QT_QPA_PLATFORM.
@@ -136,6 +138,42 @@ void BM_WindowStartupThreeMissingDaysToShown(benchmark::State& state)
     state.counters["rows_loaded"] = stored;
 }
 BENCHMARK(BM_WindowStartupThreeMissingDaysToShown)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The start-up with the network unplugged, as a player who installs the program and starts it offline: 114 days
+// are missing and none of the three sources answers. Argument: 0, names that do not resolve; 1, a refused
+// connection. (A route that swallows the connection waits for the probe's own limit, 1.5 s; it cannot be made on
+// loopback, and some sandboxes answer every outside address themselves.)
+void BM_WindowStartupNoNetworkToShown(benchmark::State& state)
+{
+    static const char* const kDeadSources[] = {"http://morvanel-no-such-host.invalid/", "http://127.0.0.1:1/"};
+    const std::string dead = kDeadSources[state.range(0)];
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("morvanel-bench-no-network-" + std::to_string(state.range(0)) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(bench::TBundledHistory::Instance().Connection()->Path(), dir / "RODA.db");
+    {
+        std::ofstream ini(dir / "DAVARurezav.ini", std::ios::binary);
+        ini << "[Sources]\n";
+        for (int i = 1; i <= 3; ++i) {
+            ini << "Source" << i << "=" << dead << "\n";
+        }
+    }
+    const TDateValue newest = bench::TBundledHistory::Instance().LoadStore()->GetLastUpdateDate();
+    const auto clock = [newest] { return newest + 114 + 20.0 / 24.0; };
+    QString status;
+    for (auto _ : state) {
+        auto window = OpenShownWindow(dir, clock);
+        state.PauseTiming();
+        status = window->StatusText();
+        window.reset(); // waits for the background download it started, which also finds no network
+        state.ResumeTiming();
+    }
+    state.SetLabel(status.toStdString());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_WindowStartupNoNetworkToShown)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

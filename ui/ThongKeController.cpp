@@ -235,7 +235,12 @@ void TThongKeController::StartDownloadAfterStartup()
     switch (FStartupCheck) {
     case TStartupCheck::Completed: {
         const TUpdateReport report = FDAVARurezav ? FDAVARurezav->LastReport() : TUpdateReport{};
-        if (!report.Failed.empty()) {
+        if (report.NoNetwork && !report.NotDone.empty()) {
+            // Trying again now would find no network either; the load's line alone would hide that days are
+            // missing.
+            SetStatus(QStringLiteral("Không có mạng: %1 ngày RODA chưa tải (bấm \"Cập Nhật\" khi có mạng)")
+                          .arg(report.NotDone.size()));
+        } else if (!report.Failed.empty()) {
             StartDownload();
         }
         break;

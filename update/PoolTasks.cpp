@@ -15,10 +15,14 @@ namespace {
 // No slot is kept for an outside thread: the jobs are enqueued by the user-interface thread, which never joins.
 // The slots are as many as the pool has worker threads (one fewer than the cores), so that oneTBB is not asked
 // for more workers than it keeps.
+// Never destroyed: destroying the last arena at exit makes oneTBB end its worker threads then, while the exit
+// goes on without them; a worker that had used libcurl then runs its thread-exit cleanup of OpenSSL's per-thread
+// state at the moment OpenSSL's own exit cleanup frees that state, and the process dies after its work is done
+// (a double free, seen in about one exit in a hundred on a loaded machine).
 tbb::task_arena& PoolArena()
 {
-    static tbb::task_arena arena(std::max(1, tbb::info::default_concurrency() - 1), 0);
-    return arena;
+    static auto* const arena = new tbb::task_arena(std::max(1, tbb::info::default_concurrency() - 1), 0);
+    return *arena;
 }
 
 struct TJobQueue
@@ -27,10 +31,11 @@ struct TJobQueue
     std::deque<std::function<void()>> Jobs GUARDED_BY(Mutex);
 };
 
+// Never destroyed either, so that a worker finishing a job during the exit never meets a destroyed queue.
 TJobQueue& JobQueue()
 {
-    static TJobQueue queue;
-    return queue;
+    static auto* const queue = new TJobQueue;
+    return *queue;
 }
 
 } // namespace

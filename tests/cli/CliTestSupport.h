@@ -4,6 +4,7 @@
 #include "tests/TestSupport.h"
 #include "tests/update/ProcessTestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,10 +42,18 @@ inline std::string WithoutCarriageReturns(std::string AText)
 #endif
 }
 
+// The program under test: the build's own, unless MORVANEL_CLI_UNDER_TEST names a copy (a test run by another user,
+// who cannot reach the build folder).
+inline std::string CliUnderTest()
+{
+    const char* copy = std::getenv("MORVANEL_CLI_UNDER_TEST");
+    return copy != nullptr && *copy != '\0' ? std::string(copy) : std::string(MORVANEL_CLI);
+}
+
 // The program with the arguments (UTF-8, each passed as it is), its standard output and error kept in files of dir.
 inline TRun RunCli(const TTempDir& dir, const std::vector<std::string>& arguments)
 {
-    TProgramRun run = RunProgram(MORVANEL_CLI, arguments, dir.Path());
+    TProgramRun run = RunProgram(CliUnderTest(), arguments, dir.Path());
     return {run.ExitCode, WithoutCarriageReturns(std::move(run.Out)), WithoutCarriageReturns(std::move(run.Err))};
 }
 

@@ -407,6 +407,9 @@ TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
         TfrmThongKe& w = Open();
 
         EXPECT_TRUE(UpdateStatuses().last().startsWith(c.UpdateStatus)) << UpdateStatuses().last().toStdString();
+        if (!c.Answer) { // the window's last line still says that the days are missing and why
+            EXPECT_EQ(w.StatusText(), "Không có mạng: 3 ngày RODA chưa tải (bấm \"Cập Nhật\" khi có mạng)");
+        }
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
         EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61 + c.NewDays);
         const int emptyRows = connection->Use(
