@@ -133,7 +133,9 @@ int main(int argc, char** argv)
     window.CreateBackTestWindow();
     window.show();
     splash.finish(&window);
-    const int exitCode = QApplication::exec();
+    // A close that arrives while the window is being shown is handled before the event loop runs, when quitting
+    // does nothing: the program would go on without a window, and hold RODA.db's single instance, for ever.
+    const int exitCode = window.isVisible() ? QApplication::exec() : 0;
     // The window is closed: a start from now on opens normally instead of bringing this ending copy forward,
     // while the shutdown below stops the download and lets go of RODA.db.
     running = nullptr;

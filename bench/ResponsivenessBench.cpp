@@ -5,20 +5,22 @@
 //   - "Bỏ qua" on the start-up splash while the start-up download waits for a result server on 127.0.0.1 that
 //     answers slowly: from the press to the main window shown;
 //   - a redraw of the main window while "Cập Nhật" downloads 3 missing days from that slow server (and then
-//     reloads the store and runs the statistics again): from the request to the window painted.
+//     reloads the store and runs the statistics again): from the request to the window painted;
+//   - "Dừng" while "Cập Nhật" waits for those 3 pages from a server that takes 2 s a page: from the click to the
+//     window free again ("Cập Nhật" usable, the days already written loaded, the statistics shown again).
 // Each reported time is a wall-clock time measured around the one step (manual time).
 
 #include "bench/BenchApplication.h"
 #include "bench/BenchSupport.h"
-#include "update/DebugChannel.h"
-#include "ui/MessageBox.h"
 #include "bench/MissingDaysFolder.h"
-#include "ui/QtSupport.h"
 #include "stats/Search.h"
+#include "tests/update/UpdateTestSupport.h"
+#include "ui/MessageBox.h"
+#include "ui/QtSupport.h"
 #include "ui/TanSuatSearchTab.h"
 #include "ui/frmTanSuat_u.h"
 #include "ui/frmThongKe_u.h"
-#include "tests/update/UpdateTestSupport.h"
+#include "update/DebugChannel.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -263,6 +265,55 @@ void BM_RedrawWhileUpdating(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RedrawWhileUpdating)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The click lands 300 ms into the download, while all 3 pages are still awaited.
+void BM_DungStopsDownload(benchmark::State& state)
+{
+    bench::TMissingDaysFolder folder("dung", std::chrono::milliseconds(2000), 20000);
+    TThongKeOptions options;
+    options.ExeDir = folder.Dir();
+    options.UpdateCheck = false;
+    options.UpdaterClock = [&folder] { return folder.Clock(); };
+    auto window = std::make_unique<TfrmThongKe>(options);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        state.SkipWithError("the main window was not exposed");
+        return;
+    }
+    window->btnThongKeClick(); // shown statistics are worked out again after the stop
+    QApplication::processEvents();
+    double worst = 0;
+    for (auto _ : state) {
+        window->btnCapNhatClick();
+        const auto until = Clock::now() + std::chrono::milliseconds(300);
+        while (Clock::now() < until) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        if (window->btnCapNhat->isEnabled() || !window->btnDung->isVisible()) {
+            state.SkipWithError("the download was not running when Dừng was pressed");
+            break;
+        }
+        const auto clicked = Clock::now();
+        QTest::mouseClick(window->btnDung, Qt::LeftButton);
+        while (!window->btnCapNhat->isEnabled()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        QApplication::processEvents();
+        const double seconds = Seconds(Clock::now() - clicked);
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds);
+        state.PauseTiming();
+        // The pages already asked for still arrive and their days are still written; then they are forgotten.
+        const auto settled = Clock::now() + std::chrono::milliseconds(2500);
+        while (Clock::now() < settled) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        folder.ForgetNewestDays();
+        state.ResumeTiming();
+    }
+    state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(BM_DungStopsDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -27,3 +27,18 @@ if(MORVANEL_BUILD_UI)
     target_include_directories(morvanel_bench_responsiveness PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(morvanel_bench_responsiveness PRIVATE MORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
+
+# The real window application closed during a download and started again at once, under an X server
+# (xvfb-run); it sends the close as a window manager does, through Xlib.
+if(MORVANEL_BUILD_UI)
+    find_package(X11)
+    if(X11_FOUND)
+        add_executable(morvanel_bench_close ${CMAKE_CURRENT_LIST_DIR}/CloseBench.cpp)
+        target_link_libraries(morvanel_bench_close
+            PRIVATE morvanel_data SQLiteCpp benchmark::benchmark PkgConfig::HTTPLIB X11::X11)
+        target_include_directories(morvanel_bench_close PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+        target_compile_definitions(morvanel_bench_close PRIVATE MORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+            MORVANEL_APP="$<TARGET_FILE:morvanel>")
+        add_dependencies(morvanel_bench_close morvanel)
+    endif()
+endif()

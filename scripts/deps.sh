@@ -8,7 +8,7 @@ PACKAGES=(
     libsqlitecpp-dev libsqlite3-dev sqlite3
     libcurl4-openssl-dev libsimpleini-dev libtbb-dev libcli11-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-    xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
+    xvfb xauth xdotool imagemagick libx11-dev fonts-dejavu-core fonts-dejavu-extra
     clang-14 libclang-rt-14-dev
     desktop-file-utils dpkg-dev file
 )

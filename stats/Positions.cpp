@@ -3,6 +3,8 @@
 #include "data/KQXSRecord.h"
 #include "data/TextFormat.h"
 
+#include <algorithm>
+
 namespace morvanel {
 
 TPositionError::TPositionError(std::string piece)
@@ -31,6 +33,16 @@ std::vector<std::string_view> SplitPieces(std::string_view text)
         }
     }
     return pieces;
+}
+
+// The piece's position, or -1 when it is not an integer 1..107.
+int PositionOfPiece(std::string_view piece)
+{
+    int value = -1;
+    if (!TryParseInt(TrimControl(piece), value) || value < 1 || value > kDigitCount) {
+        return -1;
+    }
+    return value;
 }
 
 std::vector<int> ReadPieces(std::string_view text)
@@ -73,6 +85,44 @@ std::vector<int> ParseTestPositions(std::string_view text)
 bool IsNoPositionList(std::string_view text)
 {
     return TrimControl(text).empty() || SplitPieces(text).empty();
+}
+
+std::vector<int> ListedPositions(std::string_view text)
+{
+    std::vector<int> out;
+    for (std::string_view piece : SplitPieces(text)) {
+        const int value = PositionOfPiece(piece);
+        if (value > 0 && std::find(out.begin(), out.end(), value) == out.end()) {
+            out.push_back(value);
+        }
+    }
+    return out;
+}
+
+std::string TogglePosition(std::string_view text, int position)
+{
+    if (position < 1 || position > kDigitCount) {
+        return std::string(text);
+    }
+    std::vector<std::string_view> kept;
+    bool removed = false;
+    for (std::string_view piece : SplitPieces(text)) {
+        if (PositionOfPiece(piece) == position) {
+            removed = true;
+        } else if (!TrimControl(piece).empty()) {
+            kept.push_back(TrimControl(piece));
+        }
+    }
+    std::string out;
+    for (std::string_view piece : kept) {
+        out += out.empty() ? "" : ", ";
+        out += piece;
+    }
+    if (!removed) {
+        out += out.empty() ? "" : ", ";
+        out += std::to_string(position);
+    }
+    return out;
 }
 
 std::vector<int> AllPositions()

@@ -38,6 +38,16 @@ std::vector<int> ParseTestPositions(std::string_view text);
 // is empty or blank after trimming, or holds separators only (',;' gives no piece). Such a text never throws.
 bool IsNoPositionList(std::string_view text);
 
+// The valid positions a typed list names, in typed order without repeats; pieces that are not an integer 1..107
+// are skipped instead of refused. What the result sheet marks as chosen while the text is being typed.
+std::vector<int> ListedPositions(std::string_view text);
+
+// The list with `position` toggled: every piece that reads as `position` is removed when there is one, otherwise
+// `position` is appended. The other pieces keep their order and their text (trimmed, bad ones too, so that the
+// filter still names them); pieces are joined by ", ", the form the filter reads. A position outside 1..107
+// returns the text unchanged.
+std::string TogglePosition(std::string_view text, int position);
+
 // Positions 1..107 in order.
 std::vector<int> AllPositions();
 

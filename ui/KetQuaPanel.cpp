@@ -1,19 +1,31 @@
 #include "ui/KetQuaPanel.h"
 
+#include "data/KQXSRecord.h"
 #include "stats/LoSeries.h"
+#include "stats/PositionNames.h"
 
 #include "ui/QtSupport.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <bitset>
 
 namespace morvanel {
 
@@ -40,7 +52,120 @@ QLabel* MakeTitle(QWidget* parent, const char* name)
 constexpr int kSheetLines = 10;
 constexpr int kGridColumns = 12;
 
+// The role under which a prize's cell keeps the position of its first digit (0 or none: not a prize).
+constexpr int kFirstPositionRole = Qt::UserRole + 1;
+
+// The colour of a chosen digit: the pick marks' dark green, with white text.
+const QColor kChosenBackground(0x1B, 0x6E, 0x20);
+
+// The font a cell is drawn in: the grid's, with what the cell sets of its own (the special prize is bold).
+QFont CellFont(const QFont& gridFont, const QModelIndex& index)
+{
+    const QVariant own = index.data(Qt::FontRole);
+    return own.isValid() ? qvariant_cast<QFont>(own).resolve(gridFont) : gridFont;
+}
+
+// Where each digit of a prize is drawn: the number centred in its cell, one advance of the font per digit, the
+// cell's whole height. Painting and the mouse both use this, so a click lands on the digit that is seen.
+std::vector<QRect> DigitRectsIn(const QRect& cell, const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(font);
+    std::vector<QRect> rects;
+    int x = cell.left() + (cell.width() - metrics.horizontalAdvance(text)) / 2;
+    for (const QChar c : text) {
+        const int width = metrics.horizontalAdvance(c);
+        rects.emplace_back(x, cell.top(), width, cell.height());
+        x += width;
+    }
+    return rects;
+}
+
+// The box drawn behind a chosen digit: its advance and a pixel more on each side, the font's height and two
+// pixels more above and below, centred in the cell.
+QRect ChosenMark(const QRect& digit, const QFont& font)
+{
+    const int height = std::min(digit.height(), QFontMetrics(font).height() + 4);
+    return {digit.left() - 1, digit.center().y() - height / 2, digit.width() + 2, height};
+}
+
 } // namespace
+
+// Draws each digit of a prize on its own, the chosen ones in the pick colour, and names the digit under the mouse
+// in a tooltip. Selection is never drawn: the sheet is for reading and clicking, and a highlight would hide marks.
+class TResultSheetDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    std::bitset<kDigitCount + 1> Chosen; // index = position
+
+    // The position under x in a cell drawn in `cell`; 0 where no digit is.
+    static int PositionIn(const QRect& cell, const QFont& gridFont, const QModelIndex& index, int x)
+    {
+        const int first = index.data(kFirstPositionRole).toInt();
+        if (first <= 0) {
+            return 0;
+        }
+        const std::vector<QRect> rects = DigitRectsIn(cell, CellFont(gridFont, index), index.data().toString());
+        for (std::size_t k = 0; k < rects.size(); ++k) {
+            if (x >= rects[k].left() && x <= rects[k].right()) {
+                return first + static_cast<int>(k);
+            }
+        }
+        return 0;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int first = index.data(kFirstPositionRole).toInt();
+        if (first <= 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QString text = cell.text;
+        cell.text.clear();
+        cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyle* style = cell.widget != nullptr ? cell.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        const QColor textColour =
+            foreground.isValid() ? qvariant_cast<QBrush>(foreground).color() : cell.palette.color(QPalette::Text);
+        const std::vector<QRect> rects = DigitRectsIn(cell.rect, cell.font, text);
+        painter->save();
+        painter->setFont(cell.font);
+        for (std::size_t k = 0; k < rects.size(); ++k) {
+            const int position = first + static_cast<int>(k);
+            const bool chosen = position <= kDigitCount && Chosen.test(static_cast<std::size_t>(position));
+            if (chosen) {
+                painter->fillRect(ChosenMark(rects[k], cell.font), kChosenBackground);
+            }
+            painter->setPen(chosen ? QColor(Qt::white) : textColour);
+            painter->drawText(rects[k], Qt::AlignCenter, text.mid(static_cast<qsizetype>(k), 1));
+        }
+        painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip) {
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        }
+        const int position = PositionIn(option.rect, view->font(), index, event->pos().x());
+        if (position <= 0) {
+            QToolTip::hideText();
+            return true;
+        }
+        const QString action = Chosen.test(static_cast<std::size_t>(position))
+                                   ? QStringLiteral(" — bấm để bỏ khỏi Chọn Vị Trí")
+                                   : QStringLiteral(" — bấm để thêm vào Chọn Vị Trí");
+        QToolTip::showText(event->globalPos(), ToQString(PositionName(position)) + action, view);
+        return true;
+    }
+};
 
 // ---------------------------------------------------------------------------------------------------------------
 // Gan table
@@ -155,8 +280,12 @@ TKetQuaPanel::TKetQuaPanel(QWidget* parent) : QTabWidget(parent)
     grKetQua->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grKetQua->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grKetQua->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grKetQua->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grKetQua->setSelectionMode(QAbstractItemView::NoSelection);
     grKetQua->setFocusPolicy(Qt::NoFocus);
+    FSheetDelegate = new TResultSheetDelegate(grKetQua);
+    grKetQua->setItemDelegate(FSheetDelegate);
+    grKetQua->viewport()->setMouseTracking(true);
+    grKetQua->viewport()->installEventFilter(this);
     lblLoto = new QLabel(resultPage);
     lblLoto->setObjectName(QStringLiteral("lblLoto"));
     lblLoto->setWordWrap(true);
@@ -218,6 +347,7 @@ void TKetQuaPanel::ShowResult(const TFullResult& result, const QString& role)
     grKetQua->setRowCount(0);
     QStringList labels;
     int row = 0;
+    int firstPosition = 1; // the prizes come in the positions' order
     for (const TPrizeLine& line : result.Lines) {
         // Six prizes of a rank take two lines of three, as printed sheets do; each prize spans an equal share of
         // the line's twelve columns.
@@ -230,8 +360,11 @@ void TKetQuaPanel::ShowResult(const TFullResult& result, const QString& role)
             const int inLine = std::min(perLine, count - l * perLine);
             const int span = kGridColumns / std::max(inLine, 1);
             for (int k = 0; k < inLine; ++k) {
-                auto* item = new QTableWidgetItem(ToQString(line.Numbers[static_cast<std::size_t>(l * perLine + k)]));
+                const std::string& number = line.Numbers[static_cast<std::size_t>(l * perLine + k)];
+                auto* item = new QTableWidgetItem(ToQString(number));
                 item->setTextAlignment(Qt::AlignCenter);
+                item->setData(kFirstPositionRole, firstPosition);
+                firstPosition += static_cast<int>(number.size());
                 if (line.Label == kSpecialPrizeLabel) {
                     QFont f = item->font();
                     f.setBold(true);
@@ -253,6 +386,70 @@ void TKetQuaPanel::ShowResult(const TFullResult& result, const QString& role)
     }
     // Two-digit entries never break; lines wrap at the spaces between them.
     lblLoto->setText(QStringLiteral("Lô: ") + endings.join(QStringLiteral(", ")));
+}
+
+void TKetQuaPanel::SetChosenPositions(const std::vector<int>& positions)
+{
+    FSheetDelegate->Chosen.reset();
+    for (const int p : positions) {
+        if (p >= 1 && p <= kDigitCount) {
+            FSheetDelegate->Chosen.set(static_cast<std::size_t>(p));
+        }
+    }
+    grKetQua->viewport()->update();
+}
+
+bool TKetQuaPanel::IsPositionChosen(int position) const
+{
+    return position >= 1 && position <= kDigitCount && FSheetDelegate->Chosen.test(static_cast<std::size_t>(position));
+}
+
+int TKetQuaPanel::PositionAt(QPoint point) const
+{
+    const QModelIndex index = grKetQua->indexAt(point); // a span answers with its top-left cell
+    if (!index.isValid()) {
+        return 0;
+    }
+    return TResultSheetDelegate::PositionIn(grKetQua->visualRect(index), grKetQua->font(), index, point.x());
+}
+
+QRect TKetQuaPanel::DigitRect(int position) const
+{
+    for (int row = 0; row < grKetQua->rowCount(); ++row) {
+        for (int column = 0; column < grKetQua->columnCount(); ++column) {
+            const QTableWidgetItem* item = grKetQua->item(row, column);
+            const int first = item != nullptr ? item->data(kFirstPositionRole).toInt() : 0;
+            if (first > 0 && position >= first && position < first + item->text().size()) {
+                const QModelIndex index = grKetQua->model()->index(row, column);
+                const std::vector<QRect> rects =
+                    DigitRectsIn(grKetQua->visualRect(index), CellFont(grKetQua->font(), index), item->text());
+                return rects[static_cast<std::size_t>(position - first)];
+            }
+        }
+    }
+    return {};
+}
+
+bool TKetQuaPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grKetQua->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const int position = mouse->button() == Qt::LeftButton ? PositionAt(mouse->position().toPoint()) : 0;
+            if (position > 0) {
+                emit PositionClicked(position);
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (PositionAt(mouse->position().toPoint()) > 0) {
+                grKetQua->viewport()->setCursor(Qt::PointingHandCursor);
+            } else {
+                grKetQua->viewport()->unsetCursor();
+            }
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
 }
 
 void TKetQuaPanel::ShowNoResult(const QString& why)

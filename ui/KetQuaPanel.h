@@ -3,6 +3,8 @@
 // (the 27 prizes by rank and the day's loto endings), and "Lô Gan / Tần Suất", the gan and frequency table of the
 // loto numbers 00..99 and of the special prize over the look-back, with sortable columns and the longest current
 // gans marked. It shows what the engine computed; when there is nothing to show it says why.
+// Each digit of the result sheet is one of the 107 positions: a click on it asks for that position
+// (PositionClicked), and the positions set as chosen are drawn in the pick marks' colour.
 // Used on the user-interface thread only.
 
 #include "stats/FullResult.h"
@@ -11,8 +13,12 @@
 #include <QAbstractTableModel>
 #include <QTabWidget>
 
+#include <QPoint>
+#include <QRect>
+
 #include <functional>
 #include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -46,12 +52,24 @@ private:
     TGanTable FTable;
 };
 
+class TResultSheetDelegate;
+
 class TKetQuaPanel : public QTabWidget
 {
     Q_OBJECT
 
 public:
     explicit TKetQuaPanel(QWidget* parent = nullptr);
+
+    // The positions drawn as chosen; positions outside 1..107 are ignored. Repaints the sheet.
+    void SetChosenPositions(const std::vector<int>& positions);
+    bool IsPositionChosen(int position) const;
+    // The position of the digit drawn at `point` (grKetQua's viewport coordinates); 0 where there is none (between
+    // prizes, an empty sheet).
+    int PositionAt(QPoint point) const;
+    // Where the digit of `position` is drawn, in grKetQua's viewport coordinates; an empty rectangle when the sheet
+    // does not show it.
+    QRect DigitRect(int position) const;
 
     // The day's full result under its title, followed by which day it is when `role` is given ("ngày cơ sở":
     // "Kết quả ngày 14/08/2026 (T6) — ngày cơ sở"); a loto line below.
@@ -74,7 +92,15 @@ public:
     TGanTableModel* GanModel() const { return FGanModel; }
     QSortFilterProxyModel* GanSorter() const { return FGanSorter; }
 
+signals:
+    // A click on the digit of a position 1..107.
+    void PositionClicked(int position);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    TResultSheetDelegate* FSheetDelegate = nullptr;
     TGanTableModel* FGanModel = nullptr;
     QSortFilterProxyModel* FGanSorter = nullptr;
     TGanCompute FGanCompute;

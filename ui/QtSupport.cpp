@@ -258,6 +258,8 @@ void SetUpRowGrid(QTableView* grid, int rowHeight)
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // A selected row would turn every title bold, wider than the column it was sized for.
+    grid->horizontalHeader()->setHighlightSections(false);
 }
 
 void CentreOnScreen(QWidget* widget)

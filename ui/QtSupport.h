@@ -56,7 +56,7 @@ QString DatePickerFormat();
 void SetUpDatePicker(QDateEdit* picker);
 
 // A read-only grid of whole rows, one row selected at a time, without row numbers, with rows `rowHeight` pixels
-// high and centred column titles.
+// high and centred column titles that stay as they are while a row is selected.
 void SetUpRowGrid(QTableView* grid, int rowHeight);
 
 // Moves a top-level widget, at its present size, to the middle of the primary screen's available area (the

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace morvanel {
 
@@ -75,9 +76,10 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
     edtSoNgay = new QLineEdit(QStringLiteral("30"), this);
     edtSoNgay->setObjectName(QStringLiteral("edtSoNgay"));
     edtSoNgay->setToolTip(QStringLiteral("Một hoặc nhiều số ngày TK, ví dụ 7,14,30,60"));
-    edtTyLe = new QLineEdit(QStringLiteral("0.7"), this);
+    edtTyLe = new QLineEdit(QStringLiteral("0,7"), this);
     edtTyLe->setObjectName(QStringLiteral("edtTyLe"));
-    edtTyLe->setToolTip(QStringLiteral("Phần ngày cũ nhất dùng để chọn quy tắc (0.7 = 70%)"));
+    edtTyLe->setToolTip(
+        QStringLiteral("Phần ngày cũ nhất dùng để chọn quy tắc (0,7 = 70%; nhập 0,7 hay 0.7 đều được)"));
     edtTop = new QLineEdit(QStringLiteral("20"), this);
     edtTop->setObjectName(QStringLiteral("edtTop"));
     for (QLineEdit* edit : {edtSoNgay, edtTyLe, edtTop}) {
@@ -104,10 +106,12 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
                                         "khoảng ngày và vị trí đã chọn; xếp hạng theo phần cũ, kiểm trên phần mới."));
 
     FModel = new QStandardItemModel(0, ColumnCount, this);
-    const QStringList titles = {QStringLiteral("Cách Lấy"),  QStringLiteral("Sắp Xếp"),      QStringLiteral("Đ-Đ-T-C"),
-                                QStringLiteral("TK"),        QStringLiteral("Cũ: Tổng"),     QStringLiteral("Cũ: Win"),
-                                QStringLiteral("Mới: Tổng"), QStringLiteral("Mới: Win"),     QStringLiteral("Mới: z"),
-                                QStringLiteral("Mới: p"),    QStringLiteral("Mới: Kết luận")};
+    // Titles in two lines, so that eleven columns come near the tab's width.
+    const QStringList titles = {
+        QStringLiteral("Cách\nLấy"),  QStringLiteral("Sắp\nXếp"),      QStringLiteral("Đ-Đ-T-C"),
+        QStringLiteral("TK"),         QStringLiteral("Cũ:\nTổng"),     QStringLiteral("Cũ:\nWin"),
+        QStringLiteral("Mới:\nTổng"), QStringLiteral("Mới:\nWin"),     QStringLiteral("Mới:\nz"),
+        QStringLiteral("Mới:\np"),    QStringLiteral("Mới:\nKết luận")};
     FModel->setHorizontalHeaderLabels(titles);
     const QString tips[ColumnCount] = {
         QStringLiteral("Loại: chơi các số không khớp; Lấy: chơi các số khớp"),
@@ -134,11 +138,11 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
     grKetQua->setAlternatingRowColors(true);
     grKetQua->verticalHeader()->setDefaultSectionSize(22);
     grKetQua->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grKetQua->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // The counts and the verdict are read whole: they keep their width and the figures share the rest.
-    for (const int column : {ColCounts, ColSoNgay, ColNewerVerdict}) {
-        grKetQua->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    }
+    grKetQua->horizontalHeader()->setHighlightSections(false);
+    // Every title and figure is read whole: each column is as wide as what it shows, the verdict takes what is
+    // left, and a narrow window scrolls sideways rather than cutting them.
+    grKetQua->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grKetQua->horizontalHeader()->setStretchLastSection(true);
     grKetQua->setToolTip(QStringLiteral("Nhấp đúp một dòng để nạp quy tắc vào phần Cài Đặt"));
 
     auto* inputsRow = new QHBoxLayout();
@@ -190,12 +194,12 @@ void TTanSuatSearchTab::btnTimClick()
         ShowMessage(ToQString(e.what()));
         return;
     }
-    bool splitOk = false;
-    params.Split = edtTyLe->text().trimmed().toDouble(&splitOk);
-    if (!splitOk) {
+    const std::optional<double> split = ParseDecimalField(edtTyLe->text()); // "0,7" and "0.7" alike
+    if (!split) {
         ShowMessage(QStringLiteral("Tỷ lệ chia \"%1\" không hợp lệ (lớn hơn 0 và nhỏ hơn 1)").arg(edtTyLe->text()));
         return;
     }
+    params.Split = *split;
     bool topOk = false;
     params.Top = edtTop->text().trimmed().toInt(&topOk);
     if (!topOk) {

@@ -5,6 +5,7 @@
 
 #include "data/TextFormat.h"
 #include "stats/PositionNames.h"
+#include "stats/Positions.h"
 #include "stats/Statistics.h"
 #include "ui/DateField.h"
 #include "ui/KetQuaPanel.h"
@@ -26,6 +27,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace morvanel {
 
@@ -102,7 +105,10 @@ void BindTable(QTableView* grid, TRowTableModelBase* model)
     grid->setModel(model);
     const auto& columns = model->Columns();
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        grid->horizontalHeader()->resizeSection(static_cast<int>(c), columns[c].Width);
+        // The design's width, or the caption's where the font is wider than the one the design was drawn with.
+        const int column = static_cast<int>(c);
+        grid->horizontalHeader()->resizeSection(
+            column, std::max(columns[c].Width, grid->horizontalHeader()->sectionSizeHint(column)));
     }
 }
 
@@ -121,7 +127,8 @@ QString PositionFilterToolTip()
                          first == last ? QString::number(first) : QStringLiteral("%1–%2").arg(first).arg(last));
         first = p;
     }
-    return QStringLiteral("<p>Các vị trí cần xem, ví dụ \"1-5, 37\"; để trống là xem tất cả.</p>"
+    return QStringLiteral("<p>Các vị trí cần xem, ví dụ \"5, 17, 37\"; để trống là xem tất cả; "
+                          "bấm vào một chữ số của bảng kết quả để thêm hay bỏ vị trí của nó.</p>"
                           "<p>Vị trí của từng giải (37 là G3.4 số 2):</p><table>%1</table>")
         .arg(rows);
 }
@@ -360,6 +367,13 @@ void TfrmThongKe::BuildControls()
     });
     connect(btnTestNguoc, &QPushButton::clicked, this, &TfrmThongKe::btnTestNguocClick);
     connect(edtChonViTri, &QLineEdit::textChanged, this, &TfrmThongKe::edtChonViTriChange);
+    // The result sheet marks the typed positions as soon as they are typed; a click on one of its digits toggles
+    // that position in the list, which the filter then applies as if typed.
+    connect(edtChonViTri, &QLineEdit::textChanged, this,
+            [this](const QString& text) { pnlKetQua->SetChosenPositions(ListedPositions(text.toStdString())); });
+    connect(pnlKetQua, &TKetQuaPanel::PositionClicked, this, [this](int position) {
+        edtChonViTri->setText(ToQString(TogglePosition(edtChonViTri->text().toStdString(), position)));
+    });
     connect(pnlChonDan, &TPicksPanel::PicksChanged, this, &TfrmThongKe::MarkPicks);
     connect(pnlChonDan, &TPicksPanel::Status, this, &TfrmThongKe::SetStatus);
     // Enter or Space on a ratio row picks it, as a double-click does.

@@ -2,25 +2,22 @@
 
 #include "data/KQXSMemoryManager_u.h"
 #include "stats/Statistics.h"
+#include "ui/CsvExport.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
-#include "ui/TanSuatFileDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -412,26 +409,7 @@ void TfrmThongKeLo::btnXuatCsvClick()
         ShowMessage(QStringLiteral("Bảng trống, không có gì để xuất CSV!"));
         return;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = ChooseSaveFile(this, QStringLiteral("Xuất CSV"), QDir(folder).filePath(TabFileName()),
-                                        QStringLiteral("CSV (*.csv);;Tất cả (*)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    const std::string content = LoTableCsv(table);
-    // Written beside the target and renamed over it only when complete, so a failed write leaves no half file.
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) &&
-        file.write(content.data(), static_cast<qint64>(content.size())) == static_cast<qint64>(content.size()) &&
-        file.commit();
-    if (!written) {
-        ShowMessage(QStringLiteral("Lỗi ghi file CSV %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        return;
-    }
-    ShowMessage(QStringLiteral("Đã xuất %1 dòng vào file %2")
-                    .arg(static_cast<qulonglong>(table.Rows.size()))
-                    .arg(QDir::toNativeSeparators(path)));
+    ExportCsv(this, TabFileName(), LoTableCsv(table), table.Rows.size());
 }
 
 TfrmThongKeLo* OpenThongKeLo(QWidget* owner, const TKQXSMemoryManager* store, TDateValue chosen, int days)

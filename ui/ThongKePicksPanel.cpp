@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,6 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace morvanel {
 
@@ -32,10 +37,58 @@ QString WithBreaksBetweenNumbers(const std::string& text)
     return shown;
 }
 
-class TNumberListEdit : public QPlainTextEdit
+// A box that shows whole lines only: its text area is cut to the last line that fits, the rest of the box stays
+// blank, so that the bottom line is never half drawn whatever the box's height (screen size, scaling). The box
+// scrolls by whole lines, so the text's last line is also whole once scrolled down.
+class TWholeLinesEdit : public QPlainTextEdit
 {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    explicit TWholeLinesEdit(QWidget* parent) : QPlainTextEdit(parent)
+    {
+        // The strip below the last whole line is painted as the text area is, not as the window.
+        setBackgroundRole(QPalette::Base);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        FitWholeLines();
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QPlainTextEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            FitWholeLines();
+        }
+    }
+
+private:
+    void FitWholeLines()
+    {
+        // The first line starts below the document's margin; each line is as high as the text layout makes a line
+        // of this font, which rounds the font's metrics its own way, so it is measured rather than taken from them.
+        QTextLayout probe(QStringLiteral("0"), font());
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        line.setLeadingIncluded(true);
+        line.setLineWidth(1000);
+        probe.endLayout();
+        const int step = std::max(1, static_cast<int>(std::ceil(line.height())));
+        const int margin = static_cast<int>(std::ceil(document()->documentMargin()));
+        const int room = contentsRect().height();
+        const int lines = std::max(1, (room - margin) / step);
+        setViewportMargins(0, 0, 0, std::max(0, room - margin - lines * step));
+    }
+};
+
+// A number set's box: whole lines, and a copy of its text without the break marks.
+class TNumberListEdit : public TWholeLinesEdit
+{
+public:
+    using TWholeLinesEdit::TWholeLinesEdit;
 
 protected:
     QMimeData* createMimeDataFromSelection() const override
@@ -58,7 +111,7 @@ TPicksPanel::TPicksPanel(QWidget* parent) : QWidget(parent)
     s->setColumnStretch(1, 1);
     s->setColumnStretch(2, 1);
 
-    mmChonDan = new QPlainTextEdit(this);
+    mmChonDan = new TWholeLinesEdit(this);
     mmChonDan->setObjectName(QStringLiteral("mmChonDan"));
     mmChonDan->setFixedWidth(kPickMemoWidth);
     mmChonDan->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -76,9 +76,9 @@ public:
     // and rows as they were; a to-date without a result shows "Ngày kết thúc chưa có RODA, vui lòng chọn lại!"
     // and leaves the rows of the previous run; any other error empties the rows, writes no summary and is shown.
     void btnTestNguocClick();
-    // Saves the rows as UTF-8 CSV with a byte-order mark to the file chosen through the save-file seam
-    // (TanSuatFileDialog.h). No rows, a cancelled choice or a write error changes nothing on disk but a
-    // partially written file is never left behind; the outcome is shown in a message box.
+    // Saves the rows as UTF-8 CSV with a byte-order mark to the file chosen in the save dialog (ExportCsv,
+    // CsvExport.h). No rows, a cancelled choice or a write error changes nothing on disk and a partially written
+    // file is never left behind; the outcome is shown in a message box.
     void btnXuatCSVClick();
 
     // Loads a rule found by the search (mode, order, counts, look-back) with where it was chosen. Until a setting

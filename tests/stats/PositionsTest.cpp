@@ -117,5 +117,44 @@ TEST(PositionListTest, SeparatorsOrBlanksOnlyAreNoList)
     }
 }
 
+// Clicking a digit of the result sheet toggles its position in the typed list; the result must stay a list the
+// filter reads, and must not lose what the player typed, bad pieces included.
+TEST(PositionListTest, ToggleAddsAbsentAndRemovesPresentKeepingTheRest)
+{
+    struct TCase
+    {
+        const char* Text;
+        int Position;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"", 37, "37"},
+        {" ,; ", 5, "5"},
+        {"5", 37, "5, 37"},
+        {"5;17 107", 37, "5, 17, 107, 37"},
+        {"5, 37, 17", 37, "5, 17"},
+        {"37", 37, ""},
+        {"37,05,37", 5, "37, 37"},  // '05' reads as 5; both 37s stay
+        {"7,+7, 07", 7, ""},        // every spelling of the position goes
+        {"1-5, x", 3, "1-5, x, 3"}, // bad pieces stay for the filter to name
+        {"12", 0, "12"},
+        {"12", 108, "12"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Text) + " / " + std::to_string(c.Position));
+        const std::string toggled = TogglePosition(c.Text, c.Position);
+        EXPECT_EQ(toggled, c.Expected);
+        if (std::string_view(c.Text).find_first_of("-x") == std::string_view::npos) {
+            EXPECT_NO_THROW(ParsePositions(toggled));
+        }
+    }
+}
+
+TEST(PositionListTest, ListedPositionsSkipBadPiecesAndRepeats)
+{
+    EXPECT_EQ(ListedPositions("107, 5;x 5 0 108 +7"), (std::vector<int>{107, 5, 7}));
+    EXPECT_TRUE(ListedPositions(" ,; ").empty());
+}
+
 } // namespace
 } // namespace morvanel

@@ -1,11 +1,16 @@
-// The date fields of both windows take and give date values by one rule.
+// The date fields of both windows take and give date values by one rule; the program's own dialogs and texts are
+// Vietnamese.
 #include "tests/ui/ThongKeSupport.h"
 
+#include "ui/FileDialog.h"
 #include "ui/QtSupport.h"
 #include "ui/frmTanSuat_u.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QTimer>
 
 #include <limits>
 
@@ -101,6 +106,42 @@ TEST(QtSupportVietnamese, QtOwnTextsAndTheCalendarSpeakVietnamese)
     EXPECT_TRUE(ProgramLocale().monthName(1).contains(QStringLiteral("tháng"), Qt::CaseInsensitive))
         << ProgramLocale().monthName(1).toStdString();
     EXPECT_EQ(LocaleFormatSettings(ProgramLocale()).DecimalSeparator, ",");
+}
+
+// The real save and open dialogs, opened by ChooseFile and closed as soon as they show: their labels are
+// Vietnamese whatever the system's language, and closing them is a cancel.
+TEST(QtSupportVietnamese, SaveAndOpenDialogsAreLabelledInVietnamese)
+{
+    struct TCase
+    {
+        TFileDialogMode Mode;
+        QFileDialog::AcceptMode Accept;
+        QString AcceptText;
+    };
+    for (const TCase& c : {TCase{TFileDialogMode::Save, QFileDialog::AcceptSave, QStringLiteral("Lưu")},
+                           TCase{TFileDialogMode::Open, QFileDialog::AcceptOpen, QStringLiteral("Mở")}}) {
+        SCOPED_TRACE(c.AcceptText.toStdString());
+        QStringList labels;
+        QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            accept = dialog->acceptMode();
+            for (const auto label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
+                                     QFileDialog::Accept, QFileDialog::Reject}) {
+                labels << dialog->labelText(label);
+            }
+            dialog->reject();
+        });
+        TTempDir dir;
+        const QString chosen =
+            ChooseFile(c.Mode, nullptr, QStringLiteral("Xuất CSV"), QString::fromStdString((dir / "a.csv").string()),
+                       QStringLiteral("CSV (*.csv)"));
+        EXPECT_TRUE(chosen.isEmpty());
+        EXPECT_EQ(accept, c.Accept);
+        EXPECT_EQ(labels, QStringList({QStringLiteral("Tìm trong:"), QStringLiteral("Tên tệp:"),
+                                       QStringLiteral("Loại tệp:"), c.AcceptText, QStringLiteral("Hủy")}));
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // table, a double-click that loads a rule into the settings, a stop that shows nothing, and refused input.
 #include "tests/ui/TanSuatTestSupport.h"
 
+#include "tests/ui/LayoutChecks.h"
+
 #include "stats/BackTestRun.h"
 #include "stats/Search.h"
 #include "ui/TanSuatSearchTab.h"
@@ -18,6 +20,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QThread>
 
 namespace morvanel::test {
@@ -65,6 +68,8 @@ TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSetting
     EXPECT_EQ(f.Window.tabKetQua->tabText(f.Window.tabKetQua->indexOf(f.Tab)), QStringLiteral("Tối Ưu"));
     f.Tab->edtSoNgay->setText(QStringLiteral("5, 12"));
     f.Tab->edtTop->setText(QStringLiteral("6"));
+    // The split is shown with the window's decimal comma; a point is read too (the refused-input cases use it).
+    EXPECT_EQ(f.Tab->edtTyLe->text(), QStringLiteral("0,7"));
 
     f.Tab->btnTim->click();
     EXPECT_TRUE(f.Tab->IsRunning());
@@ -152,7 +157,20 @@ TEST(TanSuatSearchTabTest, UsesTheWindowsPayoutAndShowsEachRowsVerdict)
     ASSERT_EQ(result.Rows.size(), direct.Rows.size());
     const auto* model = qobject_cast<QStandardItemModel*>(f.Tab->grKetQua->model());
     const int verdict = model->columnCount() - 1;
-    EXPECT_EQ(model->headerData(verdict, Qt::Horizontal).toString(), QStringLiteral("Mới: Kết luận"));
+    EXPECT_EQ(model->headerData(verdict, Qt::Horizontal).toString(), QStringLiteral("Mới:\nKết luận"));
+    // Shown, every title and every figure is whole (a narrow window scrolls sideways instead).
+    f.Window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Window));
+    f.Window.tabKetQua->setCurrentWidget(f.Tab);
+    QCoreApplication::processEvents();
+    const QFontMetrics cells(f.Tab->grKetQua->font());
+    for (int c = 0; c < model->columnCount(); ++c) {
+        EXPECT_TRUE(CaptionFits(f.Tab->grKetQua, c)) << model->headerData(c, Qt::Horizontal).toString().toStdString();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            EXPECT_LE(cells.horizontalAdvance(model->item(r, c)->text()), f.Tab->grKetQua->columnWidth(c))
+                << r << "," << c;
+        }
+    }
     for (std::size_t i = 0; i < direct.Rows.size(); ++i) {
         EXPECT_EQ(result.Rows[i].Older.Total, direct.Rows[i].Older.Total) << i;
         EXPECT_EQ(model->item(static_cast<int>(i), verdict)->text(),
@@ -198,9 +216,12 @@ TEST(TanSuatSearchTabTest, BadInputIsNamedAndRunsNothing)
         QString Named;
     };
     const TCase cases[] = {
-        {"look-back piece", "7,x", "0.7", "20", "", "\"x\""}, {"split text", "30", "abc", "20", "", "\"abc\""},
-        {"split too large", "30", "1.5", "20", "", "1.5"},    {"top", "30", "0.7", "0", "", "0"},
+        {"look-back piece", "7,x", "0.7", "20", "", "\"x\""},
+        {"split text", "30", "abc", "20", "", "\"abc\""},
+        {"split too large", "30", "1.5", "20", "", "1.5"},
+        {"top", "30", "0.7", "0", "", "0"},
         {"position", "30", "0.7", "20", "5 108", "108"},
+        {"split with two marks", "30", "0,7,1", "20", "", "\"0,7,1\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

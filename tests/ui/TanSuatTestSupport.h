@@ -3,15 +3,15 @@
 // from a RODA.db in a temp dir, and recorders for the message-box and save-file seams.
 
 #include "data/KQXSMemoryManager_u.h"
+#include "tests/TestSupport.h"
+#include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
-#include "ui/TanSuatFileDialog.h"
-#include "tests/TestSupport.h"
 
 #include <QApplication>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,8 @@ inline QApplication& TestApp()
         }
         // QApplication takes the environment's locale; numbers are formatted with the separators the tests set.
         std::setlocale(LC_NUMERIC, "C");
+        // The application's font, so that what fits here fits in the program.
+        QApplication::setFont(ApplicationFont());
         return created;
     }();
     return *app;
@@ -73,8 +75,9 @@ public:
     TSeamRecorder()
     {
         FPreviousPresenter = SetMessagePresenter([this](const QString& text) { Messages.append(text); });
-        FPreviousChooser =
-            SetSaveFileChooser([this](QWidget*, const QString&, const QString& suggested, const QString&) {
+        FPreviousChooser = SetFileChooser(
+            [this](TFileDialogMode mode, QWidget*, const QString&, const QString& suggested, const QString&) {
+                EXPECT_EQ(mode, TFileDialogMode::Save);
                 SuggestedPaths.append(suggested);
                 return SaveAnswer;
             });
@@ -82,7 +85,7 @@ public:
     ~TSeamRecorder()
     {
         SetMessagePresenter(std::move(FPreviousPresenter));
-        SetSaveFileChooser(std::move(FPreviousChooser));
+        SetFileChooser(std::move(FPreviousChooser));
     }
     TSeamRecorder(const TSeamRecorder&) = delete;
     TSeamRecorder& operator=(const TSeamRecorder&) = delete;
@@ -93,7 +96,7 @@ public:
 
 private:
     TMessagePresenter FPreviousPresenter;
-    TSaveFileChooser FPreviousChooser;
+    TFileChooser FPreviousChooser;
 };
 
 } // namespace morvanel::test

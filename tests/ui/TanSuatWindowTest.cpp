@@ -2,6 +2,8 @@
 // against the engine, its refusals, and reopening.
 #include "tests/ui/TanSuatTestSupport.h"
 
+#include "tests/ui/LayoutChecks.h"
+
 #include "stats/BackTestRun.h"
 #include "stats/DateRange.h"
 #include "ui/TanSuatChart.h"
@@ -173,12 +175,23 @@ TEST_F(TanSuatWindowTest, NewWindowShowsItsDesign)
 {
     TfrmTanSuat& w = *Window;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Test Ngược Kết Quả Loại Dàn Trong Quá Khứ"));
-    EXPECT_EQ(w.size(), QSize(685, 680)); // fits a 768-pixel screen
+    // Fits the free area of a 1366 x 768 screen as it opens, and can shrink to that of 1920 x 1080 at 150 %.
+    EXPECT_LE(w.width(), kFree1366At100.width());
+    EXPECT_LE(w.height(), kFree1366At100.height());
+    EXPECT_LE(w.minimumSizeHint().width(), kFree1920At150.width());
+    EXPECT_LE(w.minimumSizeHint().height(), kFree1920At150.height());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.GroupBox1->title(), QStringLiteral("Chọn Ngày Test Ngược"));
     EXPECT_EQ(w.GroupBox2->title(), QStringLiteral("Cài Đặt Cách Lấy Dàn"));
     EXPECT_EQ(w.GroupBox3->title(), QStringLiteral("Chọn Vị Trí"));
+    // The three groups side by side in that order, each high enough for all it holds.
+    EXPECT_LT(w.GroupBox1->geometry().right(), w.GroupBox2->x());
+    EXPECT_LT(w.GroupBox2->geometry().right(), w.GroupBox3->x());
     for (const QGroupBox* box : {w.GroupBox1, w.GroupBox2, w.GroupBox3}) {
-        EXPECT_EQ(box->height(), 215);
+        EXPECT_EQ(box->y(), w.GroupBox1->y()) << box->title().toStdString();
+        EXPECT_LE(box->minimumSizeHint().height(), box->height()) << box->title().toStdString();
+        EXPECT_LE(box->minimumSizeHint().width(), box->width()) << box->title().toStdString();
     }
 
     // The store stops before yesterday: the range ends at its newest day, so that the first run works, and starts
@@ -215,14 +228,14 @@ TEST_F(TanSuatWindowTest, NewWindowShowsItsDesign)
 
     const QStringList titles = {QStringLiteral("STT"),  QStringLiteral("Ngày"),     QStringLiteral("Dàn Loại"),
                                 QStringLiteral("RODA"), QStringLiteral("Win/Miss"), QStringLiteral("Tổng Cộng")};
-    const int widths[] = {40, 100, 250, w.DBGrid1->horizontalHeader()->defaultSectionSize(), 70, 100};
     ASSERT_EQ(w.DBGrid1->model()->columnCount(), 7);
     EXPECT_TRUE(w.DBGrid1->isColumnHidden(TTanSuatResultModel::ColKhung)); // shown for frames of 2 or 3 days
     for (int c = 0; c < 6; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(w.DBGrid1->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
-        EXPECT_EQ(w.DBGrid1->columnWidth(c), widths[c]);
+        EXPECT_TRUE(CaptionFits(w.DBGrid1, c)) << titles[c].toStdString();
     }
+    EXPECT_TRUE(ColumnsFit(w.DBGrid1));
     EXPECT_EQ(w.DBGrid1->model()->rowCount(), 0);
 }
 

@@ -4,10 +4,10 @@
 #include "ui/ThongKeLo.h"
 #include "stats/LoTextTables.h"
 #include "tests/stats/StatsTestSupport.h"
+#include "ui/FileDialog.h"
 #include "ui/KetQuaPanel.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
-#include "ui/TanSuatFileDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         SetMessagePresenter({});
-        SetSaveFileChooser({});
+        SetFileChooser({});
     }
     std::span<const TKQXSOptimized> HistoryRows() const { return Store->OptimizedRows(); }
 
@@ -127,7 +127,8 @@ TEST_F(ThongKeLoTest, CopyAndExportTakeTheTableInFocus)
         << copied.left(80).toStdString();
 
     TTempDir out;
-    SetSaveFileChooser([&](QWidget*, const QString&, const QString& suggested, const QString&) {
+    SetFileChooser([&](TFileDialogMode mode, QWidget*, const QString&, const QString& suggested, const QString&) {
+        EXPECT_EQ(mode, TFileDialogMode::Save);
         EXPECT_TRUE(suggested.endsWith(QStringLiteral("LoKep_20260801.csv"))) << suggested.toStdString();
         return QString::fromStdString((out / "kep.csv").string());
     });

@@ -7,16 +7,20 @@
 #include "ui/KetQuaPanel.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 
 namespace morvanel::test {
 namespace {
@@ -81,6 +85,78 @@ TEST_F(ThongKePanelsTest, ShowsTheBaseDaysFullResultAndItsGanTable)
     EXPECT_EQ(sorted->index(0, TGanTableModel::ColGan).data().toString(), "5"); // never seen in the 5 stored days
     EXPECT_TRUE(sorted->index(0, TGanTableModel::ColGan).data(Qt::BackgroundRole).isValid());
     EXPECT_FALSE(sorted->index(99, TGanTableModel::ColGan).data(Qt::BackgroundRole).isValid());
+}
+
+// Whether the digit of a position is drawn in the pick colour: just above the glyph, where only the mark is.
+bool DrawnChosen(TKetQuaPanel* panel, const QImage& sheet, int position)
+{
+    const QRect box = panel->DigitRect(position);
+    const int y = box.center().y() - QFontMetrics(panel->grKetQua->font()).height() / 2 - 1;
+    const qreal scale = sheet.devicePixelRatio();
+    return sheet.pixelColor(QPoint(static_cast<int>((box.left() + 1) * scale), static_cast<int>(y * scale))) ==
+           QColor(0x1B, 0x6E, 0x20);
+}
+
+TEST_F(ThongKePanelsTest, ClickingResultDigitsTogglesTheirPositionsAndTypingMarksThem)
+{
+    TfrmThongKe& w = Open();
+    Run(w, QDate(2024, 3, 6), "4");
+    TKetQuaPanel* panel = w.pnlKetQua;
+    QWidget* sheet = panel->grKetQua->viewport();
+    const auto click = [&](int position) {
+        const QRect box = panel->DigitRect(position);
+        ASSERT_FALSE(box.isEmpty()) << position;
+        ASSERT_EQ(panel->PositionAt(box.center()), position);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, box.center());
+    };
+    const auto chosen = [&] {
+        std::vector<int> out;
+        for (int p = 1; p <= kDigitCount; ++p) {
+            if (panel->IsPositionChosen(p)) {
+                out.push_back(p);
+            }
+        }
+        return out;
+    };
+
+    // 37 is G3.4's second digit, 5 the special prize's last, 107 the last digit of G7.4.
+    click(37);
+    click(5);
+    EXPECT_EQ(w.edtChonViTri->text(), "37, 5");
+    EXPECT_EQ(chosen(), (std::vector<int>{5, 37}));
+    QImage image = sheet->grab().toImage();
+    EXPECT_TRUE(DrawnChosen(panel, image, 37));
+    EXPECT_TRUE(DrawnChosen(panel, image, 5));
+    EXPECT_FALSE(DrawnChosen(panel, image, 4));
+    EXPECT_FALSE(DrawnChosen(panel, image, 36));
+    // The clicked list filters the table as a typed one does: 40 rows per position.
+    QTRY_COMPARE(w.grViTri->model()->rowCount(), 80);
+
+    // The tooltip names the digit and what a click does.
+    QHelpEvent help(QEvent::ToolTip, panel->DigitRect(37).center(), sheet->mapToGlobal(panel->DigitRect(37).center()));
+    QCoreApplication::sendEvent(sheet, &help);
+    EXPECT_EQ(QToolTip::text(), "37 · G3.4 số 2 — bấm để bỏ khỏi Chọn Vị Trí");
+    EXPECT_EQ(sheet->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(sheet, panel->DigitRect(107).center());
+    EXPECT_EQ(sheet->cursor().shape(), Qt::PointingHandCursor);
+
+    // A second click takes the position out again.
+    click(37);
+    EXPECT_EQ(w.edtChonViTri->text(), "5");
+    EXPECT_EQ(chosen(), (std::vector<int>{5}));
+    EXPECT_FALSE(DrawnChosen(panel, sheet->grab().toImage(), 37));
+
+    // Typing marks what it names, bad pieces aside, and a click keeps the typed pieces.
+    w.edtChonViTri->setText("107;x 12");
+    EXPECT_EQ(chosen(), (std::vector<int>{12, 107}));
+    image = sheet->grab().toImage();
+    EXPECT_TRUE(DrawnChosen(panel, image, 107));
+    EXPECT_TRUE(DrawnChosen(panel, image, 12));
+    EXPECT_FALSE(DrawnChosen(panel, image, 5));
+    click(12);
+    EXPECT_EQ(w.edtChonViTri->text(), "107, x");
+    w.edtChonViTri->clear();
+    EXPECT_TRUE(chosen().empty());
 }
 
 TEST_F(ThongKePanelsTest, PanelsSayWhatTheyShowAndWhy)
@@ -182,6 +258,57 @@ TEST_F(ThongKePanelsTest, NumberListsWrapBetweenNumbersNeverInsideOne)
         }
     }
     EXPECT_GT(wrapped, 0); // the 90 excluded numbers do not fit on one line
+}
+
+// 1366 x 768 at 100 % and 1920 x 1080 at 150 % leave about 1350 x 688 and 1264 x 640 pixels for the window. At
+// both, the number-set boxes and the pick memo show no half line: every line that shows is whole, at the top and
+// scrolled down, and the text's last line can be read whole.
+TEST_F(ThongKePanelsTest, NumberSetBoxesShowTheirLastLineWhole)
+{
+    TfrmThongKe& w = Open();
+    const auto lineRects = [](QPlainTextEdit* box) {
+        std::vector<QRect> rects;
+        for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+            for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                QTextCursor at(block);
+                at.setPosition(block.position() + block.layout()->lineAt(i).textStart());
+                rects.push_back(box->cursorRect(at));
+            }
+        }
+        return rects;
+    };
+    for (const QSize free : {QSize(1350, 688), QSize(1264, 640)}) {
+        w.resize(std::min(w.width(), free.width()), std::min(w.height(), free.height()));
+        // One head digit: 10 numbers to take, 90 to exclude; every head digit: all 100 to take.
+        for (const char* memo : {"Đầu:\n5\nĐuôi:\n\nTổng:\n\nChạm:\n", "Đầu:\n0123456789\nĐuôi:\n\nTổng:\n\nChạm:\n"}) {
+            w.mmChonDan->setPlainText(QString::fromUtf8(memo));
+            QApplication::processEvents();
+            for (QPlainTextEdit* box : {w.mmDanLay, w.mmDanLoai, w.mmChonDan}) {
+                SCOPED_TRACE(std::to_string(free.width()) + "x" + std::to_string(free.height()) + " " +
+                             box->objectName().toStdString() + " " + memo);
+                QScrollBar* bar = box->verticalScrollBar();
+                for (const int scroll : {0, bar->maximum()}) {
+                    bar->setValue(scroll);
+                    const QRect viewport = box->viewport()->rect();
+                    const std::vector<QRect> lines = lineRects(box);
+                    ASSERT_FALSE(lines.empty());
+                    // A line that shows in the box shows whole. A line's top and bottom pixel rows are blank (the
+                    // spacing between lines), and where the first line starts moves by a pixel with the scroll
+                    // history, so one row of a neighbour's edge does not count as showing it.
+                    int shown = 0;
+                    for (const QRect& line : lines) {
+                        if (line.intersected(viewport).height() > 1) {
+                            ++shown;
+                            EXPECT_TRUE(viewport.contains(line)) << "line at " << line.top() << ".." << line.bottom()
+                                                                 << " in a viewport " << viewport.height() << " high";
+                        }
+                    }
+                    EXPECT_GE(shown, std::min<int>(static_cast<int>(lines.size()), 5));
+                }
+                EXPECT_TRUE(box->viewport()->rect().contains(lineRects(box).back())) << "the last line scrolled down";
+            }
+        }
+    }
 }
 
 TEST_F(ThongKePanelsTest, AFullDateTypedOverTheFieldIsTakenAsTypedOrRefused)

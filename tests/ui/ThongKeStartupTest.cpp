@@ -1,7 +1,10 @@
 // Start-up of the main window: defaults, the status sequence of the load, and every way RODA.db can be wrong.
 
+#include "tests/ui/LayoutChecks.h"
 #include "tests/ui/ThongKeSupport.h"
 #include "ui/QtSupport.h"
+
+#include <QApplication>
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -154,22 +157,25 @@ TEST_F(ThongKeWindowTest, RowsWithAnEmptyPrizeOrAnImpossibleDateAreCountedButNot
     EXPECT_EQ(w.lblKQ->text(), "Kết Quả: 61");
 }
 
-TEST_F(ThongKeWindowTest, LayoutGivesCaptionsColumnsAndWidths)
+TEST_F(ThongKeWindowTest, LayoutShowsEveryCaptionWholeAndFitsSmallScreens)
 {
     MakeDatabase(Dir.Path(), {});
     TfrmThongKe& w = Open();
 
     EXPECT_EQ(w.windowTitle(), "Phần Mềm Morvanel");
-    // The classic window and the day's result panel beside it, within the screen's free area.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(w.height(), 643);
-    EXPECT_EQ(w.width(), std::max(std::min(986 + 330, area.width() - 16), w.minimumSizeHint().width()));
-    EXPECT_LE(w.minimumSizeHint().width(), 1920 * 100 / 150 - 16); // fits 1920×1080 at 150 %
+    // The classic window and the day's result panel beside it fit the free area of both small screens.
+    for (const QSize free : {kFree1366At100, kFree1920At150}) {
+        EXPECT_LE(w.minimumSizeHint().width(), free.width()) << free.width();
+        EXPECT_LE(w.minimumSizeHint().height(), free.height()) << free.height();
+    }
+    EXPECT_LE(w.width(), kFree1366At100.width());
+    EXPECT_LE(w.height(), kFree1366At100.height());
     EXPECT_EQ(w.font().pixelSize(), 16);
-    EXPECT_EQ(w.grViTri->width(), 380);
-    EXPECT_EQ(w.StatusBar1->height(), 25);
-    EXPECT_EQ(w.StatusPanel0->width(), 260);
+    // The status line: the fixed text whole, the status beside it, both as high as their text.
+    EXPECT_TRUE(TextFits(w.StatusPanel0)) << w.StatusPanel0->text().toStdString();
+    EXPECT_GE(w.StatusPanel1->x(), w.StatusPanel0->geometry().right());
     EXPECT_GE(w.StatusPanel1->width(), 50);
+    EXPECT_GE(w.StatusBar1->height(), w.StatusPanel1->fontMetrics().height());
     EXPECT_GT(w.mmChonDan->width(), w.mmChonDan->fontMetrics().horizontalAdvance("0123456789") + 12);
 
     struct TLabelCase
@@ -187,35 +193,42 @@ TEST_F(ThongKeWindowTest, LayoutGivesCaptionsColumnsAndWidths)
         SCOPED_TRACE(c.Caption.toStdString());
         const QVariant text = c.Control->property("text");
         EXPECT_EQ(text.toString(), c.Caption);
+        if (const auto* label = qobject_cast<const QLabel*>(c.Control)) {
+            EXPECT_TRUE(TextFits(label));
+        }
     }
     EXPECT_EQ(w.lblTitle->font().pixelSize(), 20);
     EXPECT_TRUE(w.lblTitle->font().bold());
     EXPECT_EQ(w.lblKQThongKe->font().pixelSize(), 17);
     EXPECT_TRUE(w.lblKQThongKe->font().italic());
-    EXPECT_EQ(w.StatusPanel1->x() - w.StatusPanel0->x() >= 260, true);
 
+    // Every grid's captions in order, each shown whole, and its columns within the grid, on both screens.
     struct TGridCase
     {
         QTableView* Grid;
         QStringList Titles;
-        std::vector<int> Widths;
     };
     const std::vector<TGridCase> grids = {
-        {w.grViTri, {"STT", "Vị Trí", "Số", "Xuất Hiện", "Ra", "Số Lần"}, {45, 50, 30, 75, 70, 60}},
-        {w.grDau, {"Đầu", "Tỷ Lệ"}, {45, 60}},
-        {w.grDuoi, {"Đuôi", "Tỷ Lệ"}, {45, 60}},
-        {w.grTong, {"Tổng", "Tỷ Lệ"}, {45, 60}},
-        {w.grCham, {"Chạm", "Tỷ Lệ"}, {45, 60}},
+        {w.grViTri, {"STT", "Vị Trí", "Số", "Xuất Hiện", "Ra", "Số Lần"}},
+        {w.grDau, {"Đầu", "Tỷ Lệ"}},
+        {w.grDuoi, {"Đuôi", "Tỷ Lệ"}},
+        {w.grTong, {"Tổng", "Tỷ Lệ"}},
+        {w.grCham, {"Chạm", "Tỷ Lệ"}},
     };
-    for (const TGridCase& g : grids) {
-        SCOPED_TRACE(g.Grid->objectName().toStdString());
-        ASSERT_EQ(g.Grid->model()->columnCount(), g.Titles.size());
-        for (int c = 0; c < g.Titles.size(); ++c) {
-            EXPECT_EQ(g.Grid->model()->headerData(c, Qt::Horizontal).toString(), g.Titles[c]);
-            EXPECT_EQ(g.Grid->horizontalHeader()->sectionSize(c), g.Widths[static_cast<std::size_t>(c)]);
+    for (const QSize free : {kFree1366At100, kFree1920At150}) {
+        w.resize(std::min(w.width(), free.width()), std::min(w.height(), free.height()));
+        QApplication::processEvents();
+        for (const TGridCase& g : grids) {
+            SCOPED_TRACE(g.Grid->objectName().toStdString() + " at " + std::to_string(free.width()));
+            ASSERT_EQ(g.Grid->model()->columnCount(), g.Titles.size());
+            for (int c = 0; c < g.Titles.size(); ++c) {
+                EXPECT_EQ(g.Grid->model()->headerData(c, Qt::Horizontal).toString(), g.Titles[c]);
+                EXPECT_TRUE(CaptionFits(g.Grid, c)) << g.Titles[c].toStdString();
+            }
+            EXPECT_TRUE(ColumnsFit(g.Grid));
+            EXPECT_EQ(g.Grid->selectionBehavior(), QAbstractItemView::SelectRows);
+            EXPECT_EQ(g.Grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         }
-        EXPECT_EQ(g.Grid->selectionBehavior(), QAbstractItemView::SelectRows);
-        EXPECT_EQ(g.Grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 }
 

@@ -1,13 +1,22 @@
 // The statistics run, the position filter, the picks and the number sets as the main window shows them, on the
 // worked-example history (only position 7 repeats the base day's digit; see WorkedExampleDays).
 
+#include "stats/BackTestRun.h"
 #include "tests/ui/ThongKeSupport.h"
+#include "tests/update/UpdateTestSupport.h"
+#include "ui/QtSupport.h"
 #include "ui/frmTanSuat_u.h"
 
 #include <QTextCursor>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 namespace morvanel::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class ThongKeRunTest : public ThongKeWindowTest
 {
@@ -74,24 +83,46 @@ TEST_F(ThongKeRunTest, RunFillsTheTablesWithTheEngineRowsAndTheChosenDatesResult
 }
 
 // Step by step, as a player goes: no label, table or status text that belonged to an earlier input stays beside
-// a refused input or a failed run.
+// a refused input, a failed run or a stopped download.
 TEST_F(ThongKeRunTest, RefusedInputsAndStoppedRunsLeaveNoStaleText)
 {
+    // The download sources: every page is missing, and each answer takes a while, so a download is still running
+    // when "Dừng" is pressed.
+    TScriptedServer server;
+    server.SetHandler([](const TSeenRequest&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        res.status = 404;
+    });
+    {
+        std::ofstream ini(Dir / "DAVARurezav.ini", std::ios::binary);
+        ini << "[HTTP]\nTimeoutMs=20000\nRetryCount=1\nRetryDelayMs=0\n[Sources]\n";
+        for (int i = 1; i <= 3; ++i) {
+            ini << "Source" << i << "=" << server.Base() << "\n";
+        }
+    }
     TfrmThongKe& w = OpenAndRun();
     ASSERT_EQ(w.grViTri->model()->rowCount(), 4280);
     const QString storeStatus = QString::fromStdString(w.MemoryManager()->GetStatusText());
 
+    enum class TAction {
+        ThongKe,          // sets the date and the look-back, presses "Thống Kê"
+        TypeDate,         // types Typed over the date field and presses Enter
+        FailedBackTest,   // opens the back-test window and runs it to a day without a result
+        CancelledDownload // presses "Cập Nhật", then "Dừng" while the download runs
+    };
     struct TStep
     {
         const char* What;
         QDate Date;
         QString LookBack;
-        QString Typed;   // typed over the whole date field before the run; empty: none
+        QString Typed;   // for TypeDate: the text typed over the whole date field
         QString Message; // empty: no message box
         QString Label;
         int Rows;        // rows of the per-position table afterwards
         QString BaseDay; // lblNgayCoSo afterwards
         QString Status;  // the status line afterwards
+        TAction Action = TAction::ThongKe;
+        QString BackTest = {}; // the back-test window's summary line afterwards; empty: not looked at
     };
     const QString warned = "Số ngày thống kê \"abc\" không phải số: dùng 30 ngày";
     const std::vector<TStep> steps = {
@@ -105,20 +136,48 @@ TEST_F(ThongKeRunTest, RefusedInputsAndStoppedRunsLeaveNoStaleText)
          storeStatus},
         {"a refused date keeps the day shown", QDate(2024, 3, 6), "4", "31022024",
          "Ngày \"31022024\" không hợp lệ, hãy nhập ngày/tháng/năm", "Kết Quả: 61", 4280, "Cơ sở: 05/03/2024",
-         storeStatus},
+         storeStatus, TAction::TypeDate},
+        // The back-test's busy text gives way to why it stopped; the main window keeps what belongs to its input.
+        {"a failed back-test", QDate(2024, 3, 6), "4", "", ToQString(kMsgToDateHasNoResult), "Kết Quả: 61", 4280,
+         "Cơ sở: 05/03/2024", storeStatus, TAction::FailedBackTest, ToQString(kMsgToDateHasNoResult)},
+        // The 152 days without a row from 60 days before the newest stored day to today (15/06/2024), Tết's days
+        // aside, are sought and none is found; the statistics of the shown input are worked out again on the
+        // reloaded store.
+        {"a cancelled download", QDate(2024, 3, 6), "4", "", "", "Kết Quả: 61", 4280, "Cơ sở: 05/03/2024",
+         "Đã tải 0/152 ngày — 152 ngày chưa có (xem DAVARurezav.log); đã dừng", TAction::CancelledDownload},
     };
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.What);
         Messages.clear();
         w.dtpNgayTK->setDate(step.Date);
         w.edtSoNgayTK->setText(step.LookBack);
-        if (!step.Typed.isEmpty()) {
+        switch (step.Action) {
+        case TAction::ThongKe:
+            QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+            break;
+        case TAction::TypeDate:
             w.dtpNgayTK->setFocus();
             w.dtpNgayTK->findChild<QLineEdit*>()->selectAll();
             QTest::keyClicks(w.dtpNgayTK, step.Typed);
             QTest::keyClick(w.dtpNgayTK, Qt::Key_Return);
-        } else {
-            QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+            break;
+        case TAction::FailedBackTest: {
+            QTest::mouseClick(w.btnTestNguoc, Qt::LeftButton);
+            TfrmTanSuat* backTest = w.BackTestWindow();
+            ASSERT_NE(backTest, nullptr);
+            backTest->DateTimePicker2->setDate(QDate(2024, 3, 9)); // after the newest stored day
+            QTest::mouseClick(backTest->btnTestNguoc, Qt::LeftButton);
+            break;
+        }
+        case TAction::CancelledDownload:
+            QTest::mouseClick(w.btnCapNhat, Qt::LeftButton);
+            ASSERT_TRUE(PumpEventsUntil(
+                [&] { return w.StatusText().startsWith("Đang tải: ") && !w.StatusText().startsWith("Đang tải: 0/"); },
+                20s))
+                << w.StatusText().toStdString();
+            EXPECT_EQ(w.btnCapNhat->text(), "Đang tải…");
+            QTest::mouseClick(w.btnDung, Qt::LeftButton);
+            break;
         }
         EXPECT_EQ(Messages, step.Message.isEmpty() ? QStringList{} : QStringList{step.Message});
         EXPECT_EQ(w.lblKQ->text(), step.Label);
@@ -129,6 +188,17 @@ TEST_F(ThongKeRunTest, RefusedInputsAndStoppedRunsLeaveNoStaleText)
         }
         EXPECT_EQ(w.lblNgayCoSo->text(), step.BaseDay);
         EXPECT_EQ(w.StatusText(), step.Status);
+        // No download is left announced, and the back-test never stays "busy".
+        EXPECT_TRUE(w.btnCapNhat->isEnabled());
+        EXPECT_EQ(w.btnCapNhat->text(), "Cập Nhật");
+        EXPECT_FALSE(w.btnDung->isVisible());
+        if (TfrmTanSuat* backTest = w.BackTestWindow(); backTest != nullptr) {
+            EXPECT_NE(backTest->lblKetQua->text(), ToQString(kBackTestBusyText));
+            if (!step.BackTest.isEmpty()) {
+                EXPECT_EQ(backTest->lblKetQua->text(), step.BackTest);
+                EXPECT_TRUE(backTest->lblNgauNhien->text().isEmpty()) << backTest->lblNgauNhien->text().toStdString();
+            }
+        }
     }
 }
 

@@ -68,6 +68,8 @@ protected:
         // These tests are about the load and the statistics; the download of missing days has its own tests with
         // a loopback server (no test may reach the real result websites).
         options.UpdateCheck = false;
+        // A download started by "Cập Nhật" seeks the days up to the test's today, 20:00 (its draw is out).
+        options.UpdaterClock = [this] { return TodayValue + 20.0 / 24.0; };
         Window = std::make_unique<TfrmThongKe>(options);
         Window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));

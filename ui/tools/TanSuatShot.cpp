@@ -12,9 +12,9 @@
 #include "data/DBConnection.h"
 #include "data/DataFolder.h"
 #include "data/KQXSMemoryManager_u.h"
+#include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
-#include "ui/TanSuatFileDialog.h"
 #include "ui/TanSuatModels.h"
 #include "ui/TanSuatSearchTab.h"
 #include "ui/frmTanSuat_u.h"
@@ -35,6 +35,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -97,6 +98,10 @@ std::pair<double, double> TimedClick(TfrmTanSuat& window)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the application sets itself up: its font, and Vietnamese texts and number forms.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setFont(ApplicationFont());
+    UseVietnamese();
     TOptions options;
     if (!ReadOptions(QApplication::arguments(), options)) {
         return 2;
@@ -184,7 +189,8 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     std::printf("%s\n", qPrintable(window->lblKetQua->text()));
     if (!options.Csv.isEmpty()) {
-        SetSaveFileChooser([&](QWidget*, const QString&, const QString&, const QString&) { return options.Csv; });
+        SetFileChooser(
+            [&](TFileDialogMode, QWidget*, const QString&, const QString&, const QString&) { return options.Csv; });
         window->btnXuatCSV->click();
     }
     const QDir out(options.Out);

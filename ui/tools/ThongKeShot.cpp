@@ -1,8 +1,10 @@
 // Opens the main window on a folder holding RODA.db (and DAVARurezav.ini), runs the statistics for the newest
-// stored day with two picks, and saves pictures of the day's result panel, the gan table and the outcome of
-// "Cập Nhật"; it also says whether both windows fit the screen. Used for the README's screenshots:
+// stored day, chooses two positions by clicking their digits in the day's result sheet, picks two digits, and
+// saves pictures of the whole window, the day's result panel, the gan table and the outcome of "Cập Nhật"; it
+// also says whether both windows fit the screen. Used for the README's screenshots:
 //
-//   morvanel-shot-thongke --dir DIR [--out DIR]
+//   morvanel-shot-thongke --dir DIR [--out DIR] [--main FILE]   (FILE: the whole window, default
+//                                                                 DIR/screenshot-main.png)
 //
 // Not part of the application, not a test. Any Qt platform works (offscreen, xcb under Xvfb).
 #include "ui/KetQuaPanel.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 #include <clocale>
@@ -57,16 +60,19 @@ int main(int argc, char** argv)
     UseVietnamese();
     QString dir;
     QString out = QStringLiteral(".");
+    QString mainShot;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--dir")) {
             dir = args[i + 1];
         } else if (args[i] == QLatin1String("--out")) {
             out = args[i + 1];
+        } else if (args[i] == QLatin1String("--main")) {
+            mainShot = args[i + 1];
         }
     }
     if (dir.isEmpty()) {
-        std::fprintf(stderr, "usage: morvanel-shot-thongke --dir DIR [--out DIR]\n");
+        std::fprintf(stderr, "usage: morvanel-shot-thongke --dir DIR [--out DIR] [--main FILE]\n");
         return 2;
     }
     SetMessagePresenter([](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
@@ -85,6 +91,13 @@ int main(int argc, char** argv)
     const TDateValue newest = store->OptimizedRows().back().Ngay;
     window.dtpNgayTK->setDate(ToQDate(newest));
     window.btnThongKe->click();
+    // Two positions chosen on the result sheet: the special prize's last digit and G3.4's second; the filter
+    // follows after its pause.
+    for (const int position : {5, 37}) {
+        QTest::mouseClick(window.pnlKetQua->grKetQua->viewport(), Qt::LeftButton, {},
+                          window.pnlKetQua->DigitRect(position).center());
+    }
+    QTest::qWait(700);
     // Two picks: the lowest-ranked head and touch digits.
     for (QTableView* grid : {window.grDau, window.grCham}) {
         grid->setFocus();
@@ -93,7 +106,8 @@ int main(int argc, char** argv)
     }
     bool fits = FitsScreen(&window);
     window.pnlKetQua->setCurrentIndex(0);
-    bool ok = Save(window.pnlKetQua, QDir(out).filePath(QStringLiteral("screenshot-result-panel.png")));
+    bool ok = Save(&window, mainShot.isEmpty() ? QDir(out).filePath(QStringLiteral("screenshot-main.png")) : mainShot);
+    ok = Save(window.pnlKetQua, QDir(out).filePath(QStringLiteral("screenshot-result-panel.png"))) && ok;
     window.pnlKetQua->setCurrentIndex(1);
     ok = Save(window.pnlKetQua, QDir(out).filePath(QStringLiteral("screenshot-gan.png"))) && ok;
     window.pnlKetQua->setCurrentIndex(0);
