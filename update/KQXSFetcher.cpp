@@ -232,11 +232,54 @@ void TKQXSFetcher::ReleaseHostSlot(const std::string& AHost)
 
 namespace {
 
-// Stops a transfer once the cancel flag is set.
-int CancelProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// Runs one transfer. With a cancel flag it goes through a multi handle that looks at the flag every 50 ms: libcurl
+// calls the progress function only about once a second while a server sends nothing, and a player who presses
+// "Dừng" or closes the window should not wait that long. Returns CURLE_ABORTED_BY_CALLBACK when cancelled.
+CURLcode PerformUnlessCancelled(CURL* AHandle, const std::atomic<bool>* ACancel)
 {
-    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
-    return cancel && *cancel ? 1 : 0;
+    if (!ACancel) {
+        return curl_easy_perform(AHandle);
+    }
+    struct TMulti
+    {
+        CURLM* Multi = curl_multi_init();
+        CURL* Added = nullptr;
+        ~TMulti()
+        {
+            if (Added) {
+                curl_multi_remove_handle(Multi, Added);
+            }
+            if (Multi) {
+                curl_multi_cleanup(Multi);
+            }
+        }
+    } multi;
+    if (!multi.Multi || curl_multi_add_handle(multi.Multi, AHandle) != CURLM_OK) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    multi.Added = AHandle;
+    constexpr int kCancelLookMs = 50;
+    for (;;) {
+        if (*ACancel) {
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi.Multi, &running) != CURLM_OK) {
+            return CURLE_RECV_ERROR;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (const CURLMsg* message = curl_multi_info_read(multi.Multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == AHandle) {
+                    return message->data.result;
+                }
+            }
+            return CURLE_GOT_NOTHING;
+        }
+        if (curl_multi_poll(multi.Multi, nullptr, 0, kCancelLookMs, nullptr) != CURLM_OK) {
+            return CURLE_RECV_ERROR;
+        }
+    }
 }
 
 // Sleeps the pause in short steps, so that a cancel does not wait it out. False when cancelled.
@@ -291,11 +334,6 @@ std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL, const std::
         Check(curl_easy_setopt(h, CURLOPT_HEADERDATA, client.get()));
         // Redirects are followed here, not by libcurl, so that each hop's host can be checked.
         Check(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
-        if (ACancel) {
-            Check(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CancelProgress));
-            Check(curl_easy_setopt(h, CURLOPT_XFERINFODATA, ACancel));
-            Check(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
-        }
     } catch (const std::exception& e) {
         Log(std::string("Error creating HTTP client: ") + e.what());
         throw;
@@ -314,7 +352,7 @@ std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL, const std::
             CURLcode rc = CURLE_OK;
             AcquireHostSlot(host, ACancel);
             try {
-                rc = curl_easy_perform(client->Handle);
+                rc = PerformUnlessCancelled(client->Handle, ACancel);
             } catch (...) {
                 ReleaseHostSlot(host);
                 throw;

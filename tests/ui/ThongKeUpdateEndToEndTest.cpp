@@ -265,15 +265,16 @@ TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutThenTheDaysComeInTheBack
 
     QStringList expected = Counters({5, 10, 15, 20, 25, 30});
     expected << "Cập nhật RODA bị timeout";
-    EXPECT_EQ(UpdateStatuses(), expected);
+    EXPECT_EQ(UpdateStatuses().mid(0, expected.size()), expected);
     EXPECT_EQ(Sleeps, 300);
-    EXPECT_FALSE(w.UpdateCompleted());
-    // The load reads what is stored.
-    EXPECT_EQ(w.StatusText(), "RODA có: 61 ngày (đến 12/06/2024)");
+    // The load reads what is stored; the window's own download of the missing days may have begun already (the
+    // timeout's cancel breaks the hanging downloads off within the cancel wait).
+    EXPECT_TRUE(w.StatusText() == "RODA có: 61 ngày (đến 12/06/2024)" || w.StatusText().startsWith("Đang tải"))
+        << w.StatusText().toStdString();
     EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61);
 
-    // The server answers at last: the cancelled update completes during a later pump, then the window downloads
-    // what is still missing in the background and loads the days when that ends.
+    // The server answers at last: the cancelled update has completed (or completes during a later pump), then the
+    // window downloads what is still missing in the background and loads the days when that ends.
     Server.OpenGate();
     ASSERT_TRUE(PumpUntil([&] { return w.UpdateCompleted(); }));
     const auto cancelled = std::find_if(Statuses.begin(), Statuses.end(), [](const QString& s) {

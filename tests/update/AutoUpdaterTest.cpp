@@ -346,33 +346,64 @@ TEST_F(AutoUpdaterTest, WithoutADatabaseTheUpdateFindsNothingToDo)
     EXPECT_EQ(FServer.SeenCount(), 0);
 }
 
+// The test's queue, counting the deliveries that arrive, so that the test knows when the task waits in one.
+class TCountingDispatcher final : public TDispatcher
+{
+public:
+    explicit TCountingDispatcher(std::shared_ptr<TQueueDispatcher> AQueue) : FQueue(std::move(AQueue)) {}
+    void RunOnUiThreadAndWait(std::function<void()> AWork) override
+    {
+        ++Arrived;
+        FQueue->RunOnUiThreadAndWait(std::move(AWork));
+    }
+    void Pump() override { FQueue->Pump(); }
+    void Shutdown() override { FQueue->Shutdown(); }
+    bool IsShutDown() const override { return FQueue->IsShutDown(); }
+
+    std::atomic<int> Arrived{0};
+
+private:
+    std::shared_ptr<TQueueDispatcher> FQueue;
+};
+
 TEST_F(AutoUpdaterTest, TaskOutlivingDestructionFindsNothingFreedAndDeliversNothing)
 {
     WriteSettings();
     TTempDir dbDir;
     auto connection = MakeDatabase(dbDir.Path(), {});
-    FServer.CloseGate();
-    FServer.SetHandler([this](const TSeenRequest& r, httplib::Response& res) {
-        FServer.WaitAtGate();
-        res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
-    });
+    auto counting = std::make_shared<TCountingDispatcher>(FDispatcher);
     std::shared_future<void> task;
     {
-        auto updater = MakeUpdater(connection, At(FToday, 20, 0), std::chrono::milliseconds(100));
-        updater->UpdateSingleDate(FToday);
-        ASSERT_TRUE(PumpUntil([&] { return FServer.SeenCount() > 0; }));
-        task = updater->LastTask();
-    } // destroyed while the day's download hangs
+        TUpdaterEnvironment env;
+        env.Directory = FDir.Path();
+        env.Clock = [now = At(FToday, 20, 0)] { return now; };
+        env.CancelWait = std::chrono::milliseconds(100);
+        TKQXSAutoUpdater updater(connection, counting, env);
+        updater.SetOnProgress([this](TDateValue d, int32_t n, int32_t total, const std::string& m) {
+            FProgress.push_back({d, n, total, m});
+        });
+        updater.SetOnComplete(
+            [this](bool ok, int32_t count, const std::string& m) { FCompletions.push_back({ok, count, m}); });
+        updater.UpdateSingleDate(FToday);
+        ASSERT_TRUE(PumpUntil([&] { return FProgress.size() == 1; })); // "Starting update..."
+        // The day is downloaded and queued; the task waits for its next delivery, which nobody pumps.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (counting->Arrived < 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(counting->Arrived, 2);
+        task = updater.LastTask();
+    } // destroyed while the task waits
     EXPECT_EQ(task.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
-    FServer.OpenGate();
+    FDispatcher->Pump(); // lets the task go on: the delivery finds the window gone and delivers nothing
     ASSERT_EQ(task.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     FDispatcher->Pump();
     EXPECT_TRUE(FCompletions.empty());
-    EXPECT_EQ(FProgress.size(), 1u); // "Starting update..." only, delivered before the destruction
-    // The destruction's cancel broke the download off: the day was not stored, and nothing was delivered.
+    EXPECT_EQ(FProgress.size(), 1u);
+    // The day queued before the destruction is still written, and the task let go of the writer (and with it
+    // the connection) when it ended.
     EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
-              0);
-    // The task let go of the writer (and with it the connection) when it ended.
+              1);
     EXPECT_EQ(connection.use_count(), 1);
 }
 
