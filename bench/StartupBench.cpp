@@ -15,13 +15,13 @@
 
 #include "bench/BenchApplication.h"
 #include "bench/BenchSupport.h"
-#include "update/DebugChannel.h"
-#include "data/KQXSMemoryManager_u.h"
-#include "ui/MessageBox.h"
 #include "bench/MissingDaysFolder.h"
+#include "data/KQXSMemoryManager_u.h"
+#include "tests/update/UpdateTestSupport.h"
+#include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
 #include "ui/frmThongKe_u.h"
-#include "tests/update/UpdateTestSupport.h"
+#include "update/DebugChannel.h"
 
 #include <QApplication>
 #include <QDateEdit>

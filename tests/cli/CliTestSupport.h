@@ -66,7 +66,7 @@ inline TRun RunCli(const TTempDir& dir, const std::string& line)
     bool inWord = false;
     bool quoted = false;
     for (char c : line) {
-        if (c == '\'' ) {
+        if (c == '\'') {
             quoted = !quoted;
             inWord = true;
         } else if (c == ' ' && !quoted) {

@@ -50,7 +50,11 @@ protected:
             }
         });
         std::ofstream ini(Dir / "DAVARurezav.ini", std::ios::binary);
-        ini << "[HTTP]\nTimeoutMs=20000\nRetryCount=1\nRetryDelayMs=0\n[Sources]\n";
+        // One page at a time in each program, so that a second request in flight is the other program's: with
+        // its days fetched four at once, one program alone would open the gate and could finish before the other
+        // looked.
+        ini << "[HTTP]\nTimeoutMs=20000\nRetryCount=1\nRetryDelayMs=0\n[Performance]\nMaxParallelFetches=1\n[Sources]"
+               "\n";
         for (int i = 1; i <= 3; ++i) {
             ini << "Source" << i << "=" << Server.Base() << "\n";
         }

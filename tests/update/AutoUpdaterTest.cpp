@@ -382,8 +382,9 @@ TEST_F(AutoUpdaterTest, TaskOutlivingDestructionFindsNothingFreedAndDeliversNoth
         updater.SetOnProgress([this](TDateValue d, int32_t n, int32_t total, const std::string& m) {
             FProgress.push_back({d, n, total, m});
         });
-        updater.SetOnComplete(
-            [this](bool ok, int32_t count, const std::string& m) { FCompletions.push_back({ok, count, m}); });
+        updater.SetOnComplete([this](bool ok, int32_t count, const std::string& m) {
+            FCompletions.push_back({ok, count, m});
+        });
         updater.UpdateSingleDate(FToday);
         ASSERT_TRUE(PumpUntil([&] { return FProgress.size() == 1; })); // "Starting update..."
         // The day is downloaded and queued; the task waits for its next delivery, which nobody pumps.
