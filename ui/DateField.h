@@ -19,9 +19,6 @@ public:
     // Ends typing over the whole field as Enter does: sets the typed date or refuses it. Nothing when not typing.
     void FinishTyping();
 
-    // The text typed over the whole field so far; empty when not typing over it.
-    QString TypedText() const { return FTyped; }
-
     // The date of a text typed as a whole: day, month and four-digit year with '/', '-' or '.' between them, or
     // eight digits ddmmyyyy. Invalid when it is no calendar date.
     static QDate ParseTypedDate(const QString& text);

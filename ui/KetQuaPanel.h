@@ -90,7 +90,6 @@ public:
     QTableView* grGan = nullptr;
     QComboBox* cboThuGan = nullptr; // "Mọi ngày", "Thứ 2" .. "Chủ Nhật": that weekday's draws only
     TGanTableModel* GanModel() const { return FGanModel; }
-    QSortFilterProxyModel* GanSorter() const { return FGanSorter; }
 
 signals:
     // A click on the digit of a position 1..107.

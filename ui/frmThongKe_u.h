@@ -72,8 +72,6 @@ public:
     // The back-test window; null until created.
     TfrmTanSuat* BackTestWindow() const { return FfrmTanSuat; }
 
-    // The start-up and the downloads.
-    TThongKeController& Controller() const { return *FController; }
     // The digit store; null only when start-up failed before creating it. Owned by the controller.
     TKQXSMemoryManager* MemoryManager() const { return FController->MemoryManager(); }
     // The update orchestrator; null when the check was skipped or creating it failed. Owned by the controller.
