@@ -31,11 +31,13 @@ endif()
 # The real window application closed during a download and started again at once, under an X server
 # (xvfb-run); it sends the close as a window manager does, through Xlib.
 if(MORVANEL_BUILD_UI)
-    find_package(X11)
-    if(X11_FOUND)
+    # Only Xlib itself (x11.pc, from libx11-dev): CMake's FindX11 also looks for a dozen X libraries and
+    # fontconfig, none of which this needs.
+    pkg_check_modules(XLIB QUIET IMPORTED_TARGET x11)
+    if(XLIB_FOUND)
         add_executable(morvanel_bench_close ${CMAKE_CURRENT_LIST_DIR}/CloseBench.cpp)
         target_link_libraries(morvanel_bench_close
-            PRIVATE morvanel_data SQLiteCpp benchmark::benchmark PkgConfig::HTTPLIB X11::X11)
+            PRIVATE morvanel_data SQLiteCpp benchmark::benchmark PkgConfig::HTTPLIB PkgConfig::XLIB)
         target_include_directories(morvanel_bench_close PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
         target_compile_definitions(morvanel_bench_close PRIVATE MORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
             MORVANEL_APP="$<TARGET_FILE:morvanel>")
