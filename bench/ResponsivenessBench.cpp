@@ -184,14 +184,10 @@ void BM_SkipSplashToWindowShown(benchmark::State& state)
 }
 BENCHMARK(BM_SkipSplashToWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One iteration is one redraw: asked for from another thread every 20 ms, as the system asks for paints at
-// moments of its own, and timed from the request to the window painted, so a redraw that has to wait behind work
-// on the window's thread counts that wait. "Cập Nhật" is pressed again whenever the last update has ended (its
-// days are then forgotten again), so every redraw happens while an update downloads or reloads its days and
-// runs the statistics again.
-void BM_RedrawWhileUpdating(benchmark::State& state)
+// The main window on the folder's copy of the history, without the start-up check, its updater's clock the
+// folder's; null (and the benchmark marked skipped) when it is not exposed.
+std::unique_ptr<TfrmThongKe> ShownWindowOn(bench::TMissingDaysFolder& folder, benchmark::State& state)
 {
-    bench::TMissingDaysFolder folder("slow", std::chrono::milliseconds(300), 20000);
     TThongKeOptions options;
     options.ExeDir = folder.Dir();
     options.UpdateCheck = false;
@@ -200,6 +196,21 @@ void BM_RedrawWhileUpdating(benchmark::State& state)
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
         state.SkipWithError("the main window was not exposed");
+        return nullptr;
+    }
+    return window;
+}
+
+// One iteration is one redraw: asked for from another thread every 20 ms, as the system asks for paints at
+// moments of its own, and timed from the request to the window painted, so a redraw that has to wait behind work
+// on the window's thread counts that wait. "Cập Nhật" is pressed again whenever the last update has ended (its
+// days are then forgotten again), so every redraw happens while an update downloads or reloads its days and
+// runs the statistics again.
+void BM_RedrawWhileUpdating(benchmark::State& state)
+{
+    bench::TMissingDaysFolder folder("slow", std::chrono::milliseconds(300), 20000);
+    auto window = ShownWindowOn(folder, state);
+    if (!window) {
         return;
     }
     // The statistics are shown, so the end of each update also runs them again.
@@ -270,14 +281,8 @@ BENCHMARK(BM_RedrawWhileUpdating)->UseManualTime()->Unit(benchmark::kMillisecond
 void BM_DungStopsDownload(benchmark::State& state)
 {
     bench::TMissingDaysFolder folder("dung", std::chrono::milliseconds(2000), 20000);
-    TThongKeOptions options;
-    options.ExeDir = folder.Dir();
-    options.UpdateCheck = false;
-    options.UpdaterClock = [&folder] { return folder.Clock(); };
-    auto window = std::make_unique<TfrmThongKe>(options);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) {
-        state.SkipWithError("the main window was not exposed");
+    auto window = ShownWindowOn(folder, state);
+    if (!window) {
         return;
     }
     window->btnThongKeClick(); // shown statistics are worked out again after the stop
