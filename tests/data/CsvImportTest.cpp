@@ -104,12 +104,8 @@ TEST(CsvImport, FileAboveFiftyMegabytesIsRefusedWholeNamingTheLine)
     EXPECT_EQ(store.GetOriginalCount(), 0);
 }
 
-} // namespace
-
-namespace {
-
-const std::string kOtherTail = ",11111,70007,36045,86266,43245,86597,96907,64259,29128,34418,4798,2538,4545,1644,7342,"
-                               "9223,8696,4083,6273,1176,694,453,477,09,03,58,67";
+// The good row with another special prize.
+const std::string kOtherTail = ",11111" + kGoodTail.substr(6);
 
 TEST(CsvImport, DayAfterTodayAndDayGivenTwiceWithOtherNumbersAreRefusedNamingTheLines)
 {

@@ -39,18 +39,11 @@ TTextStore RandomStore(unsigned seed, int days, int digitRange)
         if (!IsDrawDay(day) || rng() % 40 == 0) { // a day the store lacks now and then
             continue;
         }
-        TKQXSRecord r;
-        r.Ngay = DateToNgayText(day);
-        r.NgayDate = day;
-        r.Thu = DateToThuCode(day);
-        for (const TPrizeInfo& prize : kPrizes) {
-            std::string text;
-            for (int i = 0; i < prize.DigitCount; ++i) {
-                text += static_cast<char>('0' + rng() % static_cast<unsigned>(digitRange));
-            }
-            r.*prize.Field = text;
+        std::vector<int> digits(kDigitCount);
+        for (int& d : digits) {
+            d = static_cast<int>(rng() % static_cast<unsigned>(digitRange));
         }
-        store.Records.push_back(r);
+        store.Records.push_back(MakeRecordFromDigits(day, digits));
     }
     // The engine reads the rows as the program does: the texts stored in a RODA.db and loaded.
     TTempDir dir;
