@@ -123,7 +123,11 @@ TNoDrawReason NoDrawReasonOf(TDateValue day)
     if (ymd.Year == 2020 && ymd.Month == 4 && ymd.Day <= 22) {
         return TNoDrawReason::Pause;
     }
-    // Tết falls between 21 January and 20 February, so only the new year of the day's own year can cover it.
+    // Tết falls between 21 January and 20 February, so only the new year of the day's own year can cover it, and
+    // only a day of January or February; the months after need no reckoning of the moon.
+    if (ymd.Month > 2) {
+        return TNoDrawReason::None;
+    }
     const TDateValue tet = LunarNewYearOf(ymd.Year);
     const int lastDay = ymd.Year >= 2010 ? 2 : 0;
     if (whole >= tet - 1 && whole <= tet + lastDay) {
