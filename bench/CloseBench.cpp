@@ -9,6 +9,7 @@
 //   - for comparison, the first start from its launch to its main window shown.
 // Each reported time is a wall-clock time (manual time).
 #include "bench/BenchSupport.h"
+#include "tests/update/ProcessTestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
 
 #include <X11/Xatom.h>
@@ -20,17 +21,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -84,35 +81,16 @@ public:
     TProgramFolder(const TProgramFolder&) = delete;
     TProgramFolder& operator=(const TProgramFolder&) = delete;
 
-    // Starts the program, its output (the debug channel) going to `log` in the folder; -1 when it cannot be
-    // started.
+    // Starts the program with its home and settings folders in this folder; its error output (the debug channel)
+    // goes to `log` in the folder. -1 when it cannot be started.
     pid_t Start(const std::string& log) const
     {
-        const std::string program = (FDir / "morvanel").string();
-        std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb", "HOME=" + FDir.string(),
-                                        "XDG_CONFIG_HOME=" + (FDir / "config").string(),
-                                        "XDG_DATA_HOME=" + (FDir / "data").string()};
-        for (const char* name : {"DISPLAY", "XAUTHORITY", "PATH", "TMPDIR", "XDG_RUNTIME_DIR"}) {
-            if (const char* value = std::getenv(name)) {
-                env.push_back(std::string(name) + "=" + value);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& e : env) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        std::string arg0 = program;
-        char* argv[] = {arg0.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string logPath = (FDir / log).string();
-        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = -1;
-        const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return rc == 0 ? pid : -1;
+        // The program inherits this process's environment, which nothing here reads.
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("HOME", FDir.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (FDir / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (FDir / "data").c_str(), 1);
+        return test::StartProgram((FDir / "morvanel").string(), {}, FDir / (log + ".out"), FDir / log);
     }
 
     // The next start's check finds every day asked for the first time again.
@@ -208,8 +186,7 @@ Window WaitForMainWindow(Display* display, pid_t pid, std::chrono::seconds timeo
         if (const Window window = FindMainWindow(display, pid)) {
             return window;
         }
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
+        if (int code = 0; test::TryExitCode(pid, code)) {
             return 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -229,23 +206,6 @@ void SendClose(Display* display, Window window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
-}
-
-// Waits for the process to end; false (and the process killed) when it did not within the time.
-bool WaitForExit(pid_t pid, std::chrono::seconds timeout, int* exitCode)
-{
-    const auto until = Clock::now() + timeout;
-    while (Clock::now() < until) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return false;
 }
 
 void BM_CloseDuringDownloadThenStartAgain(benchmark::State& state)
@@ -282,8 +242,8 @@ void BM_CloseDuringDownloadThenStartAgain(benchmark::State& state)
 
         const auto closed = Clock::now();
         SendClose(display, window);
-        int exitCode = 0;
-        if (!WaitForExit(first, std::chrono::seconds(20), &exitCode)) {
+        int exitCode = test::WaitForExit(first, std::chrono::seconds(20));
+        if (exitCode == -1) {
             std::fprintf(stderr, "%s", folder.Tail("first.log").c_str());
             state.SkipWithError("the program did not end within 20 s of the close");
             break;
@@ -307,7 +267,7 @@ void BM_CloseDuringDownloadThenStartAgain(benchmark::State& state)
         }
         secondShown += Seconds(Clock::now() - relaunched);
         SendClose(display, again);
-        if (!WaitForExit(second, std::chrono::seconds(20), &exitCode)) {
+        if (test::WaitForExit(second, std::chrono::seconds(20)) == -1) {
             std::fprintf(stderr, "%s", folder.Tail("second.log").c_str());
             state.SkipWithError("the second copy did not end within 20 s of the close");
             break;

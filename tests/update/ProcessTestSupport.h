@@ -133,12 +133,14 @@ inline TProcessId StartProgram(const std::string& AProgram, const std::vector<st
 #endif
 }
 
+#ifdef MORVANEL_CLI // in the programs that test morvanel-cli
 // morvanel-cli with the arguments, its standard output and error going to the given files.
 inline TProcessId StartCli(const std::vector<std::string>& AArguments, const std::filesystem::path& AOut,
                            const std::filesystem::path& AErr)
 {
     return StartProgram(MORVANEL_CLI, AArguments, AOut, AErr);
 }
+#endif
 
 // Ends the process at once, as a power cut or the task manager would: it runs no more code of its own.
 inline void KillProcess(TProcessId AProcess)
