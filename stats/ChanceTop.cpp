@@ -1,0 +1,341 @@
+#include "stats/ChanceTop.h"
+
+#include "data/TextFormat.h"
+#include "stats/LoSeries.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace morvanel {
+
+namespace {
+
+// Each draw's own seed: the simulation's seed and the draw's index mixed (SplitMix64's finaliser), so neighbouring
+// draws do not start from neighbouring states of the generator.
+uint64_t DrawSeed(uint64_t seed, uint64_t index)
+{
+    uint64_t z = seed + (index + 1) * 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// The smallest value whose cumulative chance reaches q, of a distribution as ascending (value, chance) points.
+double QuantileOf(std::span<const TValueChance> distribution, double q)
+{
+    double cumulative = 0;
+    for (const TValueChance& point : distribution) {
+        cumulative += point.Chance;
+        // The small slack keeps a sum that should reach q exactly from falling short by rounding.
+        if (cumulative >= q - 1e-12) {
+            return point.Value;
+        }
+    }
+    return distribution.empty() ? 0.0 : distribution.back().Value;
+}
+
+TRankRange RangeOfDistribution(std::span<const TValueChance> distribution)
+{
+    return {QuantileOf(distribution, 0.05), QuantileOf(distribution, 0.5), QuantileOf(distribution, 0.95)};
+}
+
+// A sorted sample as its distinct values with their shares.
+std::vector<TValueChance> DistributionOfSorted(std::span<const double> sorted)
+{
+    std::vector<TValueChance> out;
+    const double share = sorted.empty() ? 0.0 : 1.0 / static_cast<double>(sorted.size());
+    for (const double v : sorted) {
+        if (out.empty() || out.back().Value != v) {
+            out.push_back({v, 0.0});
+        }
+        out.back().Chance += share;
+    }
+    return out;
+}
+
+// A cumulative distribution over the values 0, 1, ... as its points (zero-chance values dropped).
+std::vector<TValueChance> DistributionOfCumulative(std::span<const double> cumulative)
+{
+    std::vector<TValueChance> out;
+    double before = 0;
+    for (std::size_t v = 0; v < cumulative.size(); ++v) {
+        const double chance = cumulative[v] - before;
+        if (chance > 0) {
+            out.push_back({static_cast<double>(v), chance});
+        }
+        before = std::max(before, cumulative[v]);
+    }
+    return out;
+}
+
+} // namespace
+
+double TChanceTop::ChanceBestAtLeast(double observed) const
+{
+    double chance = 0;
+    for (const TValueChance& point : BestDistribution) {
+        if (point.Value >= observed) {
+            chance += point.Chance;
+        }
+    }
+    return std::min(1.0, chance);
+}
+
+uint8_t TFairDraw::NextDigit()
+{
+    if (FBitsLeft == 0) {
+        // Eighteen digits from one 60-bit draw below 10^18: a draw at or above it is thrown away (13 % of them),
+        // so every digit is exactly uniform.
+        constexpr uint64_t kLimit = 1'000'000'000'000'000'000ULL;
+        do {
+            FBits = FRandom() >> 4;
+        } while (FBits >= kLimit);
+        FBitsLeft = 18;
+    }
+    const auto digit = static_cast<uint8_t>(FBits % 10);
+    FBits /= 10;
+    --FBitsLeft;
+    return digit;
+}
+
+TKQXSOptimized TFairDraw::NextRow()
+{
+    TKQXSOptimized row;
+    for (uint8_t& digit : row.Digits) {
+        digit = NextDigit();
+    }
+    return row;
+}
+
+TLoDay TFairDraw::NextLoDay()
+{
+    // Only the last two digits of each prize make its lô, so only those are drawn: a quarter of a row's digits.
+    TLoDay day;
+    for (int prize = 0; prize < kLoPerDay; ++prize) {
+        const int tens = NextDigit();
+        const int n = tens * 10 + NextDigit();
+        day.Mask[static_cast<unsigned>(n) >> 6] |= uint64_t{1} << (static_cast<unsigned>(n) & 63);
+        ++day.Count[static_cast<std::size_t>(n)];
+        if (prize == 0) {
+            day.De = static_cast<int8_t>(n);
+        }
+    }
+    day.LoCount = kLoPerDay;
+    return day;
+}
+
+int TFairDraw::NextDe()
+{
+    const int tens = NextDigit();
+    return tens * 10 + NextDigit();
+}
+
+void TFairDraw::NextDays(int days, std::vector<TKQXSOptimized>& rows, std::vector<TLoDay>& lo)
+{
+    rows.resize(static_cast<std::size_t>(std::max(days, 0)));
+    lo.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = NextRow();
+        lo[i] = LoDayOf(rows[i].Digits);
+    }
+}
+
+TRankRange RangeOfSorted(std::span<const double> sorted)
+{
+    const std::vector<TValueChance> distribution = DistributionOfSorted(sorted);
+    return RangeOfDistribution(distribution);
+}
+
+TChanceTop SimulateChanceTop(int64_t candidates, int ranks, const TScoreFairDraw& score, uint64_t seed, int draws)
+{
+    ranks = std::max(ranks, 1);
+    draws = std::max(draws, 1);
+    const auto rankCount = static_cast<std::size_t>(ranks);
+    // [draw * ranks + k]: the k+1-th best score of a draw.
+    std::vector<double> tops(static_cast<std::size_t>(draws) * rankCount, 0.0);
+    tbb::parallel_for(tbb::blocked_range<int>(0, draws), [&](const tbb::blocked_range<int>& part) {
+        std::vector<double> scores;
+        for (int d = part.begin(); d != part.end(); ++d) {
+            TFairDraw draw(DrawSeed(seed, static_cast<uint64_t>(d)));
+            scores.clear();
+            score(draw, scores);
+            const std::size_t kept = std::min(rankCount, scores.size());
+            std::partial_sort(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(kept), scores.end(),
+                              std::greater<>());
+            double* out = &tops[static_cast<std::size_t>(d) * rankCount];
+            const double lowest = kept > 0 ? scores[kept - 1] : 0.0;
+            for (std::size_t k = 0; k < rankCount; ++k) {
+                out[k] = k < kept ? scores[k] : lowest;
+            }
+        }
+    });
+
+    TChanceTop top;
+    top.Candidates = candidates;
+    top.Seed = seed;
+    top.Draws = draws;
+    std::vector<double> sample(static_cast<std::size_t>(draws));
+    for (std::size_t k = 0; k < rankCount; ++k) {
+        for (std::size_t d = 0; d < sample.size(); ++d) {
+            sample[d] = tops[d * rankCount + k];
+        }
+        std::sort(sample.begin(), sample.end());
+        if (k == 0) {
+            top.BestDistribution = DistributionOfSorted(sample);
+        }
+        top.Ranks.push_back(RangeOfSorted(sample));
+    }
+    top.Best = top.Ranks.front();
+    return top;
+}
+
+TChanceTop ExactMostFrequent(int categories, int trials)
+{
+    // Beyond these the sum below costs more than a simulation of the same table, and (1 - p)^trials could fall
+    // below the smallest double.
+    constexpr int64_t kMaxWork = 100'000;
+    constexpr int kMaxTrials = 1000;
+    TChanceTop top;
+    if (categories < 1 || trials < 0 || trials > kMaxTrials || static_cast<int64_t>(categories) * trials > kMaxWork) {
+        return top;
+    }
+    top.Candidates = categories;
+    if (trials == 0 || categories == 1) {
+        top.BestDistribution = {{static_cast<double>(trials), 1.0}};
+        top.Best = {static_cast<double>(trials), static_cast<double>(trials), static_cast<double>(trials)};
+        top.Ranks = {top.Best};
+        return top;
+    }
+    // P(every count <= m): the categories taken one at a time, each count binomial among the trials the earlier
+    // categories left, over the categories still to come. g[s]: the chance that the remaining categories all
+    // stay at or below m when s trials are left for them.
+    auto allAtMost = [&](int m) {
+        std::vector<double> g(static_cast<std::size_t>(trials) + 1);
+        for (int s = 0; s <= trials; ++s) {
+            g[static_cast<std::size_t>(s)] = s <= m ? 1.0 : 0.0; // the last category takes what is left
+        }
+        std::vector<double> next(g.size());
+        for (int remaining = 2; remaining <= categories; ++remaining) {
+            const double logQ = std::log1p(-1.0 / remaining);
+            const double ratio = 1.0 / (remaining - 1); // p / (1 - p) with p = 1 / remaining
+            for (int s = 0; s <= trials; ++s) {
+                // The binomial chances of j = 0, 1, ... by their ratio, from (1 - p)^s: one exp per s.
+                double chance = std::exp(s * logQ);
+                double sum = 0;
+                for (int j = 0; j <= std::min(m, s); ++j) {
+                    sum += chance * g[static_cast<std::size_t>(s - j)];
+                    chance *= static_cast<double>(s - j) / (j + 1) * ratio;
+                }
+                next[static_cast<std::size_t>(s)] = sum;
+            }
+            g.swap(next);
+        }
+        return g[static_cast<std::size_t>(trials)];
+    };
+    const int lowest = (trials + categories - 1) / categories; // the most frequent is at least the mean
+    std::vector<double> cumulative(static_cast<std::size_t>(trials) + 1, 0.0);
+    for (int m = lowest; m <= trials; ++m) {
+        cumulative[static_cast<std::size_t>(m)] = m == trials ? 1.0 : allAtMost(m);
+        if (cumulative[static_cast<std::size_t>(m)] > 1.0 - 1e-12) {
+            std::fill(cumulative.begin() + m, cumulative.end(), 1.0);
+            break;
+        }
+    }
+    top.BestDistribution = DistributionOfCumulative(cumulative);
+    top.Best = RangeOfDistribution(top.BestDistribution);
+    top.Ranks = {top.Best};
+    return top;
+}
+
+TChanceTop ExactBestOfIndependent(int64_t candidates, std::span<const double> pmf, int ranks)
+{
+    TChanceTop top;
+    top.Candidates = candidates;
+    ranks = std::max(ranks, 1);
+    const auto n = static_cast<double>(candidates);
+    const double logChoose0 = 0;
+    std::vector<double> below(pmf.size()); // F(v): one candidate's chance to be at or below v
+    double sum = 0;
+    for (std::size_t v = 0; v < pmf.size(); ++v) {
+        sum += pmf[v];
+        below[v] = std::min(1.0, sum);
+    }
+    if (!below.empty()) {
+        below.back() = 1.0;
+    }
+    for (int k = 1; k <= ranks; ++k) {
+        // The k-th best is at or below v when fewer than k candidates lie above v.
+        std::vector<double> cumulative(below.size());
+        for (std::size_t v = 0; v < below.size(); ++v) {
+            const double f = below[v];
+            if (f >= 1.0) {
+                cumulative[v] = 1.0;
+                continue;
+            }
+            if (f <= 0.0) {
+                cumulative[v] = 0.0;
+                continue;
+            }
+            double chance = 0;
+            double logChoose = logChoose0;
+            for (int j = 0; j < k && j <= candidates; ++j) {
+                chance += std::exp(logChoose + j * std::log1p(-f) + (n - j) * std::log(f));
+                logChoose += std::log((n - j) / (j + 1));
+            }
+            cumulative[v] = std::min(1.0, chance);
+        }
+        const std::vector<TValueChance> distribution = DistributionOfCumulative(cumulative);
+        if (k == 1) {
+            top.BestDistribution = distribution;
+        }
+        top.Ranks.push_back(RangeOfDistribution(distribution));
+    }
+    top.Best = top.Ranks.front();
+    return top;
+}
+
+std::string RangeText(const TRankRange& range, int decimals)
+{
+    const std::string low = FormatFixed(range.Low, decimals);
+    const std::string high = FormatFixed(range.High, decimals);
+    return low == high ? low : low + "–" + high;
+}
+
+std::string FormatChanceTopLine(const TChanceTop& top, std::string_view what, std::string_view verb,
+                                std::string_view unit, int decimals)
+{
+    std::string line = "May rủi: ";
+    line += what;
+    if (top.Candidates > 1) {
+        line += " đứng đầu trong ";
+        line += FormatGrouped(top.Candidates);
+        line += ' ';
+        line += what;
+    }
+    line += " thường ";
+    line += verb;
+    line += ' ';
+    line += RangeText(top.Best, decimals);
+    if (!unit.empty()) {
+        line += ' ';
+        line += unit;
+    }
+    line += " (trung vị ";
+    line += FormatFixed(top.Best.Median, decimals);
+    line += ')';
+    return line;
+}
+
+std::string ChanceTopSourceText(const TChanceTop& top)
+{
+    if (top.Draws == 0) {
+        return "(tính đúng)";
+    }
+    return "(mô phỏng " + FormatGrouped(top.Draws) + " lần, hạt giống " + std::to_string(top.Seed) + ")";
+}
+
+} // namespace morvanel
