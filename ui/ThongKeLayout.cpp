@@ -310,6 +310,15 @@ void TfrmThongKe::BuildControls()
     lblKQThongKe->setFixedWidth(4 * 145 + 3 * 5);
     r->addWidget(lblKQThongKe, 2, 0, 1, 7);
 
+    // What the ratios above are worth: their sample and what a fair draw makes of the best of ten digits.
+    lblMayRui = MakeLabel(results, "lblMayRui", QString());
+    lblMayRui->setFont(ApplicationFont(11));
+    lblMayRui->setStyleSheet(QStringLiteral("QLabel { color: #404040; }"));
+    lblMayRui->setWordWrap(true);
+    lblMayRui->setFixedWidth(4 * 145 + 3 * 5);
+    r->addWidget(lblMayRui, 3, 0, 1, 7);
+    r->setRowMinimumHeight(3, 30);
+
     // Number sets: the picks panel.
     pnlChonDan = new TPicksPanel(right);
     rightGrid->addWidget(pnlChonDan, 2, 0);
@@ -412,6 +421,15 @@ void TfrmThongKe::CreateMemTables()
     BindTable(grViTri, FMemTableViTri.get());
     for (int kind = 0; kind < kKindCount; ++kind) {
         BindTable(RatioGrid(kind), RatioTable(kind));
+        // A row's sample and chance: the grid ranks lowest first, so the row's rank from the top is counted from
+        // the ratios now shown.
+        RatioTable(kind)->SetRowToolTip([this, kind](const TRatioRow& row) {
+            const auto& shown = RatioTable(kind)->Shown();
+            const int higher = static_cast<int>(std::count_if(shown.begin(), shown.end(), [&](const TRatioRow& other) {
+                return other.TyLe > row.TyLe || (other.TyLe == row.TyLe && other.GiaTri > row.GiaTri);
+            }));
+            return ToQString(FormatRatioRowTip(FRatioChance, kind, higher + 1, row.TyLe));
+        });
     }
 }
 

@@ -246,6 +246,8 @@ void TfrmThongKe::CalculateStatistics()
             ShowMessage(ToQString(result.StopMessage));
         } else {
             FStatisticsShown = true;
+            FRunLookBack = lookBack;
+            FRunBaseIndex = result.BaseIndex;
             lblKQ->setText(ToQString(result.ResultLabel));
             // The filter in force stays in force on the new rows.
             std::vector<TViTriRow> shown =
@@ -267,6 +269,9 @@ void TfrmThongKe::ClearStatistics()
     FStatisticsShown = false;
     lblKQ->setText(ToQString(kResultLabelUnknown));
     lblKQThongKe->clear();
+    lblMayRui->clear();
+    lblMayRui->setToolTip(QString());
+    FRatioChance = {};
     if (FMemTableViTri) {
         FMemTableViTri->SetRows({});
         for (int kind = 0; kind < kKindCount; ++kind) {
@@ -369,6 +374,13 @@ void TfrmThongKe::UpdateSelectionSummary()
     }
     const TSelectionSummary summary = morvanel::UpdateSelectionSummary(FMemTableViTri->Shown());
     lblKQThongKe->setText(ToQString(summary.Line));
+    const TKQXSMemoryManager* store = MemoryManager();
+    FRatioChance = RatioChanceOf(store ? store->OptimizedRows() : std::span<const TKQXSOptimized>{}, FRunBaseIndex,
+                                 FRunLookBack, FMemTableViTri->Shown(), summary.Total);
+    lblMayRui->setText(ToQString(FormatRatioChanceLine(FRatioChance)));
+    lblMayRui->setToolTip(QStringLiteral("Tỷ lệ là số lần về chia cho n. Khoảng may rủi: tỷ lệ cao nhất trong 10 số "
+                                         "nằm trong khoảng này ở 90 % các lần quay ngẫu nhiên %1")
+                              .arg(ToQString(ChanceTopSourceText(FRatioChance.Top[KindHead]))));
     ShowRatioTables(summary.Ratios);
     MoveToFirstRows();
 }

@@ -14,6 +14,7 @@
 
 #include "data/DateValue.h"
 #include "data/KQXSMemoryManager_u.h"
+#include "stats/RatioChance.h"
 #include "stats/Selection.h"
 #include "stats/Statistics.h"
 #include "ui/ThongKeController.h"
@@ -109,6 +110,7 @@ public:
     QTableView* grTong = nullptr;
     QTableView* grCham = nullptr;
     QLabel* lblKQThongKe = nullptr;
+    QLabel* lblMayRui = nullptr;       // the ratios' sample and what chance makes of the best of ten digits
     TPicksPanel* pnlChonDan = nullptr; // the pick memo, the number sets and their copy buttons
     // The picks panel's controls, under the names the rest of the window uses.
     QPlainTextEdit* mmChonDan = nullptr;
@@ -201,7 +203,10 @@ private:
     std::unique_ptr<TThongKeController> FController;
     TfrmTanSuat* FfrmTanSuat = nullptr; // child window; borrows the store
     bool FStatisticsShown = false;      // a statistics run has filled the tables
-    bool FLookBackWarned = false;       // the status line says the typed look-back is not a number
+    int FRunLookBack = 0;               // the look-back and base day of the run the tables show
+    int FRunBaseIndex = -1;
+    TRatioChance FRatioChance;    // what chance makes of the ratio tables shown
+    bool FLookBackWarned = false; // the status line says the typed look-back is not a number
     std::unique_ptr<TViTriTableModel> FMemTableViTri;
     std::unique_ptr<TRatioTableModel> FMemTableDau;
     std::unique_ptr<TRatioTableModel> FMemTableDuoi;

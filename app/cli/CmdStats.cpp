@@ -1,10 +1,12 @@
 // The statistics commands: stats, sets, and backtest (CmdBackTest.cpp). Each reads its inputs as the windows' controls
 // would, calls the statistics engine and prints aligned tables with the windows' own column titles, or JSON with
 // --json. A stop of the engine prints its Vietnamese message on standard error and ends with exit code 1.
+#include "app/cli/ChanceTopJson.h"
 #include "app/cli/CliCommon.h"
 #include "data/TextFormat.h"
 #include "stats/BackTestRun.h"
 #include "stats/Positions.h"
+#include "stats/RatioChance.h"
 #include "stats/Selection.h"
 #include "stats/Statistics.h"
 
@@ -85,6 +87,7 @@ void RunStats(const TCliContext& context, const TStatsOptions& options)
     }
     const std::vector<TViTriRow> visible = VisibleRows(run.ViTri, positions);
     const TSelectionSummary summary = UpdateSelectionSummary(visible);
+    const TRatioChance chance = RatioChanceOf(rows, run.BaseIndex, ParseLookBack(options.Days), visible, summary.Total);
 
     if (options.Json) {
         TJsonWriter json;
@@ -118,6 +121,22 @@ void RunStats(const TCliContext& context, const TStatsOptions& options)
             json.EndArray();
         }
         json.Key("summary").String(summary.Line);
+        // The ratios' sample, and per kind what a fair draw makes of the highest ratio of the ten digits.
+        json.Key("sample").Int(chance.Sample);
+        json.Key("digit_chance").BeginObject();
+        for (std::size_t k = 0; k < kKindCount; ++k) {
+            json.Key(keys[k]).Double(KindDigitChance(static_cast<int>(k)));
+        }
+        json.EndObject();
+        if (chance.Sample > 0) {
+            json.Key("chance_top").BeginObject();
+            for (std::size_t k = 0; k < kKindCount; ++k) {
+                WriteChanceTopJson(json, chance.Top[k], keys[k]);
+            }
+            json.EndObject();
+        } else {
+            json.Key("chance_top").Null(); // no match: no ratio to judge
+        }
         json.EndObject();
         std::cout << json.Text() << '\n';
         return;
@@ -131,6 +150,11 @@ void RunStats(const TCliContext& context, const TStatsOptions& options)
                       std::to_string(row.XuatHien), row.Ra, std::to_string(row.SoLan)});
     }
     std::cout << table.ToString() << '\n' << RatioTablesText(summary.Ratios) << '\n' << summary.Line << '\n';
+    std::cout << FormatRatioChanceLine(chance);
+    if (chance.Sample > 0) {
+        std::cout << ' ' << ChanceTopSourceText(chance.Top[KindHead]);
+    }
+    std::cout << '\n';
 }
 
 // ---- sets ----

@@ -68,6 +68,20 @@ if(at EQUAL -1)
     fail("head 9 ratio 50 not last in Dau: ${out}")
 endif()
 expect_equal("touch table rows" "${touchCount}" "10")
+# The two matches beside what chance makes of the best of ten digits' ratios over them.
+string(JSON sample GET "${out}" sample)
+string(JSON touchChance GET "${out}" digit_chance Cham)
+string(JSON candidates GET "${out}" chance_top Dau candidates)
+string(JSON low GET "${out}" chance_top Dau low)
+string(JSON high GET "${out}" chance_top Dau high)
+string(JSON draws GET "${out}" chance_top Cham draws)
+string(JSON seed GET "${out}" chance_top Cham seed)
+expect_equal("sample" "${sample}" "2")
+expect_equal("touch digit chance" "${touchChance}" "0.19")
+expect_equal("ranked digits" "${candidates}" "10")
+# Two matches: the best of ten digits has at least one of them (50 %), and at most both.
+expect_equal("head best range" "${low}..${high}" "50..100")
+expect_equal("simulated" "${draws}/${seed}" "1000/20050101")
 
 # A look-back text that is not an integer counts as 30.
 cli(stats --dir "${WORK}/db" --date 2024-03-06 --days abc --json)

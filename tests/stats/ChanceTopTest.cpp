@@ -160,8 +160,7 @@ TEST(ChanceTopTest, ExactBestOfIndependentCandidates)
 TEST(ChanceTopTest, PlainLineWithTheLocalesSeparators)
 {
     const TFormatSettings saved = FormatSettings();
-    FormatSettings().ThousandSeparator = ".";
-    FormatSettings().DecimalSeparator = ",";
+    FormatSettings() = TFormatSettings{.ThousandSeparator = ".", .DateSeparator = "/", .DecimalSeparator = ","};
     TChanceTop top;
     top.Candidates = 4950;
     top.Best = {9, 11, 13};

@@ -77,6 +77,13 @@ TEST_F(ThongKeRunTest, RunFillsTheTablesWithTheEngineRowsAndTheChosenDatesResult
     EXPECT_EQ(Column(w.grDau, 1), QStringList({"0", "0", "0", "0", "0", "0", "0", "0", "50", "50"}));
     EXPECT_EQ(Column(w.grCham, 0).mid(7), QStringList({"5", "8", "9"}));
     EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 107 vị trí, tổng 2 lần về");
+    // "50" of two matches: the sample and one digit's chance beside it, and what the best of ten makes by chance.
+    EXPECT_TRUE(w.lblMayRui->text().startsWith("n = 2 lần về · một số: Đầu, Đuôi, Tổng 10 %, Chạm 19 % · May rủi: "))
+        << w.lblMayRui->text().toStdString();
+    const QString tip = w.grDau->model()->index(9, 1).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith("1 trong n = 2 lần về (50.00 %); một số Đầu về 10 % số ngày khi may rủi\nMay rủi: số "
+                               "đứng thứ 1 trong 10 thường "))
+        << tip.toStdString();
     // No row is highlighted before the player selects one: a highlight would read as a pick.
     EXPECT_FALSE(w.grDau->currentIndex().isValid());
     EXPECT_FALSE(w.grViTri->currentIndex().isValid());
@@ -240,6 +247,7 @@ TEST_F(ThongKeRunTest, FilterNarrowsRowsAfterThePauseAndABadListKeepsThem)
     EXPECT_EQ(w.grViTri->model()->rowCount(), 40);
     EXPECT_EQ(w.lblKQThongKe->text(), "Hoàn thành! 1 vị trí, tổng 0 lần về");
     EXPECT_EQ(Column(w.grDau, 1), QStringList(10, "0"));
+    EXPECT_EQ(w.lblMayRui->text(), "n = 0: không có lần về nào để so với may rủi");
 
     // Separators alone name nothing: every row shows again, and a later list still narrows them.
     w.edtChonViTri->setText(",;");
