@@ -1,0 +1,188 @@
+#include "stats/Replay.h"
+
+#include "data/TextFormat.h"
+#include "stats/LoSeries.h"
+
+#include <cmath>
+
+namespace morvanel {
+
+std::string_view WinUnitWord(TBetKind bet)
+{
+    switch (bet) {
+    case TBetKind::Lo:
+        return "nháy";
+    case TBetKind::Xien2:
+    case TBetKind::Xien3:
+    case TBetKind::Xien4:
+        return "vé";
+    default:
+        return "lần";
+    }
+}
+
+namespace {
+
+std::string CameText(TBetKind bet, std::span<const int> items, const TLoDay& lo, const TKQXSDigits& digits)
+{
+    switch (bet) {
+    case TBetKind::Lo:
+    case TBetKind::Xien2:
+    case TBetKind::Xien3:
+    case TBetKind::Xien4: {
+        std::string text;
+        for (const int n : items) {
+            const int times = lo.Count[static_cast<std::size_t>(n)];
+            if (times == 0) {
+                continue;
+            }
+            if (!text.empty()) {
+                text += ' ';
+            }
+            text += TwoDigitText(n);
+            if (times > 1 && bet == TBetKind::Lo) {
+                text += "×" + std::to_string(times);
+            }
+        }
+        return text;
+    }
+    case TBetKind::BaCang:
+        if (digits[2] > 9 || digits[3] > 9 || digits[4] > 9) {
+            return "---";
+        }
+        return {static_cast<char>('0' + digits[2]), static_cast<char>('0' + digits[3]),
+                static_cast<char>('0' + digits[4])};
+    default:
+        return lo.De >= 0 ? TwoDigitText(lo.De) : "--";
+    }
+}
+
+std::string SignedNumber(double value, int decimals)
+{
+    const std::string text = FormatFixed(std::fabs(value), decimals);
+    return value < 0 && text != FormatFixed(0.0, decimals) ? "−" + text : text;
+}
+
+std::string PWords(double p)
+{
+    return p < 0.001 ? "p < " + FormatFixed(0.001, 3) : "p = " + FormatFixed(p, p < 0.05 ? 3 : 2);
+}
+
+std::string ReplayChanceLine(const TReplayResult& r)
+{
+    std::string line = "So với ngẫu nhiên: ";
+    if (r.Variance <= 0) {
+        line += "không có ngày nào thắng thua, không có gì để so";
+    } else {
+        line += "tổng " + SignedNumber(static_cast<double>(r.Total), 0) + ", kỳ vọng " +
+                SignedNumber(r.ExpectedTotal, 1) + " (z = " + SignedNumber(r.Z, 2) + ", " + PWords(r.P) + ") — ";
+        line += r.P >= 0.05 ? "không khác may rủi" : r.Z > 0 ? "tốt hơn may rủi" : "kém hơn may rủi";
+        const std::string unit(WinUnitWord(r.Bet));
+        line += " · trúng " + FormatGrouped(r.Wins) + " " + unit + ", kỳ vọng " + FormatFixed(r.ExpectedWins, 1);
+    }
+    if (r.NotPlayedDays > 0) {
+        line += " · " + std::to_string(r.NotPlayedDays) + " ngày không có số, không chơi";
+    }
+    return line;
+}
+
+} // namespace
+
+TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TReplayParams& params)
+{
+    TReplayResult result;
+    result.Bet = params.Bet;
+    result.Prices = params.Prices;
+    result.Frame = params.Frame;
+    if (params.Frame < 1 || params.Frame > kMaxFrame) {
+        result.Error =
+            "Nuôi khung phải từ 1 đến " + std::to_string(kMaxFrame) + " ngày: " + std::to_string(params.Frame);
+        return result;
+    }
+    if (params.Prices.Stake < 1 || params.Prices.Stake > kMaxStake) {
+        result.Error =
+            "Tiền cược phải từ 1 đến " + FormatGrouped(kMaxStake) + ": " + std::to_string(params.Prices.Stake);
+        return result;
+    }
+    if (params.Prices.Payout < 1 || params.Prices.Payout > kMaxBetPayout) {
+        result.Error = "Tiền trả thưởng phải từ 1 đến " + FormatGrouped(kMaxBetPayout) + ": " +
+                       std::to_string(params.Prices.Payout);
+        return result;
+    }
+    TStrategyPlan plan = PlanStrategy(rows, lo, params.From, params.To, params.Strategy, params.Bet);
+    if (!plan.Ok) {
+        result.Error = std::move(plan.Error);
+        return result;
+    }
+    result.Ok = true;
+
+    // Oldest first, as a player would have played: a frame keeps its first set until a winning unit or its end.
+    std::vector<TReplayRow> oldestFirst;
+    oldestFirst.reserve(plan.Days.size());
+    int frameDay = 0; // the day of the open frame; 0 when none is open
+    std::vector<int> frameItems;
+    int missedRun = 0;
+    for (TPlannedDay& day : plan.Days) {
+        const auto index = static_cast<std::size_t>(day.Index);
+        TReplayRow row;
+        row.Ngay = rows[index].Ngay;
+        if (frameDay > 0) {
+            ++frameDay;
+            row.Items = frameItems;
+        } else if (!day.Played) {
+            row.Played = false;
+            ++result.NotPlayedDays;
+            oldestFirst.push_back(std::move(row));
+            continue;
+        } else {
+            frameDay = 1;
+            frameItems = day.Items;
+            row.Items = std::move(day.Items);
+            ++result.Frames.Frames;
+        }
+        row.FrameDay = frameDay;
+        row.Score = ScoreBet(params.Bet, params.Prices, row.Items, lo[index], rows[index].Digits);
+        row.Came = CameText(params.Bet, row.Items, lo[index], rows[index].Digits);
+        const TBetMoments fair = FairBetMoments(params.Bet, params.Prices, static_cast<int>(row.Items.size()));
+        result.ExpectedTotal += fair.ExpectedGain;
+        result.ExpectedWins += fair.ExpectedWins;
+        result.Variance += fair.GainVariance;
+        ++result.PlayedDays;
+        result.Total += row.Score.Gain;
+        result.Wins += row.Score.Wins;
+        result.WinDays += row.Score.Gain > 0 ? 1 : 0;
+        result.HitDays += row.Score.Wins > 0 ? 1 : 0;
+        if (row.Score.Wins > 0) {
+            ++result.Frames.WinsOnDay[static_cast<std::size_t>(frameDay - 1)];
+            frameDay = 0;
+            missedRun = 0;
+        } else if (frameDay == params.Frame) {
+            ++result.Frames.MissedFrames;
+            result.Frames.LongestMissedRun = std::max(result.Frames.LongestMissedRun, ++missedRun);
+            frameDay = 0;
+        }
+        oldestFirst.push_back(std::move(row));
+    }
+    result.Frames.LastFrameOpen = frameDay > 0;
+    if (result.Variance > 0) {
+        result.Z = (static_cast<double>(result.Total) - result.ExpectedTotal) / std::sqrt(result.Variance);
+        result.P = TwoSidedP(result.Z);
+    }
+
+    int64_t total = 0;
+    result.Rows.reserve(oldestFirst.size());
+    for (auto it = oldestFirst.rbegin(); it != oldestFirst.rend(); ++it) {
+        total += it->Score.Gain;
+        it->TongCong = total;
+        it->STT = static_cast<int32_t>(result.Rows.size()) + 1;
+        result.Rows.push_back(std::move(*it));
+    }
+    result.Summary = FormatBackTestSummary(result.WinDays, result.PlayedDays, result.Total);
+    result.ChanceLine = ReplayChanceLine(result);
+    if (params.Frame > 1) {
+        result.FrameLine = FormatFrameLine(params.Frame, result.Frames);
+    }
+    return result;
+}
+
+} // namespace morvanel
