@@ -19,5 +19,6 @@ void RegisterUpdateCommands(CLI::App& app, TCliContext& context);
 void RegisterResultCommands(CLI::App& app, TCliContext& context);
 void RegisterGanCommands(CLI::App& app, TCliContext& context);
 void RegisterCauCommands(CLI::App& app, TCliContext& context);
+void RegisterDanCommands(CLI::App& app, TCliContext& context);
 
 } // namespace morvanel::cli

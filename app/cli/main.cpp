@@ -70,6 +70,7 @@ int main(int argc, char** argv)
     RegisterGanCommands(app, context);
     RegisterLoCommands(app, context);
     RegisterCauCommands(app, context);
+    RegisterDanCommands(app, context);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

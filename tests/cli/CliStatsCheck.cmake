@@ -1,4 +1,4 @@
-# Runs morvanel-cli stats, sets, backtest and search against a RODA.db made in a scratch dir from the worked-example
+# Runs morvanel-cli stats, sets, backtest, search, gan, result and dan against a RODA.db made in a scratch dir from the
 # fixture, and checks their JSON, their stop messages and exit codes, and the CSV's byte-order mark.
 # Inputs: CLI (the program), FIXTURES (tests/fixtures), WORK (a scratch dir, emptied first), EMULATOR (what runs a
 # program built for another system, e.g. wine; empty otherwise).
@@ -200,5 +200,23 @@ expect_equal("result exit code" "${rc}" "0")
 string(FIND "${out}" "Kết quả ngày 05/03/2024 (T3)\nĐB  55540\n" resultAt)
 expect_equal("result title and special prize" "${resultAt}" "0")
 expect_stop("Không có kết quả ngày 07/03/2024 trong RODA" result --dir "${WORK}/db" --date 2024-03-07)
+
+# Tạo dàn: filters combined by "and" by default, by "or" when asked, numbers taken out; a bad value is named.
+cli(dan --dau 1 --chan-le ll --json)
+expect_equal("dan exit code" "${rc}" "0")
+expect_equal("dan đầu 1 and lẻ-lẻ" "${out}" [=[{"count":5,"numbers":["11","13","15","17","19"]}]=])
+cli(dan --kep bang --bo 12 --or --bo-ra "00,67")
+expect_equal("dan kép or bộ" "${out}" "Dàn 12 số: 11,12,17,22,33,44,55,62,66,77,88,99")
+expect_stop("--kep: Kép: \"doi\" không hợp lệ (cần bang, lech hoặc am)" dan --kep doi)
+expect_stop("--and and --or: give one of them" dan --dau 1 --and --or)
+
+# Tạo dàn: filters combined by "and" by default, by "or" when asked, numbers taken out; a bad value is named.
+cli(dan --dau 1 --chan-le ll --json)
+expect_equal("dan exit code" "${rc}" "0")
+expect_equal("dan đầu 1 and lẻ-lẻ" "${out}" [=[{"count":5,"numbers":["11","13","15","17","19"]}]=])
+cli(dan --kep bang --bo 12 --or --bo-ra "00,67")
+expect_equal("dan kép or bộ" "${out}" "Dàn 12 số: 11,12,17,22,33,44,55,62,66,77,88,99")
+expect_stop("--kep: Kép: \"doi\" không hợp lệ (cần bang, lech hoặc am)" dan --kep doi)
+expect_stop("--and and --or: give one of them" dan --dau 1 --and --or)
 
 file(REMOVE_RECURSE "${WORK}")
