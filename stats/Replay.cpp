@@ -1,6 +1,8 @@
 #include "stats/Replay.h"
 
+#include "data/DateValue.h"
 #include "data/TextFormat.h"
+#include "stats/BackTestCsv.h"
 #include "stats/LoSeries.h"
 
 #include <cmath>
@@ -57,10 +59,19 @@ std::string CameText(TBetKind bet, std::span<const int> items, const TLoDay& lo,
     }
 }
 
+// A figure with the thousands grouped, `decimals` decimals and a real minus sign: "−54,600.5".
 std::string SignedNumber(double value, int decimals)
 {
-    const std::string text = FormatFixed(std::fabs(value), decimals);
-    return value < 0 && text != FormatFixed(0.0, decimals) ? "−" + text : text;
+    const double scale = std::pow(10.0, decimals);
+    const auto scaled = std::llround(std::fabs(value) * scale);
+    const auto whole = static_cast<long long>(scaled / static_cast<long long>(scale));
+    std::string text = FormatGrouped(whole);
+    if (decimals > 0) {
+        const std::string fraction = FormatFixed(static_cast<double>(scaled % static_cast<long long>(scale)) / scale,
+                                                 decimals);
+        text += fraction.substr(1); // "0,5" without its 0: the locale's separator and the digits
+    }
+    return value < 0 && scaled != 0 ? "−" + text : text;
 }
 
 std::string PWords(double p)
@@ -78,7 +89,7 @@ std::string ReplayChanceLine(const TReplayResult& r)
                 SignedNumber(r.ExpectedTotal, 1) + " (z = " + SignedNumber(r.Z, 2) + ", " + PWords(r.P) + ") — ";
         line += r.P >= 0.05 ? "không khác may rủi" : r.Z > 0 ? "tốt hơn may rủi" : "kém hơn may rủi";
         const std::string unit(WinUnitWord(r.Bet));
-        line += " · trúng " + FormatGrouped(r.Wins) + " " + unit + ", kỳ vọng " + FormatFixed(r.ExpectedWins, 1);
+        line += " · trúng " + FormatGrouped(r.Wins) + " " + unit + ", kỳ vọng " + SignedNumber(r.ExpectedWins, 1);
     }
     if (r.NotPlayedDays > 0) {
         line += " · " + std::to_string(r.NotPlayedDays) + " ngày không có số, không chơi";
@@ -183,6 +194,48 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
         result.FrameLine = FormatFrameLine(params.Frame, result.Frames);
     }
     return result;
+}
+
+std::string ReplayItemsText(const TReplayResult& result, const TReplayRow& row)
+{
+    if (!row.Played) {
+        return "không chơi";
+    }
+    std::string text;
+    for (const int item : row.Items) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += ItemText(result.Bet, item);
+    }
+    return text;
+}
+
+std::string ReplayRowsToCsv(const TReplayResult& result)
+{
+    std::string out = "\xEF\xBB\xBF";
+    const auto line = [&out](const std::vector<std::string>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            out += i == 0 ? "" : ",";
+            out += CsvField(fields[i]);
+        }
+        out += "\r\n";
+    };
+    std::vector<std::string> titles(kReplayColumnTitles.begin(), kReplayColumnTitles.end());
+    if (result.Frame > 1) {
+        titles.emplace_back(kFrameDayTitle);
+    }
+    line(titles);
+    for (const TReplayRow& row : result.Rows) {
+        std::vector<std::string> fields{
+            std::to_string(row.STT),        DateToNgayText(row.Ngay),       ReplayItemsText(result, row), row.Came,
+            std::to_string(row.Score.Wins), std::to_string(row.Score.Gain), std::to_string(row.TongCong)};
+        if (result.Frame > 1) {
+            fields.push_back(row.Played ? FrameDayText(row.FrameDay) : "");
+        }
+        line(fields);
+    }
+    return out;
 }
 
 } // namespace morvanel

@@ -5,6 +5,7 @@
 
 #include "stats/Strategies.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -65,5 +66,17 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
 
 // "nháy" for lô, "vé" for xiên, "lần" for the others: what a winning unit is called.
 std::string_view WinUnitWord(TBetKind bet);
+
+// The columns of a replay's rows, as the window's grid, the CSV and morvanel-cli show them; "Khung" follows for
+// frames of two or three days.
+inline constexpr std::array<std::string_view, 7> kReplayColumnTitles{"STT",   "Ngày",   "Số chơi",  "Về",
+                                                                     "Trúng", "Lãi/Lỗ", "Tổng Cộng"};
+
+// The items of a row as the tables write them ("05 13 54"); "không chơi" for a day not played.
+std::string ReplayItemsText(const TReplayResult& result, const TReplayRow& row);
+
+// The rows as CSV, in the form of the back-test's CSV (UTF-8 with a byte-order mark, CR LF, the day as
+// yyyy-mm-dd): the columns above, and "Khung" for frames of two or three days.
+std::string ReplayRowsToCsv(const TReplayResult& result);
 
 } // namespace morvanel

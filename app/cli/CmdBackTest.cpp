@@ -1,6 +1,7 @@
 // The backtest command: the rule of ranked picks replayed over a past range, as the back-test window runs it,
 // printed as the window's table with its summary lines, or as JSON. Bad input names the value and runs nothing.
 #include "app/cli/CliCommon.h"
+#include "app/cli/CmdReplay.h"
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
 #include "stats/BackTestCsv.h"
@@ -42,6 +43,7 @@ struct TBackTestOptions
     std::string RulesTried;
     std::string Csv;
     bool Json = false;
+    TReplayOptions Replay; // another bet or strategy than the ranked rule on the đề
 };
 
 int ParseWholeOption(const std::string& option, const std::string& text, int low, int high)
@@ -180,6 +182,18 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
     params.SumCount = counts[KindSum];
     params.TouchCount = counts[KindTouch];
     params.Frame = ParseWholeOption("--frame", options.Frame, 1, kMaxFrame);
+    if (options.Replay.Given) {
+        try {
+            params.Positions = ParseTestPositions(options.Positions);
+        } catch (const TPositionError& e) {
+            throw TCliFailure{e.what()};
+        }
+        if (!options.ChosenOn.empty() || !options.RulesTried.empty()) {
+            throw TCliFailure{"--chosen-on and --rules-tried go with the ranked rule on the đề only"};
+        }
+        RunReplayCommand(context, options.Replay, params, options.Payout, options.Csv, options.Json);
+        return;
+    }
     params.Payout = ParseWholeOption("--payout", options.Payout, 1, kMaxPayout);
     params.Chosen = ReadChosen(options);
     try {
@@ -318,14 +332,21 @@ void RegisterBackTestCommand(CLI::App& app, TCliContext& context)
         ->capture_default_str();
     backtest->add_option("--frame", btOptions->Frame, "Nuôi khung: days a set is played on until it wins (1-3)")
         ->capture_default_str();
-    backtest->add_option("--payout", btOptions->Payout, "Tỷ lệ trả thưởng: a hit of 1 pays X (1 ăn X, 1-100)")
+    backtest
+        ->add_option("--payout", btOptions->Payout,
+                     "Tỷ lệ trả thưởng: a hit of 1 pays X (1 ăn X, 1-100); with --bet, the bet's payout (per nháy "
+                     "for lô)")
         ->capture_default_str();
     backtest->add_option("--chosen-on", btOptions->ChosenOn,
                          "FIRST:LAST, the days a search chose the rule on: the chance figures leave them out");
     backtest->add_option("--rules-tried", btOptions->RulesTried, "How many rules that search tried (with --chosen-on)");
     backtest->add_option("--csv", btOptions->Csv, "Also write the rows to FILE (UTF-8 with a byte-order mark)");
     backtest->add_flag("--json", btOptions->Json, "Print JSON instead of a table");
-    backtest->callback([&context, btOptions] { RunBackTestCommand(context, *btOptions); });
+    AddReplayOptions(*backtest, btOptions->Replay);
+    backtest->callback([&context, btOptions, backtest] {
+        NoteReplayOptionsGiven(*backtest, btOptions->Replay);
+        RunBackTestCommand(context, *btOptions);
+    });
 }
 
 } // namespace morvanel::cli

@@ -210,6 +210,26 @@ expect_equal("dan kép or bộ" "${out}" "Dàn 12 số: 11,12,17,22,33,44,55,62,
 expect_stop("--kep: Kép: \"doi\" không hợp lệ (cần bang, lech hoặc am)" dan --kep doi)
 expect_stop("--and and --or: give one of them" dan --dau 1 --and --or)
 
+# Another bet and strategy: lô at 23 a điểm and 80 a nháy on a fixed set; lô rơi on the đề.
+cli(backtest --dir "${WORK}/db" --from 2024-03-05 --to 2024-03-06 --bet lo --strategy set --set "55 61" --json)
+expect_equal("lô replay exit code" "${rc}" "0")
+string(JSON newestGain GET "${out}" rows 0 gain)
+string(JSON olderGain GET "${out}" rows 1 gain)
+string(JSON olderWins GET "${out}" rows 1 wins)
+string(JSON olderTotal GET "${out}" rows 1 TongCong)
+string(JSON numbers GET "${out}" rows 0 numbers)
+expect_equal("lô: 61 once on 06/03" "${newestGain}" "34")
+expect_equal("lô: 55 on 26 prizes on 05/03" "${olderWins}/${olderGain}/${olderTotal}" "26/2034/2068")
+expect_equal("lô numbers played" "${numbers}" [=[[ "55", "61" ]]=])
+cli(backtest --dir "${WORK}/db" --from 2024-03-06 --to 2024-03-06 --bet de --strategy roi --json)
+string(JSON roiNumbers GET "${out}" rows 0 numbers)
+string(JSON roiGain GET "${out}" rows 0 gain)
+expect_equal("lô rơi: the day before's numbers" "${roiNumbers}/${roiGain}" [=[[ "40", "55" ]/-2]=])
+expect_stop("--strategy gan needs --top M (how many of the longest gaps are played)" backtest --dir "${WORK}/db"
+    --from 2024-03-05 --to 2024-03-06 --bet lo --strategy gan)
+expect_stop("Lô gan cho ra số hai chữ số, không chơi được 3 càng: chọn dàn cố định hoặc file số" backtest
+    --dir "${WORK}/db" --from 2024-03-05 --to 2024-03-06 --bet 3cang --strategy gan --top 3)
+
 # Tạo dàn: filters combined by "and" by default, by "or" when asked, numbers taken out; a bad value is named.
 cli(dan --dau 1 --chan-le ll --json)
 expect_equal("dan exit code" "${rc}" "0")
