@@ -12,6 +12,7 @@
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
 #include "ui/SoiCau.h"
+#include "ui/TaoDan.h"
 #include "ui/ThongKeLo.h"
 
 #include <QCheckBox>
@@ -362,6 +363,12 @@ void TfrmThongKe::BuildControls()
     btnSoiCau->setObjectName(QStringLiteral("btnSoiCau"));
     StatusBar1->addPermanentWidget(btnSoiCau);
     connect(btnSoiCau, &QPushButton::clicked, this, [this] { OpenSoiCauWindow(this, MemoryManager(), dtpNgayTK); });
+    auto* btnTaoDan = new QPushButton(QStringLiteral("Tạo Dàn"), StatusBar1);
+    btnTaoDan->setObjectName(QStringLiteral("btnTaoDan"));
+    btnTaoDan->setToolTip(
+        QStringLiteral("Tạo dàn số từ đầu, đuôi, tổng, chạm, bộ, kép, chẵn/lẻ, to/nhỏ; chơi thử dàn"));
+    StatusBar1->addPermanentWidget(btnTaoDan);
+    connect(btnTaoDan, &QPushButton::clicked, this, [this] { OpenTaoDan(this, MemoryManager()); });
     outer->addWidget(StatusBar1, 1, 0, 1, 3);
 
     // Design-time bindings (the double-click of the ratio grids is bound at start-up).
