@@ -54,6 +54,18 @@ TFullResult FullResultOf(const TKQXSOptimized& row)
         }
     }
     std::sort(result.Loto.begin(), result.Loto.end());
+    for (std::size_t i = 0; i < result.Loto.size();) {
+        std::size_t j = i;
+        while (j < result.Loto.size() && result.Loto[j] == result.Loto[i]) {
+            ++j;
+        }
+        std::string& line = result.LotoByDau[static_cast<std::size_t>(result.Loto[i] / 10)];
+        line += (line.empty() ? "" : ", ") + std::to_string(result.Loto[i] % 10);
+        if (j - i > 1) {
+            line += "×" + std::to_string(j - i);
+        }
+        i = j;
+    }
     result.LotoLine = "Lô:";
     for (std::size_t i = 0; i < result.Loto.size(); ++i) {
         result.LotoLine += (i == 0 ? " " : ", ") + TwoDigits(result.Loto[i]);
@@ -71,7 +83,11 @@ std::string FormatFullResult(const TFullResult& result)
         }
         text += "\n";
     }
-    return text + result.LotoLine + "\n";
+    text += result.LotoLine + "\n";
+    for (std::size_t dau = 0; dau < result.LotoByDau.size(); ++dau) {
+        text += "Đầu " + std::to_string(dau) + ": " + result.LotoByDau[dau] + "\n";
+    }
+    return text;
 }
 
 } // namespace morvanel

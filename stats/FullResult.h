@@ -5,6 +5,7 @@
 
 #include "data/DigitRow.h"
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct TFullResult
     std::vector<TPrizeLine> Lines; // eight lines, ĐB first
     std::vector<int> Loto;         // the 27 endings sorted, repeats kept; endings with a missing digit left out
     std::string LotoLine;          // "Lô: 01, 05, 05, 12, ..." (the numbers of Loto as two digits)
+    // The lô-tô by đầu, as results sites print it beside the sheet: for each tens digit, the units digits that came
+    // with it, ascending, a number that came twice written with its nháy ("1, 5×2"); "" for a tens digit that did
+    // not come.
+    std::array<std::string, 10> LotoByDau;
 };
 
 // The index of the stored day whose date is the whole day of `day`; -1 when none is stored.
@@ -36,7 +41,7 @@ int FindDayIndex(std::span<const TKQXSOptimized> rows, TDateValue day);
 TFullResult FullResultOf(const TKQXSOptimized& row);
 
 // The result as plain text lines, e.g. "ĐB  12345" .. "G7  01  23  45  67", the title first and the loto line
-// last; the command-line tool prints it.
+// last, then the lô-tô by đầu ("Đầu 0: 1, 5×2", one line per tens digit); the command-line tool prints it.
 std::string FormatFullResult(const TFullResult& result);
 
 } // namespace morvanel

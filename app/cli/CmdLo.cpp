@@ -12,6 +12,7 @@ void RegisterLoKep(CLI::App& app, TCliContext& context);
 void RegisterLoXien(CLI::App& app, TCliContext& context);
 void RegisterGanDan(CLI::App& app, TCliContext& context);
 void RegisterDacBiet(CLI::App& app, TCliContext& context);
+void RegisterDoSoCommand(CLI::App& app, TCliContext& context);
 
 void RegisterLoCommands(CLI::App& app, TCliContext& context)
 {
@@ -20,6 +21,7 @@ void RegisterLoCommands(CLI::App& app, TCliContext& context)
     RegisterLoXien(app, context);
     RegisterGanDan(app, context);
     RegisterDacBiet(app, context);
+    RegisterDoSoCommand(app, context);
 }
 
 void TLoOptions::AddTo(CLI::App& command, bool withDays)

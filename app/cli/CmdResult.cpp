@@ -60,6 +60,18 @@ void RunResult(const TCliContext& context, const TResultOptions& options)
             json.Int(n);
         }
         json.EndArray();
+        // The same numbers by their tens digit, as two-digit texts with repeats: {"0": ["01", "05", "05"], …}.
+        json.Key("loto_by_dau").BeginObject();
+        for (int dau = 0; dau < 10; ++dau) {
+            json.Key(std::to_string(dau)).BeginArray();
+            for (const int n : result.Loto) {
+                if (n / 10 == dau) {
+                    json.String(std::string{static_cast<char>('0' + dau), static_cast<char>('0' + n % 10)});
+                }
+            }
+            json.EndArray();
+        }
+        json.EndObject();
         json.EndObject();
         std::cout << json.Text() << '\n';
         return;

@@ -200,6 +200,21 @@ expect_equal("result exit code" "${rc}" "0")
 string(FIND "${out}" "Kết quả ngày 05/03/2024 (T3)\nĐB  55540\n" resultAt)
 expect_equal("result title and special prize" "${resultAt}" "0")
 expect_stop("Không có kết quả ngày 07/03/2024 trong RODA" result --dir "${WORK}/db" --date 2024-03-07)
+cli(result --dir "${WORK}/db" --date 2024-03-05 --json)
+string(JSON byDau4 GET "${out}" loto_by_dau 4)
+string(JSON byDau5 LENGTH "${out}" loto_by_dau 5)
+expect_equal("result lô-tô by đầu 4" "${byDau4}" [=[[ "40" ]]=])
+expect_equal("result lô-tô by đầu 5: 55 on 26 prizes" "${byDau5}" "26")
+
+# Dò số: the day's numbers of a set, its nháy, and what it paid as lô and as đề.
+cli(do-so --dir "${WORK}/db" --date 2024-03-06 --set "61 00 12" --payout 80 --json)
+expect_equal("do-so exit code" "${rc}" "0")
+string(JSON doSoNhay GET "${out}" nhay)
+string(JSON doSoDe GET "${out}" de_in_set)
+string(JSON doSoLo GET "${out}" lo gain)
+string(JSON doSoDeGain GET "${out}" de_bet gain)
+expect_equal("do-so 61 once, 00 on 26 prizes" "${doSoNhay}/${doSoDe}/${doSoLo}/${doSoDeGain}" "27/ON/2091/77")
+expect_stop("Không có kết quả ngày 07/03/2024 trong RODA" do-so --dir "${WORK}/db" --date 2024-03-07 --set 12)
 
 # Tạo dàn: filters combined by "and" by default, by "or" when asked, numbers taken out; a bad value is named.
 cli(dan --dau 1 --chan-le ll --json)

@@ -39,6 +39,13 @@ TEST(FullResultTest, LaysOutThePrizesByRankWithTheDayAndItsLoto)
     EXPECT_TRUE(std::is_sorted(r.Loto.begin(), r.Loto.end()));
     EXPECT_EQ(r.LotoLine.rfind("Lô: 01, 01, 12, 12, 23, 23, ", 0), 0U) << r.LotoLine;
     EXPECT_NE(FormatFullResult(r).find("\nG7  90  12  34  56\n"), std::string::npos);
+    // The lô-tô by đầu: every tens digit's units with their nháy, as the loto line has them.
+    std::string byDau;
+    for (std::size_t dau = 0; dau < 10; ++dau) {
+        byDau += std::to_string(dau) + ": " + r.LotoByDau[dau] + "; ";
+    }
+    EXPECT_EQ(byDau, "0: 1×2; 1: 2×2; 2: 3×2; 3: 4×6; 4: 5×3; 5: 6; 6: 7×2; 7: 8; 8: 9×7; 9: 0; ");
+    EXPECT_NE(FormatFullResult(r).find("\nĐầu 0: "), std::string::npos);
 }
 
 TEST(FullResultTest, FindsOnlyAStoredDay)

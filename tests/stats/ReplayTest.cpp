@@ -1,7 +1,10 @@
 #include "stats/Replay.h"
 
+#include "stats/DoSo.h"
+
 #include "data/DateValue.h"
 #include "data/KQXSRecord.h"
+#include "data/TextFormat.h"
 #include "stats/ChanceTop.h"
 #include "stats/Gan.h"
 #include "tests/stats/StatsTestSupport.h"
@@ -280,6 +283,40 @@ TEST_F(StrategyTest, FileOfPicksPlaysOnlyItsDaysAndFramesEndOnAHit)
     EXPECT_EQ(f.Frames.Frames, f.PlayedDays);
     EXPECT_EQ(f.Frames.WinsOnDay[0], f.PlayedDays);
     EXPECT_EQ(f.Frames.MissedFrames, 0);
+}
+
+TEST(DoSoTest, ADayCheckedAgainstASet)
+{
+    FormatSettings() = TFormatSettings{};
+    const std::vector<TKQXSOptimized> rows = {DayEndingIn(EncodeDate(2024, 1, 1), HandMadeEndings())};
+    const std::vector<TLoDay> lo = BuildLoDays(rows);
+    struct TCase
+    {
+        std::vector<int> Set;
+        int Came, Nhay;
+        bool De;
+        int64_t LoGain, DeGain;
+    };
+    const TCase cases[] = {
+        {{13, 27, 54}, 2, 4, true, 4 * 80 - 3 * 23, 100 - 3},
+        {{27}, 0, 0, false, -23, -1},
+        {{0, 99}, 2, 23, false, 23 * 80 - 2 * 23, -2}, // 99 ends 22 prizes, 00 one
+    };
+    for (const TCase& c : cases) {
+        const TDoSoResult r = DoSo(rows, lo, EncodeDate(2024, 1, 1), c.Set);
+        ASSERT_TRUE(r.Ok) << r.Error;
+        EXPECT_EQ(static_cast<int>(r.Came.size()), c.Came);
+        EXPECT_EQ(r.Nhay, c.Nhay);
+        EXPECT_EQ(r.DeInSet, c.De);
+        EXPECT_EQ(r.Lo.Gain, c.LoGain);
+        EXPECT_EQ(r.DeBet.Gain, c.DeGain);
+    }
+    EXPECT_EQ(FormatDoSo(DoSo(rows, lo, EncodeDate(2024, 1, 1), std::vector<int>{13, 54}), "T2"),
+              "Dò số ngày 01/01/2024 (T2): 2 số 13 54\nVề 2/2 số, 4 nháy: 13×3, 54\nLô (23/điểm, 80/nháy): vốn 46, "
+              "thưởng 320, lãi +274\nĐề 13: trúng — 1 ăn 100: vốn 2, thưởng 100, lãi +98\n");
+    EXPECT_EQ(DoSo(rows, lo, EncodeDate(2024, 1, 2), std::vector<int>{13}).Error,
+              "Không có kết quả ngày 02/01/2024 trong RODA");
+    EXPECT_EQ(DoSo(rows, lo, EncodeDate(2026, 2, 17), std::vector<int>{13}).Error, "17/02/2026: Không quay (Tết)");
 }
 
 TEST(StrategyRefusalTest, BadInputsAreNamed)
