@@ -226,7 +226,8 @@ void TfrmTanSuat::BuildControls()
                        "xác suất để quy tắc tốt nhất trong ngần ấy quy tắc đạt p như vậy. Quy tắc chọn từ Tối Ưu chỉ "
                        "được đánh giá trên những ngày không dùng để chọn nó."));
 
-    // The tries the chance line is corrected for, and the button that starts counting them again.
+    // The tries the chance line is corrected for, and the button that starts counting them again: beside the tabs,
+    // where they take no room from the lines above or the rows below.
     lblDaThu = new QLabel(this);
     lblDaThu->setObjectName(QStringLiteral("lblDaThu"));
     lblDaThu->setToolTip(QStringLiteral("Số quy tắc khác nhau (cách lấy, sắp xếp, số lượng, số ngày TK, vị trí, nuôi "
@@ -252,18 +253,20 @@ void TfrmTanSuat::BuildControls()
     tabKetQua->addTab(DBGrid1, QStringLiteral("Bảng Kết Quả"));
     tabKetQua->addTab(FChart, QStringLiteral("Biểu Đồ"));
     AddSearchTab(*this);
+    auto* tries = new QWidget(tabKetQua);
+    auto* triesRow = new QHBoxLayout(tries);
+    triesRow->setContentsMargins(0, 0, 2, 2);
+    triesRow->setSpacing(6);
+    triesRow->addWidget(lblDaThu);
+    triesRow->addWidget(btnDemLai);
+    tabKetQua->setCornerWidget(tries, Qt::TopRightCorner);
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
     main->setSpacing(4);
     main->addLayout(groups);
     main->addWidget(lblKetQua);
-    auto* chanceRow = new QHBoxLayout();
-    chanceRow->setSpacing(6);
-    chanceRow->addWidget(lblNgauNhien, 1);
-    chanceRow->addWidget(lblDaThu, 0, Qt::AlignTop);
-    chanceRow->addWidget(btnDemLai, 0, Qt::AlignTop);
-    main->addLayout(chanceRow);
+    main->addWidget(lblNgauNhien);
     main->addWidget(tabKetQua, 1);
 
     connect(btnTestNguoc, &QPushButton::clicked, this, [this] { btnTestNguocClick(); });
