@@ -20,7 +20,7 @@ std::string CsvField(std::string_view text)
     return out;
 }
 
-std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_view ruleTitle, int frame)
+std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_view ruleTitle, int frame, bool parts)
 {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     constexpr std::string_view kEol = "\r\n";
@@ -35,6 +35,10 @@ std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_vi
     if (frame > 1) {
         out += ',';
         out += kFrameDayTitle;
+    }
+    if (parts) {
+        out += ',';
+        out += kPartTitle;
     }
     out += kEol;
     for (const TBackTestRow& row : rows) {
@@ -52,6 +56,10 @@ std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_vi
         if (frame > 1) {
             out += ',';
             out += FrameDayText(row.FrameDay);
+        }
+        if (parts) {
+            out += ',';
+            out += PartText(row.InChosenPart);
         }
         out += kEol;
     }

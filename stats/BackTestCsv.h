@@ -14,8 +14,11 @@ namespace morvanel {
 // ("STT,Ngày,Dàn Loại,RODA,Win/Miss,Tổng Cộng"); then one line per row in the order given, the day in the stored
 // form yyyy-mm-dd (unambiguous in every locale, and the form morvanel-cli backtest --csv writes), RODA as its two
 // digits. A field holding ',', '"', CR or LF is quoted with '"' doubled inside. A run in frames of two or three
-// days (`frame` > 1) adds a last column "Khung" with each row's frame day ("N1", "N2", "N3").
-std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_view ruleTitle, int frame = 1);
+// days (`frame` > 1) adds a column "Khung" with each row's frame day ("N1", "N2", "N3"); a rule with a chosen origin
+// (`parts`) adds a last column "Phần" with each row's part ("Chọn" inside the part the rule was chosen on, "Ngoài"
+// before or after it).
+std::string BackTestRowsToCsv(std::span<const TBackTestRow> rows, std::string_view ruleTitle, int frame = 1,
+                              bool parts = false);
 
 // A CSV field, quoted only when it has to be.
 std::string CsvField(std::string_view text);

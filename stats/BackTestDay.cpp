@@ -30,6 +30,7 @@ TBackTestScores StartScores(const TBackTestParams& params)
     scores.RuleTitle = std::string(params.ExcludeMode ? kRuleTitleExclude : kRuleTitleTake);
     scores.Frame = params.Frame;
     scores.Payout = params.Payout;
+    scores.Chosen = params.Chosen;
     return scores;
 }
 
@@ -90,6 +91,8 @@ TBackTestScores CheckSettings(const TBackTestParams& params)
                " không hợp lệ (ngày đầu sau ngày cuối)");
     } else if (params.Chosen.Given && params.Chosen.RulesTried < 1) {
         refuse("Số quy tắc đã thử " + std::to_string(params.Chosen.RulesTried) + " không hợp lệ (ít nhất 1)");
+    } else if (params.RulesTriedByHand < 1) {
+        refuse("Số quy tắc đã thử " + std::to_string(params.RulesTriedByHand) + " không hợp lệ (ít nhất 1)");
     }
     return scores;
 }
@@ -128,6 +131,7 @@ void ScoreByMasks(TScoredDay& day, bool excludeMode, int payout)
 {
     const TPlayOutcome play = PlayOfPicks(day, excludeMode);
     day.Played = static_cast<int16_t>(play.Played);
+    day.Hit = play.Hit;
     day.ThangThua = play.Hit ? payout - play.Played : -play.Played;
 }
 
@@ -148,7 +152,7 @@ void PlayFramesByMasks(std::vector<TScoredDay>& days, const TBackTestParams& par
             day.PickCount = days[start].PickCount;
             ScoreByMasks(day, params.ExcludeMode, params.Payout);
         }
-        frameDay = (day.ThangThua > 0 || frameDay == params.Frame) ? 1 : frameDay + 1;
+        frameDay = (day.Hit || frameDay == params.Frame) ? 1 : frameDay + 1;
     }
 }
 
@@ -164,15 +168,15 @@ TFrameFigures FramesOf(const std::vector<TScoredDay>& days, int frame)
         if (at == 1) {
             ++out.Frames;
         }
-        if (day.ThangThua > 0) {
-            ++out.WinsOnDay[static_cast<std::size_t>(at - 1)];
+        if (day.Hit) {
+            ++out.HitsOnDay[static_cast<std::size_t>(at - 1)];
             missedRun = 0;
         } else if (at == frame) {
             ++out.MissedFrames;
             out.LongestMissedRun = std::max(out.LongestMissedRun, ++missedRun);
         }
     }
-    out.LastFrameOpen = !days.empty() && days.front().ThangThua <= 0 && days.front().FrameDay < frame;
+    out.LastFrameOpen = !days.empty() && !days.front().Hit && days.front().FrameDay < frame;
     return out;
 }
 
@@ -183,32 +187,50 @@ void FinishRun(TBackTestScores& scores, const TBackTestParams& params)
     int32_t total = 0;
     TChanceTally chance(params.Payout);
     const TChosenOrigin& chosen = params.Chosen;
-    const TDateValue chosenFrom = DateOf(chosen.From);
     const TDateValue chosenTo = DateOf(chosen.To);
-    for (const TScoredDay& day : scores.Days) {
+    TChosenSplit& parts = scores.Parts;
+    for (const TScoredDay& day : scores.Days) { // newest first
         total += day.ThangThua;
         if (day.ThangThua > 0) {
             ++scores.Wins;
         }
-        // The days the rule was chosen on say nothing about it: the comparison with chance leaves them out.
-        if (chosen.Given && day.Ngay >= chosenFrom && day.Ngay <= chosenTo) {
-            continue;
+        if (chosen.Given) {
+            const bool inside = InChosenPart(chosen, day.Ngay);
+            TPartFigures& part = inside ? parts.Chosen : (day.Ngay > chosenTo ? parts.After : parts.Before);
+            if (part.Days++ == 0) {
+                part.To = day.Ngay;
+            }
+            part.From = day.Ngay;
+            part.Wins += day.ThangThua > 0 ? 1 : 0;
+            part.Total += day.ThangThua;
+            // The days the rule was chosen on say nothing about it: the comparison with chance leaves them out.
+            if (inside) {
+                continue;
+            }
         }
-        chance.Add(day.Played, day.ThangThua);
+        chance.Add(day.Played, day.ThangThua, day.Hit);
         if (scores.JudgedDays++ == 0) {
-            scores.JudgedTo = day.Ngay; // days run newest first
+            scores.JudgedTo = day.Ngay;
         }
         scores.JudgedFrom = day.Ngay;
     }
     scores.TongCong = total;
-    scores.Summary = FormatBackTestSummary(scores.Wins, static_cast<int>(scores.Days.size()), total);
+    if (chosen.Given) {
+        // A figure over the days that chose the rule says how well it was chosen, not how well it plays: the
+        // headline covers the other days, and the chosen part's figures stand apart under their own label.
+        const TPartFigures outside = parts.Outside();
+        scores.Summary =
+            FormatBackTestSummary(outside.Wins, outside.Days, outside.Total) + FormatOutsideNote(chosen, parts);
+        parts.ChosenPartLine = FormatChosenPartLine(parts.Chosen);
+        scores.ChosenLine = FormatChosenLine(chosen, parts);
+    } else {
+        scores.Summary = FormatBackTestSummary(scores.Wins, static_cast<int>(scores.Days.size()), total);
+    }
     scores.Judged = !chosen.Given || scores.JudgedDays > 0;
     if (scores.Judged) {
         scores.Chance = chance.Figures();
+        scores.Chance.Tries = params.RulesTriedByHand;
         scores.ChanceLine = FormatChanceLine(scores.Chance);
-    }
-    if (chosen.Given) {
-        scores.ChosenLine = FormatChosenLine(chosen, scores.Judged, scores.JudgedFrom, scores.JudgedTo);
     }
     if (params.Frame > 1) {
         scores.Frames = FramesOf(scores.Days, params.Frame);

@@ -50,12 +50,12 @@ struct TPlayOutcome
     bool Hit = false;
 };
 TPlayOutcome PlayOfPicks(const TScoredDay& day, bool excludeMode);
-// Fills Played and ThangThua of `day` from its picks and result.
+// Fills Played, Hit and ThangThua of `day` from its picks and result.
 void ScoreByMasks(TScoredDay& day, bool excludeMode, int payout);
 
-// A played frame: from its first day on, the days of a frame play the picks of that first day again, until a day
-// wins or the frame has Frame days; the next day starts a new frame. Rewrites the picks, gains and FrameDay of the
-// days (newest first), scoring by masks. Frame 1 changes nothing.
+// A played frame: from its first day on, the days of a frame play the picks of that first day again, until the
+// result number comes (whatever the payout makes of it) or the frame has Frame days; the next day starts a new frame.
+// Rewrites the picks, gains and FrameDay of the days (newest first), scoring by masks. Frame 1 changes nothing.
 void PlayFramesByMasks(std::vector<TScoredDay>& days, const TBackTestParams& params);
 
 // The run done literally (RunBackTestLiteral's scores); also the fast run's way for stores it cannot rely on.

@@ -197,6 +197,8 @@ TBackTestResult RowsOfScores(TBackTestScores&& scores)
         row.TongCong = total;
         row.Played = day.Played;
         row.FrameDay = day.FrameDay;
+        row.Hit = day.Hit;
+        row.InChosenPart = InChosenPart(scores.Chosen, day.Ngay);
     }
     result.Wins = scores.Wins;
     result.TongCong = scores.TongCong;
@@ -212,6 +214,8 @@ TBackTestResult RowsOfScores(TBackTestScores&& scores)
     result.JudgedFrom = scores.JudgedFrom;
     result.JudgedTo = scores.JudgedTo;
     result.ChosenLine = std::move(scores.ChosenLine);
+    result.Chosen = scores.Chosen;
+    result.Parts = std::move(scores.Parts);
     return result;
 }
 
@@ -231,10 +235,10 @@ std::string FormatBackTestSummary(int wins, int rows, long long total)
 std::string FormatFrameLine(int frame, const TFrameFigures& frames)
 {
     std::string line =
-        "Nuôi khung " + std::to_string(frame) + " ngày: " + FormatGrouped(frames.Frames) + " khung - thắng";
+        "Nuôi khung " + std::to_string(frame) + " ngày: " + FormatGrouped(frames.Frames) + " khung - trúng";
     for (int d = 0; d < frame && d < kMaxFrame; ++d) {
         line += (d == 0 ? " " : ", ") + FrameDayText(d + 1) + ": " +
-                FormatGrouped(frames.WinsOnDay[static_cast<std::size_t>(d)]);
+                FormatGrouped(frames.HitsOnDay[static_cast<std::size_t>(d)]);
     }
     line += " - trượt cả khung: " + FormatGrouped(frames.MissedFrames) +
             " - chuỗi khung trượt dài nhất: " + std::to_string(frames.LongestMissedRun);
@@ -244,14 +248,77 @@ std::string FormatFrameLine(int frame, const TFrameFigures& frames)
     return line;
 }
 
-std::string FormatChosenLine(const TChosenOrigin& chosen, bool judged, TDateValue judgedFrom, TDateValue judgedTo)
+bool InChosenPart(const TChosenOrigin& chosen, TDateValue day)
+{
+    const TDateValue d = DateOf(day);
+    return chosen.Given && d >= DateOf(chosen.From) && d <= DateOf(chosen.To);
+}
+
+TPartFigures TChosenSplit::Outside() const
+{
+    TPartFigures out;
+    out.Days = Before.Days + After.Days;
+    out.Wins = Before.Wins + After.Wins;
+    out.Total = Before.Total + After.Total;
+    out.From = Before.Days > 0 ? Before.From : After.From;
+    out.To = After.Days > 0 ? After.To : Before.To;
+    return out;
+}
+
+namespace {
+
+std::string SpanText(const TPartFigures& part)
+{
+    return FormatDateDMY(part.From) + " – " + FormatDateDMY(part.To);
+}
+
+} // namespace
+
+std::string FormatChosenLine(const TChosenOrigin& chosen, const TChosenSplit& parts)
 {
     std::string line = "Quy tắc chọn từ " + FormatGrouped(chosen.RulesTried) + " quy tắc trên " +
                        FormatDateDMY(chosen.From) + "–" + FormatDateDMY(chosen.To) + ": ";
-    if (!judged) {
+    if (parts.Before.Days == 0 && parts.After.Days == 0) {
         return line + "không đánh giá được: quy tắc được chọn trên chính những ngày này";
     }
-    return line + "chỉ tính phần mới (" + FormatDateDMY(judgedFrom) + " – " + FormatDateDMY(judgedTo) + ")";
+    if (parts.Before.Days == 0) {
+        return line + "chỉ tính phần mới (" + SpanText(parts.After) + ")";
+    }
+    line += "chỉ tính những ngày ngoài phần chọn (" + SpanText(parts.Before);
+    if (parts.After.Days > 0) {
+        line += " và " + SpanText(parts.After);
+    }
+    return line + ")";
+}
+
+std::string FormatChosenPartLine(const TPartFigures& chosenPart)
+{
+    const std::string label = "Phần dùng để chọn: ";
+    if (chosenPart.Days == 0) {
+        return label + "không có ngày nào trong khoảng test";
+    }
+    return label + FormatBackTestSummary(chosenPart.Wins, chosenPart.Days, chosenPart.Total) + " (" +
+           SpanText(chosenPart) + ")";
+}
+
+std::string FormatOutsideNote(const TChosenOrigin& chosen, const TChosenSplit& parts)
+{
+    const bool before = parts.Before.Days > 0;
+    const bool after = parts.After.Days > 0;
+    if (!before && !after) {
+        return " (không có ngày nào ngoài phần chọn)";
+    }
+    std::string note = " (ngoài phần chọn: ";
+    if (before) {
+        note += "trước " + FormatDateDMY(chosen.From);
+    }
+    if (before && after) {
+        note += " và ";
+    }
+    if (after) {
+        note += "sau " + FormatDateDMY(chosen.To);
+    }
+    return note + ")";
 }
 
 std::string FrameDayText(int frameDay)
@@ -264,7 +331,7 @@ std::string FrameDayText(int frameDay)
 namespace backtest {
 
 // Literally, day by day: each day's ratios by the look-back scan and its play set as 100 flags. Within a frame the
-// later days play the first day's set again as it stands.
+// later days play the first day's set again as it stands, until the result number is in it.
 TBackTestScores ScoreBackTestLiteral(std::span<const TKQXSOptimized> rows, const TBackTestParams& params)
 {
     CheckPositions(params.Positions);
@@ -307,9 +374,11 @@ TBackTestScores ScoreBackTestLiteral(std::span<const TKQXSOptimized> rows, const
         day.PickCount = frameStart->Day.PickCount;
         day.FrameDay = static_cast<uint8_t>(frameDay);
         day.Played = static_cast<int16_t>(frameStart->Play.Size);
-        day.ThangThua = ScoreDay(frameStart->Play, day.Tens * 10 + day.Units, params.Payout);
+        const int resultNumber = day.Tens * 10 + day.Units;
+        day.ThangThua = ScoreDay(frameStart->Play, resultNumber, params.Payout);
+        day.Hit = frameStart->Play.Played[static_cast<std::size_t>(resultNumber)];
         scores.Days[i] = day;
-        frameDay = (day.ThangThua > 0 || frameDay >= params.Frame) ? 1 : frameDay + 1;
+        frameDay = (day.Hit || frameDay >= params.Frame) ? 1 : frameDay + 1;
     }
     FinishRun(scores, params);
     return scores;

@@ -107,6 +107,43 @@ struct TChosenOrigin
     int64_t RulesTried = 0;
 };
 
+// Whether `day` lies in the part a rule was chosen on (false without a chosen origin).
+bool InChosenPart(const TChosenOrigin& chosen, TDateValue day);
+
+// The column that says which part a row belongs to, shown only for a rule with a chosen origin, and its two values.
+inline constexpr std::string_view kPartTitle = "Phần";
+inline constexpr std::string_view kPartChosenText = "Chọn";
+inline constexpr std::string_view kPartOutsideText = "Ngoài";
+constexpr std::string_view PartText(bool inChosenPart)
+{
+    return inChosenPart ? kPartChosenText : kPartOutsideText;
+}
+
+// The figures of one part of a run: its days, the days with a gain above 0, the summed gain, and its oldest and
+// newest day (0 without days).
+struct TPartFigures
+{
+    int32_t Days = 0;
+    int32_t Wins = 0;
+    int32_t Total = 0;
+    TDateValue From = 0;
+    TDateValue To = 0;
+};
+
+// A run of a rule with a chosen origin, split at the part it was chosen on. Days before and after that part are
+// both outside it; only those say how the rule does, so the summary covers them and the chosen part gets a line of
+// its own.
+struct TChosenSplit
+{
+    TPartFigures Before;        // outside, older than the chosen part
+    TPartFigures Chosen;        // inside the chosen part
+    TPartFigures After;         // outside, newer than the chosen part
+    std::string ChosenPartLine; // FormatChosenPartLine(Chosen)
+
+    // Before and After together.
+    TPartFigures Outside() const;
+};
+
 // ---- The run ----
 
 struct TBackTestParams
@@ -121,30 +158,35 @@ struct TBackTestParams
     int TailCount = 1;
     int SumCount = 1;
     int TouchCount = 1;
-    int Frame = 1;               // 1..kMaxFrame: days a set is played on until it wins (1: every day a new set)
+    int Frame = 1;               // 1..kMaxFrame: days a set is played on until a hit (1: every day a new set)
     int Payout = kDefaultPayout; // 1..kMaxPayout: a hit of one unit pays this many (1 ăn X)
     TChosenOrigin Chosen;        // empty: the rule was not chosen by a search
+    // Rules the player ran by hand over this range (ranges that overlap it), this one included, at least 1: a player
+    // who tries rule after rule searches too, so the chance line reads p against the best of that many.
+    int64_t RulesTriedByHand = 1;
 };
 
 // One scored day.
 struct TBackTestRow
 {
-    int32_t STT = 0;       // 1 for the newest scored day
-    TDateValue Ngay = 0;   // the day
-    std::string DanLoai;   // the rule text of the day (whole; may exceed 120 characters)
-    std::string RODA;      // the result number as two digits, tens first ("07")
-    int32_t ThangThua = 0; // the day's gain
-    int32_t TongCong = 0;  // running total after this day, accumulated from the newest day
-    int32_t Played = 0;    // k: how many numbers the day played (0..100)
-    int32_t FrameDay = 1;  // the day's place in its frame, 1..Frame ("N1", "N2", "N3")
+    int32_t STT = 0;           // 1 for the newest scored day
+    TDateValue Ngay = 0;       // the day
+    std::string DanLoai;       // the rule text of the day (whole; may exceed 120 characters)
+    std::string RODA;          // the result number as two digits, tens first ("07")
+    int32_t ThangThua = 0;     // the day's gain
+    int32_t TongCong = 0;      // running total after this day, accumulated from the newest day
+    int32_t Played = 0;        // k: how many numbers the day played (0..100)
+    int32_t FrameDay = 1;      // the day's place in its frame, 1..Frame ("N1", "N2", "N3")
+    bool Hit = false;          // the day's result number was played (a gain above 0 only when k is below the payout)
+    bool InChosenPart = false; // the day lies in the part the rule was chosen on (never without a chosen origin)
 };
 
-// A run played in frames: the wins on each frame day, the frames that missed on every day, and the longest run of
-// missed frames (oldest first). A frame cut short by the end of the range without a win is open: neither won nor
-// missed.
+// A run played in frames: the hits on each frame day (a frame ends on its hit), the frames whose result number never
+// came, and the longest run of such missed frames (oldest first). A frame cut short by the end of the range without a
+// hit is open: neither hit nor missed.
 struct TFrameFigures
 {
-    std::array<int32_t, kMaxFrame> WinsOnDay{}; // [0]: wins on N1, ...
+    std::array<int32_t, kMaxFrame> HitsOnDay{}; // [0]: hits on N1, ...
     int32_t Frames = 0;                         // frames started
     int32_t MissedFrames = 0;
     int32_t LongestMissedRun = 0;
@@ -166,9 +208,11 @@ struct TBackTestResult
     std::vector<TBackTestRow> Rows; // newest day first; days without a result write no row
     int32_t Wins = 0;               // rows whose gain is > 0
     int32_t TongCong = 0;           // the final running total
-    std::string Summary;            // "Win: %d/%d - Tổng Cộng: %s%s"
-    TChanceFigures Chance;          // the run against a fair draw (days with k = 0 or 100 counted apart)
-    std::string ChanceLine;         // FormatChanceLine(Chance): the line under the summary; "" when not Judged
+    // "Win: %d/%d - Tổng Cộng: %s%s" over every row; with a chosen origin over the days outside the chosen part only,
+    // followed by FormatOutsideNote.
+    std::string Summary;
+    TChanceFigures Chance;  // the run against a fair draw (days with k = 0 or 100 counted apart)
+    std::string ChanceLine; // FormatChanceLine(Chance): the line under the summary; "" when not Judged
     int Frame = 1;
     int Payout = kDefaultPayout;
     TFrameFigures Frames;
@@ -177,8 +221,11 @@ struct TBackTestResult
     // without such a day Judged is false, Chance is empty and ChanceLine "". ChosenLine says which case holds.
     bool Judged = true;
     int32_t JudgedDays = 0;
-    TDateValue JudgedFrom = 0, JudgedTo = 0;
-    std::string ChosenLine; // FormatChosenLine: "" without a chosen part
+    TDateValue JudgedFrom = 0, JudgedTo = 0; // oldest and newest judged day (they enclose the chosen part when
+                                             // judged days lie on both sides of it)
+    std::string ChosenLine;                  // FormatChosenLine: "" without a chosen part
+    TChosenOrigin Chosen;                    // as given
+    TChosenSplit Parts;                      // filled only with a chosen origin
 };
 
 // One scored day without its texts: the picks stand in for the rule text (RuleTextOf builds it) and the digits
@@ -194,6 +241,7 @@ struct TScoredDay
     int16_t Played = 0;    // k: how many numbers the day played (0..100)
     int32_t ThangThua = 0; // the day's gain
     uint8_t FrameDay = 1;  // the day's place in its frame (1..3)
+    bool Hit = false;      // the day's result number was played
 };
 
 // A run as scored days, with the same figures as TBackTestResult.
@@ -217,6 +265,8 @@ struct TBackTestScores
     int32_t JudgedDays = 0;
     TDateValue JudgedFrom = 0, JudgedTo = 0;
     std::string ChosenLine;
+    TChosenOrigin Chosen;
+    TChosenSplit Parts;
 };
 
 // The rule text of a scored day, as the row's DanLoai holds it; AppendRuleText adds it to `out` without a
@@ -230,14 +280,24 @@ TBackTestResult RowsOfScores(TBackTestScores&& scores);
 // "Win: %d/%d - Tổng Cộng: %s%s": wins, rows, "+" when total >= 0 else "-", |total| grouped ("#,##0").
 std::string FormatBackTestSummary(int wins, int rows, long long total);
 
-// "Nuôi khung 3 ngày: 120 khung - thắng N1: 50, N2: 30, N3: 20 - trượt cả khung: 20 - chuỗi khung trượt dài
+// "Nuôi khung 3 ngày: 120 khung - trúng N1: 50, N2: 30, N3: 20 - trượt cả khung: 20 - chuỗi khung trượt dài
 // nhất: 3", with " (khung cuối chưa hết)" when the last frame is open.
 std::string FormatFrameLine(int frame, const TFrameFigures& frames);
 
-// "Quy tắc chọn từ 58,564 quy tắc trên 01/01/2023–20/07/2025: chỉ tính phần mới (21/07/2025 – 22/08/2026)", or,
-// when no day of the run lies outside the chosen part, "…: không đánh giá được: quy tắc được chọn trên chính những
-// ngày này".
-std::string FormatChosenLine(const TChosenOrigin& chosen, bool judged, TDateValue judgedFrom, TDateValue judgedTo);
+// "Quy tắc chọn từ 58,564 quy tắc trên 01/01/2023–20/07/2025: chỉ tính phần mới (21/07/2025 – 22/08/2026)" when
+// the days outside the chosen part all come after it; "…: chỉ tính những ngày ngoài phần chọn (01/01/2022 –
+// 31/12/2022 và 21/07/2025 – 22/08/2026)" when some come before it; "…: không đánh giá được: quy tắc được chọn trên
+// chính những ngày này" when there are none.
+std::string FormatChosenLine(const TChosenOrigin& chosen, const TChosenSplit& parts);
+
+// "Phần dùng để chọn: Win: 20/40 - Tổng Cộng: +1,095 (15/11/2023 – 22/10/2025)": the chosen part's figures with the
+// first and last of its days; "Phần dùng để chọn: không có ngày nào trong khoảng test" when it has none.
+std::string FormatChosenPartLine(const TPartFigures& chosenPart);
+
+// What the summary of a rule with a chosen origin adds to say which days it covers: " (ngoài phần chọn: trước
+// 15/11/2023 và sau 22/10/2025)", " (ngoài phần chọn: sau 22/10/2025)", " (ngoài phần chọn: trước 15/11/2023)" by the
+// sides that hold days, or " (không có ngày nào ngoài phần chọn)".
+std::string FormatOutsideNote(const TChosenOrigin& chosen, const TChosenSplit& parts);
 
 // "N1", "N2", "N3".
 std::string FrameDayText(int frameDay);
@@ -246,8 +306,8 @@ std::string FrameDayText(int frameDay);
 // grow with LookBack: running counts per position and digit follow the look-back window as the test day moves,
 // and the range is split across the oneTBB pool. Gives exactly what RunBackTestLiteral gives.
 // Stop: the to-date has no result -> Ok false, ToDateHasNoResult; a frame outside 1..kMaxFrame, a payout outside
-// 1..kMaxPayout or a chosen part whose first day is later than its last -> Ok false, BadSetting. REQUIRES: positions
-// in 1..107 (throws std::out_of_range otherwise, before any work).
+// 1..kMaxPayout, a chosen part whose first day is later than its last, or fewer than one rule tried -> Ok false,
+// BadSetting. REQUIRES: positions in 1..107 (throws std::out_of_range otherwise, before any work).
 TBackTestResult RunBackTest(std::span<const TKQXSOptimized> rows, const TBackTestParams& params);
 // The same run as scored days (RunBackTest is RowsOfScores of it).
 TBackTestScores ScoreBackTest(std::span<const TKQXSOptimized> rows, const TBackTestParams& params);

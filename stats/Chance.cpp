@@ -4,10 +4,11 @@
 #include "data/TextFormat.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace morvanel {
 
-void TChanceTally::Add(int k, int gain)
+void TChanceTally::Add(int k, int gain, bool hit)
 {
     if (gain > 0) {
         ++F.Wins;
@@ -21,6 +22,12 @@ void TChanceTally::Add(int k, int gain)
         return;
     }
     ++F.RiskDays;
+    if (hit) {
+        ++F.Hits;
+    }
+    if (k >= F.Payout) {
+        ++F.HitGainsNothingDays;
+    }
     FRiskPlayed += k;
     F.Total += gain;
     F.Variance += static_cast<int64_t>(k) * (100 - k);
@@ -29,7 +36,7 @@ void TChanceTally::Add(int k, int gain)
 TChanceFigures TChanceTally::Figures() const
 {
     TChanceFigures out = F;
-    out.ExpectedWins = static_cast<double>(FRiskPlayed) / 100.0;
+    out.ExpectedHits = static_cast<double>(FRiskPlayed) / 100.0;
     // Kept whole until the one division, so that the full payout gives exactly 0 and the z of a plain total.
     out.Expected = static_cast<double>(FRiskPlayed * (out.Payout - 100)) / 100.0;
     if (out.Variance > 0) {
@@ -45,6 +52,20 @@ double TwoSidedP(double z)
     return std::erfc(std::fabs(z) / std::sqrt(2.0));
 }
 
+double SidakP(double p, int64_t tries)
+{
+    if (tries <= 1) {
+        return p;
+    }
+    // 1 - (1 - p)^N through log1p and expm1: a small p over many tries keeps its digits.
+    return -std::expm1(static_cast<double>(tries) * std::log1p(-p));
+}
+
+double TChanceFigures::AdjustedP() const
+{
+    return SidakP(P, Tries);
+}
+
 namespace {
 
 // A signed figure with two decimals and a real minus sign, as it reads in text.
@@ -55,12 +76,14 @@ std::string SignedFixed(double value)
     return negative ? "−" + text : text;
 }
 
-std::string PText(double p)
+// "p = 0.41", "p = 0.012", "p < 0.001"; `name` stands for "p".
+std::string PText(double p, std::string_view name = "p")
 {
+    std::string text(name);
     if (p < 0.001) {
-        return "p < " + FormatFixed(0.001, 3);
+        return text + " < " + FormatFixed(0.001, 3);
     }
-    return "p = " + FormatFixed(p, p < 0.05 ? 3 : 2);
+    return text + " = " + FormatFixed(p, p < 0.05 ? 3 : 2);
 }
 
 } // namespace
@@ -70,7 +93,7 @@ std::string ChanceVerdict(const TChanceFigures& chance)
     if (chance.RiskDays == 0) {
         return {};
     }
-    if (chance.P >= 0.05) {
+    if (chance.AdjustedP() >= 0.05) {
         return "không khác may rủi";
     }
     return chance.Z > 0 ? "tốt hơn may rủi" : "kém hơn may rủi";
@@ -82,7 +105,18 @@ std::string FormatChanceLine(const TChanceFigures& chance)
     if (chance.RiskDays == 0) {
         line += "không có ngày nào thắng thua, không có gì để so";
     } else {
-        line += "z = " + SignedFixed(chance.Z) + ", " + PText(chance.P) + " — " + ChanceVerdict(chance);
+        line += "z = " + SignedFixed(chance.Z) + ", " + PText(chance.P);
+        if (chance.Tries > 1) {
+            line += "; đã thử " + FormatGrouped(chance.Tries) + " quy tắc → " +
+                    PText(chance.AdjustedP(), "p sau khi tính số lần thử");
+        }
+        line += " — " + ChanceVerdict(chance);
+        if (chance.HitGainsNothingDays > 0) {
+            // The summary's wins leave out hits that gained nothing; the comparison with chance counts every hit.
+            line += "; đếm lần trúng: " + FormatGrouped(chance.Hits) + ", kỳ vọng " +
+                    FormatFixed(chance.ExpectedHits, 2) + " (1 ăn " + std::to_string(chance.Payout) + ": chơi từ " +
+                    std::to_string(chance.Payout) + " số trở lên thì trúng cũng không lãi)";
+        }
     }
     if (chance.NoPlayDays > 0 || chance.FullPlayDays > 0) {
         line += " (không tính";

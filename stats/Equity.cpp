@@ -26,6 +26,9 @@ template <class TDay> TEquity EquityOf(std::span<const TDay> rows)
         if (row.ThangThua > 0) {
             ++equity.Wins;
         }
+        if constexpr (requires { row.InChosenPart; }) {
+            equity.ChosenDays += row.InChosenPart ? 1 : 0;
+        }
 
         if (total > peak) {
             peak = total;
@@ -70,8 +73,9 @@ std::string FormatEquityLine(const TEquity& equity)
         return " (" + FormatDateDMY(equity.Days[first]) + " - " + FormatDateDMY(equity.Days[last]) + ")";
     };
 
-    std::string line = "Tỷ lệ thắng: " + FormatFixed(equity.WinRate, 2) + "% (" + std::to_string(equity.Wins) + "/" +
-                       std::to_string(equity.DayCount()) + ")";
+    std::string line = equity.ChosenDays > 0 ? "Cả khoảng, gồm phần dùng để chọn: " : "";
+    line += "Tỷ lệ thắng: " + FormatFixed(equity.WinRate, 2) + "% (" + std::to_string(equity.Wins) + "/" +
+            std::to_string(equity.DayCount()) + ")";
     line += " - Sụt giảm lớn nhất: " + FormatGrouped(equity.Drawdown);
     if (equity.Drawdown > 0) {
         line += span(equity.DrawdownPeak + 1, equity.DrawdownTrough);

@@ -35,6 +35,9 @@ struct TEquity
     int LosingRunFirst = -1;
     int LosingRunLast = -1;
 
+    // Rows in the part a search chose the rule on (TBackTestRow::InChosenPart); always 0 from scored days.
+    int ChosenDays = 0;
+
     int DayCount() const { return static_cast<int>(Days.size()); }
 };
 
@@ -44,7 +47,8 @@ TEquity ComputeEquityOfDays(std::span<const TScoredDay> days);
 
 // The line under the chart, in the locale's separators, e.g.
 // "Tỷ lệ thắng: 40.00% (12/30) - Sụt giảm lớn nhất: 2,350 (03/01/2024 - 20/01/2024) - Chuỗi thua dài nhất: 7 ngày
-// (05/01/2024 - 11/01/2024)". Without rows: "Chưa có kết quả Test Ngược".
+// (05/01/2024 - 11/01/2024)". Without rows: "Chưa có kết quả Test Ngược". When some rows lie in a chosen part, the
+// line starts "Cả khoảng, gồm phần dùng để chọn: ", since its figures then mix in the days that chose the rule.
 std::string FormatEquityLine(const TEquity& equity);
 
 } // namespace morvanel

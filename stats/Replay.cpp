@@ -67,16 +67,16 @@ std::string SignedNumber(double value, int decimals)
     const auto whole = static_cast<long long>(scaled / static_cast<long long>(scale));
     std::string text = FormatGrouped(whole);
     if (decimals > 0) {
-        const std::string fraction = FormatFixed(static_cast<double>(scaled % static_cast<long long>(scale)) / scale,
-                                                 decimals);
+        const std::string fraction =
+            FormatFixed(static_cast<double>(scaled % static_cast<long long>(scale)) / scale, decimals);
         text += fraction.substr(1); // "0,5" without its 0: the locale's separator and the digits
     }
     return value < 0 && scaled != 0 ? "−" + text : text;
 }
 
-std::string PWords(double p)
+std::string PWords(double p, const std::string& name = "p")
 {
-    return p < 0.001 ? "p < " + FormatFixed(0.001, 3) : "p = " + FormatFixed(p, p < 0.05 ? 3 : 2);
+    return p < 0.001 ? name + " < " + FormatFixed(0.001, 3) : name + " = " + FormatFixed(p, p < 0.05 ? 3 : 2);
 }
 
 std::string ReplayChanceLine(const TReplayResult& r)
@@ -86,8 +86,13 @@ std::string ReplayChanceLine(const TReplayResult& r)
         line += "không có ngày nào thắng thua, không có gì để so";
     } else {
         line += "tổng " + SignedNumber(static_cast<double>(r.Total), 0) + ", kỳ vọng " +
-                SignedNumber(r.ExpectedTotal, 1) + " (z = " + SignedNumber(r.Z, 2) + ", " + PWords(r.P) + ") — ";
-        line += r.P >= 0.05 ? "không khác may rủi" : r.Z > 0 ? "tốt hơn may rủi" : "kém hơn may rủi";
+                SignedNumber(r.ExpectedTotal, 1) + " (z = " + SignedNumber(r.Z, 2) + ", " + PWords(r.P);
+        if (r.Tries > 1) {
+            line +=
+                "; đã thử " + FormatGrouped(r.Tries) + " quy tắc → " + PWords(r.AdjustedP, "p sau khi tính số lần thử");
+        }
+        line += ") — ";
+        line += r.AdjustedP >= 0.05 ? "không khác may rủi" : r.Z > 0 ? "tốt hơn may rủi" : "kém hơn may rủi";
         const std::string unit(WinUnitWord(r.Bet));
         line += " · trúng " + FormatGrouped(r.Wins) + " " + unit + ", kỳ vọng " + SignedNumber(r.ExpectedWins, 1);
     }
@@ -164,7 +169,7 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
         result.WinDays += row.Score.Gain > 0 ? 1 : 0;
         result.HitDays += row.Score.Wins > 0 ? 1 : 0;
         if (row.Score.Wins > 0) {
-            ++result.Frames.WinsOnDay[static_cast<std::size_t>(frameDay - 1)];
+            ++result.Frames.HitsOnDay[static_cast<std::size_t>(frameDay - 1)];
             frameDay = 0;
             missedRun = 0;
         } else if (frameDay == params.Frame) {
@@ -179,6 +184,8 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
         result.Z = (static_cast<double>(result.Total) - result.ExpectedTotal) / std::sqrt(result.Variance);
         result.P = TwoSidedP(result.Z);
     }
+    result.Tries = std::max<int64_t>(1, params.Tries);
+    result.AdjustedP = SidakP(result.P, result.Tries);
 
     int64_t total = 0;
     result.Rows.reserve(oldestFirst.size());

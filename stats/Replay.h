@@ -20,7 +20,8 @@ struct TReplayParams
     TBetKind Bet = TBetKind::De;
     TBetPrices Prices = DefaultPrices(TBetKind::De);
     TStrategy Strategy;
-    int Frame = 1; // 1..kMaxFrame: a set is played on the days of its frame until it hits (a winning unit)
+    int Frame = 1;     // 1..kMaxFrame: a set is played on the days of its frame until it hits (a winning unit)
+    int64_t Tries = 1; // strategies (settings) tried by hand over this range, this one included
 };
 
 struct TReplayRow
@@ -54,6 +55,8 @@ struct TReplayResult
     double Variance = 0; // of the total under a fair draw
     double Z = 0;
     double P = 1;
+    int64_t Tries = 1;
+    double AdjustedP = 1; // P corrected for the tries (SidakP); the verdict reads it
     TFrameFigures Frames;
     std::string Summary;    // "Win: 35/120 - Tổng Cộng: -1,234", the back-test's words
     std::string ChanceLine; // the total against its expectation, and the winning units against theirs

@@ -213,7 +213,7 @@ TSearchPartFigures ScorePart(const std::vector<TRankedTestDay>& days, std::size_
         const int played = rule.ExcludeMode ? 100 - match.Size : match.Size;
         const bool hit = rule.ExcludeMode ? !match.Hit : match.Hit;
         const int gain = hit ? payout - played : -played;
-        chance.Add(played, gain);
+        chance.Add(played, gain, hit);
         total += gain;
         part.Wins += gain > 0 ? 1 : 0;
     }

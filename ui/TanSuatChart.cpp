@@ -37,6 +37,13 @@ TTanSuatChart::TTanSuatChart(QWidget* parent) : QWidget(parent)
     FDrawdown->setName(QStringLiteral("Sụt giảm lớn nhất"));
     FDrawdown->setPen(QPen(QColor(220, 0, 0, 160), 1));
     FDrawdown->setBrush(QColor(255, 0, 0, 45));
+    // The days a search chose the rule on: the line there shows how well it was chosen, not how well it plays.
+    FChosenUpper = new QLineSeries(FChart);
+    FChosenLower = new QLineSeries(FChart);
+    FChosen = new QAreaSeries(FChosenUpper, FChosenLower);
+    FChosen->setPen(QPen(QColor(90, 90, 90, 140), 1, Qt::DashLine));
+    FChosen->setBrush(QColor(128, 128, 128, 50));
+    FChart->addSeries(FChosen);
     FChart->addSeries(FDrawdown);
     FChart->addSeries(FTotal);
 
@@ -47,7 +54,8 @@ TTanSuatChart::TTanSuatChart(QWidget* parent) : QWidget(parent)
     FAxisY->setLabelFormat(QStringLiteral("%d"));
     FChart->addAxis(FAxisX, Qt::AlignBottom);
     FChart->addAxis(FAxisY, Qt::AlignLeft);
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(FTotal), static_cast<QAbstractSeries*>(FDrawdown)}) {
+    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(FTotal), static_cast<QAbstractSeries*>(FDrawdown),
+                                    static_cast<QAbstractSeries*>(FChosen)}) {
         series->attachAxis(FAxisX);
         series->attachAxis(FAxisY);
     }
@@ -93,6 +101,26 @@ void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)
         high = std::max(high, total.constLast().y());
     }
 
+    // Rows run newest first, and the chosen part is one stretch of days: its first and last marked rows bound it.
+    int newestChosen = -1;
+    int oldestChosen = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].InChosenPart) {
+            newestChosen = newestChosen < 0 ? static_cast<int>(i) : newestChosen;
+            oldestChosen = static_cast<int>(i);
+        }
+    }
+    const bool chosen = newestChosen >= 0;
+    const qreal chosenFrom = chosen ? DayToX(rows[static_cast<std::size_t>(oldestChosen)].Ngay) - kDayMs / 2 : 0;
+    const qreal chosenTo = chosen ? DayToX(rows[static_cast<std::size_t>(newestChosen)].Ngay) + kDayMs / 2 : 0;
+    FChosen->setName(chosen ? QStringLiteral("Phần dùng để chọn (%1 – %2)")
+                                  .arg(ToQString(FormatDateDMY(rows[static_cast<std::size_t>(oldestChosen)].Ngay)),
+                                       ToQString(FormatDateDMY(rows[static_cast<std::size_t>(newestChosen)].Ngay)))
+                            : QString());
+    for (QLegendMarker* marker : FChart->legend()->markers(FChosen)) {
+        marker->setVisible(chosen);
+    }
+
     qreal bandFrom = 0;
     qreal bandTo = 0;
     if (FStats.Drawdown > 0) {
@@ -106,15 +134,22 @@ void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)
     FTotal->clear();
     FDrawdownUpper->clear();
     FDrawdownLower->clear();
+    FChosenUpper->clear();
+    FChosenLower->clear();
     if (total.isEmpty()) {
         const qint64 today = static_cast<qint64>(DayToX(Today()));
         FAxisX->setRange(QDateTime::fromMSecsSinceEpoch(today - 30 * kDayMs), QDateTime::fromMSecsSinceEpoch(today));
         FAxisY->setRange(-100, 100);
         return;
     }
-    const qreal firstX = bandTo > bandFrom ? std::min(bandFrom, total.constFirst().x()) : total.constFirst().x();
+    qreal firstX = bandTo > bandFrom ? std::min(bandFrom, total.constFirst().x()) : total.constFirst().x();
+    qreal lastX = total.constLast().x();
+    if (chosen) {
+        firstX = std::min(firstX, chosenFrom);
+        lastX = std::max(lastX, chosenTo);
+    }
     const qint64 first = static_cast<qint64>(firstX);
-    const qint64 last = static_cast<qint64>(total.constLast().x());
+    const qint64 last = static_cast<qint64>(lastX);
     FAxisX->setRange(QDateTime::fromMSecsSinceEpoch(first),
                      QDateTime::fromMSecsSinceEpoch(std::max(last, first + kDayMs)));
     const qreal pad = std::max<qreal>(10, (high - low) * 0.05);
@@ -124,6 +159,10 @@ void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)
     if (bandTo > bandFrom) {
         FDrawdownUpper->replace({QPointF(bandFrom, FAxisY->max()), QPointF(bandTo, FAxisY->max())});
         FDrawdownLower->replace({QPointF(bandFrom, FAxisY->min()), QPointF(bandTo, FAxisY->min())});
+    }
+    if (chosen) {
+        FChosenUpper->replace({QPointF(chosenFrom, FAxisY->max()), QPointF(chosenTo, FAxisY->max())});
+        FChosenLower->replace({QPointF(chosenFrom, FAxisY->min()), QPointF(chosenTo, FAxisY->min())});
     }
 }
 
@@ -136,6 +175,17 @@ QPair<qreal, qreal> TTanSuatChart::DrawdownSpan() const
 {
     const QList<QPointF> upper = FDrawdownUpper->points();
     return upper.size() == 2 ? qMakePair(upper[0].x(), upper[1].x()) : qMakePair(qreal(0), qreal(0));
+}
+
+QPair<qreal, qreal> TTanSuatChart::ChosenSpan() const
+{
+    const QList<QPointF> upper = FChosenUpper->points();
+    return upper.size() == 2 ? qMakePair(upper[0].x(), upper[1].x()) : qMakePair(qreal(0), qreal(0));
+}
+
+QString TTanSuatChart::ChosenLabel() const
+{
+    return FChosen->name();
 }
 
 QString TTanSuatChart::StatsLine() const

@@ -1,8 +1,9 @@
 #pragma once
 // The back-test window's second tab, "Biểu Đồ": the money of a player who followed the last run's rule from its
 // first day ("Lãi/Lỗ tích lũy", oldest day left, ending at the run's total), the largest drawdown of that line as a
-// red band from its peak to its trough, and under the chart a line with the win rate, the largest drawdown and the
-// longest run of losing days.
+// red band from its peak to its trough, for a rule with a chosen origin the days it was chosen on as a grey band
+// named in the legend, and under the chart a line with the win rate, the largest drawdown and the longest run of
+// losing days.
 
 #include "stats/BackTestRun.h"
 #include "stats/Equity.h"
@@ -31,7 +32,8 @@ class TTanSuatChart : public QWidget
 public:
     explicit TTanSuatChart(QWidget* parent = nullptr);
 
-    // Redraws from a run's rows (newest first, as the run gives them); no rows empties the chart. Each series is
+    // Redraws from a run's rows (newest first, as the run gives them); no rows empties the chart. Rows marked
+    // InChosenPart are shaded as one band, which the legend names "Phần dùng để chọn" with its days. Each series is
     // replaced in one call, so the chart lays itself out once.
     void SetRows(std::span<const TBackTestRow> rows);
 
@@ -42,6 +44,11 @@ public:
     // The band of the largest drawdown on the x axis: from the peak's day (a day before the first day when the
     // line falls from its start) to the trough's day; (0, 0) when there is none.
     QPair<qreal, qreal> DrawdownSpan() const;
+    // The band of the chosen part on the x axis, from half a day before its oldest row to half a day after its newest,
+    // so that a single day shows; (0, 0) when no row is in a chosen part. ChosenLabel is its name in the legend, empty
+    // when there is no band.
+    QPair<qreal, qreal> ChosenSpan() const;
+    QString ChosenLabel() const;
     QString StatsLine() const;
 
     // The x value of a day on the chart.
@@ -54,6 +61,9 @@ private:
     QAreaSeries* FDrawdown = nullptr;
     QLineSeries* FDrawdownUpper = nullptr;
     QLineSeries* FDrawdownLower = nullptr;
+    QAreaSeries* FChosen = nullptr;
+    QLineSeries* FChosenUpper = nullptr;
+    QLineSeries* FChosenLower = nullptr;
     QDateTimeAxis* FAxisX = nullptr;
     QValueAxis* FAxisY = nullptr;
     QLabel* lblBieuDo = nullptr;

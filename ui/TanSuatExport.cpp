@@ -19,7 +19,9 @@ void TfrmTanSuat::btnXuatCSVClick()
     const QString from = ToQDate(rows.back().Ngay).toString(QStringLiteral("yyyyMMdd"));
     const QString to = ToQDate(rows.front().Ngay).toString(QStringLiteral("yyyyMMdd"));
     ExportCsv(this, QStringLiteral("TestNguoc_%1_%2.csv").arg(from, to),
-              BackTestRowsToCsv(rows, FMemTableRes->RuleTitle().toStdString(), FMemTableRes->Frame()), rows.size());
+              BackTestRowsToCsv(rows, FMemTableRes->RuleTitle().toStdString(), FMemTableRes->Frame(),
+                                FMemTableRes->ShowsParts()),
+              rows.size());
 }
 
 } // namespace morvanel

@@ -34,6 +34,9 @@ QString TTanSuatResultModel::ColumnTitle(int column) const
     if (column == ColKhung) {
         return ToQString(kFrameDayTitle);
     }
+    if (column == ColPhan) {
+        return ToQString(kPartTitle);
+    }
     return column == ColDanLoai ? FRuleTitle
                                 : ToQString(BackTestColumnTitles(kRuleTitleExclude)[static_cast<std::size_t>(column)]);
 }
@@ -74,6 +77,8 @@ QVariant TTanSuatResultModel::data(const QModelIndex& index, int role) const
             return row.TongCong;
         case ColKhung:
             return ToQString(FrameDayText(row.FrameDay));
+        case ColPhan:
+            return ToQString(PartText(row.InChosenPart));
         default:
             return {};
         }
@@ -113,7 +118,11 @@ QVariant TTanSuatResultModel::headerData(int section, Qt::Orientation orientatio
         case ColTongCong:
             return QStringLiteral("Tổng lãi/lỗ cộng dồn từ ngày mới nhất đến ngày này");
         case ColKhung:
-            return QStringLiteral("Ngày thứ mấy của khung nuôi (N1, N2, N3): các ngày sau chơi lại dàn của N1");
+            return QStringLiteral("Ngày thứ mấy của khung nuôi (N1, N2, N3): các ngày sau chơi lại dàn của N1 đến khi "
+                                  "đề về");
+        case ColPhan:
+            return QStringLiteral("Chọn: ngày thuộc phần Tối Ưu dùng để chọn quy tắc; Ngoài: ngày trước hoặc sau phần "
+                                  "đó, những ngày duy nhất cho biết quy tắc chơi ra sao");
         default:
             return {};
         }

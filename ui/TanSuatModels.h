@@ -17,8 +17,18 @@ class TTanSuatResultModel : public QAbstractTableModel
 
 public:
     // The engine's six columns, then the frame day ("N1".."N3"), which the grid shows only for frames of two or
-    // three days.
-    enum TColumn : int { ColSTT = 0, ColNgay, ColDanLoai, ColRODA, ColThangThua, ColTongCong, ColKhung, ColumnCount };
+    // three days, and the part ("Chọn", "Ngoài"), which it shows only for a rule with a chosen origin.
+    enum TColumn : int {
+        ColSTT = 0,
+        ColNgay,
+        ColDanLoai,
+        ColRODA,
+        ColThangThua,
+        ColTongCong,
+        ColKhung,
+        ColPhan,
+        ColumnCount
+    };
     static_assert(ColKhung == kBackTestColumnCount && ColDanLoai == kBackTestRuleColumn,
                   "the grid shows the engine's columns in the engine's order");
 
@@ -30,6 +40,9 @@ public:
     // The frame of the rows on show (1 until a run in frames).
     void SetFrame(int frame) { FFrame = frame; }
     int Frame() const { return FFrame; }
+    // Whether the rows on show are of a rule with a chosen origin (false until such a run).
+    void SetShowsParts(bool parts) { FShowsParts = parts; }
+    bool ShowsParts() const { return FShowsParts; }
     const std::vector<TBackTestRow>& Rows() const { return FRows; }
 
     // The third column's title: "Dàn Loại" at first, then what each run sets by its mode.
@@ -48,6 +61,7 @@ private:
     std::vector<TBackTestRow> FRows;
     QString FRuleTitle;
     int FFrame = 1;
+    bool FShowsParts = false;
 };
 
 } // namespace morvanel

@@ -133,10 +133,10 @@ void TfrmTanSuat::SetUpKeyboard()
     // Tab leaves the grid and the position list instead of moving inside them.
     DBGrid1->setTabKeyNavigation(false);
     mmChonViTri->setTabChangesFocus(true);
-    // The focus follows the screen: left group top to bottom, then the settings, the positions, the results.
+    // The focus follows the screen: left group top to bottom, then the settings, the positions, the tries, the results.
     QWidget* const order[] = {DateTimePicker1, DateTimePicker2, Edit1,       Edit2,     cboCachLay, cboSapXep,
                               SLDau,           SLDuoi,          SLTong,      SLCham,    cboKhung,   edtTraThuong,
-                              btnTestNguoc,    btnXuatCSV,      mmChonViTri, tabKetQua, DBGrid1};
+                              btnTestNguoc,    btnXuatCSV,      mmChonViTri, btnDemLai, tabKetQua,  DBGrid1};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }

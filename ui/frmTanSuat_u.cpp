@@ -222,7 +222,19 @@ void TfrmTanSuat::BuildControls()
     lblNgauNhien->setToolTip(
         QStringLiteral("So với ngẫu nhiên: z là số độ lệch chuẩn mà Tổng Cộng cách kỳ vọng khi kết quả hoàn toàn may "
                        "rủi; p là xác suất may rủi cho kết quả lệch ít nhất như vậy. p dưới 0,05 mới là khác may rủi. "
-                       "Quy tắc chọn từ Tối Ưu chỉ được đánh giá trên những ngày không dùng để chọn nó."));
+                       "Thử nhiều quy tắc thì quy tắc tốt nhất trông tốt chỉ do may rủi: p sau khi tính số lần thử là "
+                       "xác suất để quy tắc tốt nhất trong ngần ấy quy tắc đạt p như vậy. Quy tắc chọn từ Tối Ưu chỉ "
+                       "được đánh giá trên những ngày không dùng để chọn nó."));
+
+    // The tries the chance line is corrected for, and the button that starts counting them again: beside the tabs,
+    // where they take no room from the lines above or the rows below.
+    lblDaThu = new QLabel(this);
+    lblDaThu->setObjectName(QStringLiteral("lblDaThu"));
+    lblDaThu->setToolTip(QStringLiteral("Số quy tắc khác nhau (cách lấy, sắp xếp, số lượng, số ngày TK, vị trí, nuôi "
+                                        "khung) đã Test Ngược trên những khoảng ngày chồng lên khoảng này"));
+    btnDemLai = new QPushButton(QStringLiteral("Đếm lại"), this);
+    btnDemLai->setObjectName(QStringLiteral("btnDemLai"));
+    btnDemLai->setToolTip(QStringLiteral("Bắt đầu đếm lại số quy tắc đã thử"));
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -241,6 +253,13 @@ void TfrmTanSuat::BuildControls()
     tabKetQua->addTab(DBGrid1, QStringLiteral("Bảng Kết Quả"));
     tabKetQua->addTab(FChart, QStringLiteral("Biểu Đồ"));
     AddSearchTab(*this);
+    auto* tries = new QWidget(tabKetQua);
+    auto* triesRow = new QHBoxLayout(tries);
+    triesRow->setContentsMargins(0, 0, 2, 2);
+    triesRow->setSpacing(6);
+    triesRow->addWidget(lblDaThu);
+    triesRow->addWidget(btnDemLai);
+    tabKetQua->setCornerWidget(tries, Qt::TopRightCorner);
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
@@ -254,6 +273,7 @@ void TfrmTanSuat::BuildControls()
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(btnXuatCSV, &QPushButton::clicked, this, [this] { btnXuatCSVClick(); });
+    connect(btnDemLai, &QPushButton::clicked, this, [this] { btnDemLaiClick(); });
 }
 
 void TfrmTanSuat::FormCreate()
@@ -274,6 +294,7 @@ void TfrmTanSuat::FormCreate()
     connect(DateTimePicker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
 
     CreateResultTable();
+    ShowRulesTried(0);
 }
 
 void TfrmTanSuat::CreateResultTable()
@@ -287,7 +308,9 @@ void TfrmTanSuat::CreateResultTable()
     header->resizeSection(TTanSuatResultModel::ColThangThua, 70);
     header->resizeSection(TTanSuatResultModel::ColTongCong, 100);
     header->resizeSection(TTanSuatResultModel::ColKhung, 50);
+    header->resizeSection(TTanSuatResultModel::ColPhan, 50);
     DBGrid1->setColumnHidden(TTanSuatResultModel::ColKhung, true);
+    DBGrid1->setColumnHidden(TTanSuatResultModel::ColPhan, true);
 }
 
 void TfrmTanSuat::SetMemoryManager(TKQXSMemoryManager* AMemoryManager)
@@ -408,6 +431,8 @@ void TfrmTanSuat::btnTestNguocClick()
     params.SumCount = ReadCount(SLTong);
     params.TouchCount = ReadCount(SLCham);
 
+    params.RulesTriedByHand = FTries.CountWith(params);
+
     const std::span<const TKQXSOptimized> rows =
         FMemoryManager ? FMemoryManager->OptimizedRows() : std::span<const TKQXSOptimized>();
     TBackTestResult result;
@@ -426,7 +451,20 @@ void TfrmTanSuat::btnTestNguocClick()
         ShowRunRefused(ToQString(result.StopMessage));
         return;
     }
+    ShowRulesTried(FTries.Record(params));
     ShowRunResult(std::move(result));
+}
+
+void TfrmTanSuat::btnDemLaiClick()
+{
+    FTries.Clear();
+    ShowRulesTried(0);
+}
+
+void TfrmTanSuat::ShowRulesTried(int64_t count)
+{
+    FRulesTriedShown = count;
+    lblDaThu->setText(QStringLiteral("Đã thử: %1 quy tắc").arg(ToQString(FormatGrouped(count))));
 }
 
 void TfrmTanSuat::ShowRunResult(TBackTestResult result)
@@ -441,16 +479,20 @@ void TfrmTanSuat::ShowRunResult(TBackTestResult result)
     }
     FChart->SetRows(FMemTableRes->Rows());
     FMemTableRes->SetFrame(result.Frame);
+    FMemTableRes->SetShowsParts(result.Chosen.Given);
     DBGrid1->setColumnHidden(TTanSuatResultModel::ColKhung, result.Frame <= 1);
-    // The frame column takes its room from the rule text, whose whole text is in its tooltip.
-    DBGrid1->horizontalHeader()->resizeSection(TTanSuatResultModel::ColDanLoai, result.Frame <= 1 ? 250 : 210);
+    DBGrid1->setColumnHidden(TTanSuatResultModel::ColPhan, !result.Chosen.Given);
+    // The frame and part columns take their room from the rule text, whose whole text is in its tooltip.
+    DBGrid1->horizontalHeader()->resizeSection(TTanSuatResultModel::ColDanLoai,
+                                               250 - (result.Frame > 1 ? 40 : 0) - (result.Chosen.Given ? 50 : 0));
     const std::vector<TBackTestRow>& shown = FMemTableRes->Rows();
     FShownRange = shown.empty()
                       ? QString()
                       : ToQString(FormatDateDMY(shown.back().Ngay) + " - " + FormatDateDMY(shown.front().Ngay));
     lblKetQua->setText(ToQString(result.Summary));
     QStringList lines;
-    for (const std::string* line : {&result.FrameLine, &result.ChosenLine, &result.ChanceLine}) {
+    for (const std::string* line :
+         {&result.Parts.ChosenPartLine, &result.FrameLine, &result.ChosenLine, &result.ChanceLine}) {
         if (!line->empty()) {
             lines << ToQString(*line);
         }

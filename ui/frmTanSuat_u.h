@@ -8,6 +8,7 @@
 #include "data/DateValue.h"
 #include "data/KQXSMemoryManager_u.h"
 #include "stats/BackTestRun.h"
+#include "stats/RuleTries.h"
 #include "stats/Search.h"
 
 #include <QWidget>
@@ -75,7 +76,13 @@ public:
     // them newest first with the summary. A bad position shows "Vị trí %s không hợp lệ (1-107)" and leaves label
     // and rows as they were; a to-date without a result shows "Ngày kết thúc chưa có RODA, vui lòng chọn lại!"
     // and leaves the rows of the previous run; any other error empties the rows, writes no summary and is shown.
+    // A run that completes is one more try (TRuleTries): its chance line corrects p for the distinct rules run
+    // over ranges that overlap its own since the window was made or the count was started again.
     void btnTestNguocClick();
+    // "Đếm lại": forgets the rules tried so far; the next run counts as the first.
+    void btnDemLaiClick();
+    // The distinct rules counted for the last run (0 before any run and after "Đếm lại").
+    int64_t RulesTried() const { return FRulesTriedShown; }
     // Saves the rows as UTF-8 CSV with a byte-order mark to the file chosen in the save dialog (ExportCsv,
     // CsvExport.h). No rows, a cancelled choice or a write error changes nothing on disk and a partially written
     // file is never left behind; the outcome is shown in a message box.
@@ -122,7 +129,9 @@ public:
     QGroupBox* GroupBox3 = nullptr; // "Chọn Vị Trí"
     QPlainTextEdit* mmChonViTri = nullptr;
     QLabel* lblKetQua = nullptr;
-    QLabel* lblNgauNhien = nullptr; // the run against a fair draw, under the summary
+    QLabel* lblNgauNhien = nullptr;   // the run against a fair draw, under the summary
+    QLabel* lblDaThu = nullptr;       // "Đã thử: N quy tắc", the tries the chance line is corrected for
+    QPushButton* btnDemLai = nullptr; // starts counting the tries again
     QTabWidget* tabKetQua = nullptr;
     QTableView* DBGrid1 = nullptr;
 
@@ -136,6 +145,7 @@ private:
     void ShowRunResult(TBackTestResult result);
     // A run that did not happen: the labels say so, and that the rows shown (if any) are the last run's.
     void ShowRunRefused(const QString& why);
+    void ShowRulesTried(int64_t count);
     void DropChosenOrigin();
     void SetUpKeyboard();
     void FitScreen();
@@ -149,6 +159,8 @@ private:
     TChosenOrigin FChosen;     // the loaded rule's origin; Given false once a setting changed by hand
     bool FLoadingRule = false; // set while LoadChosenRule writes the settings
     QString FShownRange;       // the range of the rows on show, for the refused-run note
+    TRuleTries FTries;         // the rules run since the window was made or "Đếm lại"
+    int64_t FRulesTriedShown = 0;
 };
 
 // The main window's "Test Ngược" button. Without a store shows "Chưa có dữ liệu RODA để thống kê!", with a

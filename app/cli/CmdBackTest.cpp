@@ -56,32 +56,40 @@ int ParseWholeOption(const std::string& option, const std::string& text, int low
     return value;
 }
 
-// "--chosen-on D1:D2 --rules-tried N": both or neither.
-TChosenOrigin ReadChosen(const TBackTestOptions& options)
+int64_t ReadRulesTried(const std::string& text)
 {
-    TChosenOrigin chosen;
-    if (options.ChosenOn.empty() && options.RulesTried.empty()) {
-        return chosen;
+    long long tried = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto [end, ec] = std::from_chars(first, last, tried);
+    if (ec != std::errc() || end != last || tried < 1) {
+        throw TCliFailure{"--rules-tried: \"" + text + "\" is not a whole number of at least 1"};
     }
-    if (options.ChosenOn.empty() || options.RulesTried.empty()) {
-        throw TCliFailure{"--chosen-on and --rules-tried go together: give both or neither"};
+    return tried;
+}
+
+// "--chosen-on D1:D2 --rules-tried N": the rule was the best of N rules a search tried on D1..D2. "--rules-tried N"
+// alone: N rules tried by hand over this range, this one included.
+void ReadTries(const TBackTestOptions& options, TBackTestParams& params)
+{
+    if (options.ChosenOn.empty()) {
+        if (!options.RulesTried.empty()) {
+            params.RulesTriedByHand = ReadRulesTried(options.RulesTried);
+        }
+        return;
+    }
+    if (options.RulesTried.empty()) {
+        throw TCliFailure{"--chosen-on needs --rules-tried: how many rules the search chose this one from"};
     }
     const std::vector<std::string> days = SplitAt(options.ChosenOn, ':');
     if (days.size() != 2) {
         throw TCliFailure{"--chosen-on: \"" + options.ChosenOn + "\" is not FIRST:LAST (YYYY-MM-DD:YYYY-MM-DD)"};
     }
+    TChosenOrigin& chosen = params.Chosen;
     chosen.Given = true;
     chosen.From = ParseDateOption("--chosen-on", days[0]);
     chosen.To = ParseDateOption("--chosen-on", days[1]);
-    long long tried = 0;
-    const char* first = options.RulesTried.data();
-    const char* last = first + options.RulesTried.size();
-    const auto [end, ec] = std::from_chars(first, last, tried);
-    if (ec != std::errc() || end != last || tried < 1) {
-        throw TCliFailure{"--rules-tried: \"" + options.RulesTried + "\" is not a whole number of at least 1"};
-    }
-    chosen.RulesTried = tried;
-    return chosen;
+    chosen.RulesTried = ReadRulesTried(options.RulesTried);
 }
 
 // The selector's text: true for its first item, false for its second; the ASCII spelling is accepted too.
@@ -123,7 +131,7 @@ void WriteBackTestCsv(const std::string& path, const TBackTestResult& result)
     if (!out) {
         throw TCliFailure{"Cannot write \"" + path + "\""};
     }
-    out << BackTestRowsToCsv(result.Rows, result.RuleTitle, result.Frame);
+    out << BackTestRowsToCsv(result.Rows, result.RuleTitle, result.Frame, result.Chosen.Given);
     out.close();
     if (!out) {
         throw TCliFailure{"Writing \"" + path + "\" failed"};
@@ -141,9 +149,9 @@ void WriteSettingsJson(TJsonWriter& json, const TBackTestScores& result, const T
         json.Key("frame").BeginObject();
         json.Key("days").Int(result.Frame);
         json.Key("frames").Int(result.Frames.Frames);
-        json.Key("wins_on_day").BeginArray();
+        json.Key("hits_on_day").BeginArray();
         for (int d = 0; d < result.Frame; ++d) {
-            json.Int(result.Frames.WinsOnDay[static_cast<std::size_t>(d)]);
+            json.Int(result.Frames.HitsOnDay[static_cast<std::size_t>(d)]);
         }
         json.EndArray();
         json.Key("missed_frames").Int(result.Frames.MissedFrames);
@@ -164,6 +172,16 @@ void WriteSettingsJson(TJsonWriter& json, const TBackTestScores& result, const T
             json.Key("judged_to").String(DateToNgayText(result.JudgedTo));
         }
         json.Key("line").String(result.ChosenLine);
+        // The summary covers the days outside the chosen part; the chosen part's own figures stand here.
+        const TPartFigures outside = result.Parts.Outside();
+        json.Key("days_before").Int(result.Parts.Before.Days);
+        json.Key("days_after").Int(result.Parts.After.Days);
+        json.Key("outside_wins").Int(outside.Wins);
+        json.Key("outside_total").Int(outside.Total);
+        json.Key("chosen_days").Int(result.Parts.Chosen.Days);
+        json.Key("chosen_wins").Int(result.Parts.Chosen.Wins);
+        json.Key("chosen_total").Int(result.Parts.Chosen.Total);
+        json.Key("chosen_line").String(result.Parts.ChosenPartLine);
         json.EndObject();
     }
 }
@@ -188,14 +206,15 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         } catch (const TPositionError& e) {
             throw TCliFailure{e.what()};
         }
-        if (!options.ChosenOn.empty() || !options.RulesTried.empty()) {
-            throw TCliFailure{"--chosen-on and --rules-tried go with the ranked rule on the đề only"};
+        if (!options.ChosenOn.empty()) {
+            throw TCliFailure{"--chosen-on goes with the ranked rule on the đề only"};
         }
-        RunReplayCommand(context, options.Replay, params, options.Payout, options.Csv, options.Json);
+        const int64_t tries = options.RulesTried.empty() ? 1 : ReadRulesTried(options.RulesTried);
+        RunReplayCommand(context, options.Replay, params, options.Payout, tries, options.Csv, options.Json);
         return;
     }
     params.Payout = ParseWholeOption("--payout", options.Payout, 1, kMaxPayout);
-    params.Chosen = ReadChosen(options);
+    ReadTries(options, params);
     try {
         params.Positions = ParseTestPositions(options.Positions);
     } catch (const TPositionError& e) {
@@ -252,6 +271,11 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
                 row += FrameDayText(day.FrameDay);
                 row += '"';
             }
+            if (params.Chosen.Given) {
+                row += ",\"Phan\":\"";
+                row += PartText(InChosenPart(params.Chosen, day.Ngay));
+                row += '"';
+            }
             row += '}';
             json.Raw(row);
         }
@@ -262,13 +286,20 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         json.Key("longest_losing_run").Int(equity.LongestLosingRun);
         if (result.Judged) {
             json.Key("chance").BeginObject();
-            json.Key("expected_wins").Double(result.Chance.ExpectedWins);
+            // The hits are compared with the expected hits. While every hit on a day at risk is a win they go by the
+            // winning days' names; where the payout makes some hit gain nothing the names say that hits are counted,
+            // as the chance line does.
+            const bool hitsAreWins = result.Chance.HitGainsNothingDays == 0;
+            json.Key(hitsAreWins ? "expected_wins" : "expected_hits").Double(result.Chance.ExpectedHits);
             if (result.Payout != kDefaultPayout) {
                 json.Key("expected_total").Double(result.Chance.Expected);
             }
-            json.Key("wins").Int(result.Chance.Wins);
+            json.Key(hitsAreWins ? "wins" : "hits").Int(result.Chance.Hits);
             json.Key("z").Double(result.Chance.Z);
             json.Key("p").Double(result.Chance.P);
+            if (!params.Chosen.Given && !options.RulesTried.empty()) {
+                json.Key("p_adjusted").Double(result.Chance.AdjustedP());
+            }
             json.Key("risk_days").Int(result.Chance.RiskDays);
             json.Key("no_play_days").Int(result.Chance.NoPlayDays);
             json.Key("full_play_days").Int(result.Chance.FullPlayDays);
@@ -294,6 +325,11 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         header.emplace_back(kFrameDayTitle);
         rightAligned.push_back(false);
     }
+    const bool parts = result.Chosen.Given;
+    if (parts) {
+        header.emplace_back(kPartTitle);
+        rightAligned.push_back(false);
+    }
     TTextTable table(std::move(header), std::move(rightAligned));
     for (const TBackTestRow& row : result.Rows) {
         std::vector<std::string> cells{std::to_string(row.STT),      FormatDateDMY(row.Ngay),    row.DanLoai, row.RODA,
@@ -301,10 +337,14 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         if (frames) {
             cells.push_back(FrameDayText(row.FrameDay));
         }
+        if (parts) {
+            cells.emplace_back(PartText(row.InChosenPart));
+        }
         table.AddRow(std::move(cells));
     }
     std::cout << table.ToString() << '\n' << result.Summary << '\n';
-    for (const std::string* line : {&result.FrameLine, &result.ChosenLine, &result.ChanceLine}) {
+    for (const std::string* line :
+         {&result.Parts.ChosenPartLine, &result.FrameLine, &result.ChosenLine, &result.ChanceLine}) {
         if (!line->empty()) {
             std::cout << *line << '\n';
         }
@@ -330,7 +370,7 @@ void RegisterBackTestCommand(CLI::App& app, TCliContext& context)
         ->capture_default_str();
     backtest->add_option("--counts", btOptions->Counts, "Digits picked per kind: head,tail,sum,touch")
         ->capture_default_str();
-    backtest->add_option("--frame", btOptions->Frame, "Nuôi khung: days a set is played on until it wins (1-3)")
+    backtest->add_option("--frame", btOptions->Frame, "Nuôi khung: days a set is played on until the đề comes (1-3)")
         ->capture_default_str();
     backtest
         ->add_option("--payout", btOptions->Payout,
@@ -339,7 +379,9 @@ void RegisterBackTestCommand(CLI::App& app, TCliContext& context)
         ->capture_default_str();
     backtest->add_option("--chosen-on", btOptions->ChosenOn,
                          "FIRST:LAST, the days a search chose the rule on: the chance figures leave them out");
-    backtest->add_option("--rules-tried", btOptions->RulesTried, "How many rules that search tried (with --chosen-on)");
+    backtest->add_option("--rules-tried", btOptions->RulesTried,
+                         "With --chosen-on: how many rules that search tried; alone: how many rules were tried by hand "
+                         "over this range (the chance line then corrects p for them)");
     backtest->add_option("--csv", btOptions->Csv, "Also write the rows to FILE (UTF-8 with a byte-order mark)");
     backtest->add_flag("--json", btOptions->Json, "Print JSON instead of a table");
     AddReplayOptions(*backtest, btOptions->Replay);

@@ -141,6 +141,10 @@ void WriteJson(const TReplayResult& r, const TReplayParams& params)
     json.Key("expected_total").Double(r.ExpectedTotal);
     json.Key("z").Double(r.Z);
     json.Key("p").Double(r.P);
+    if (r.Tries > 1) {
+        json.Key("rules_tried").Int(r.Tries);
+        json.Key("p_adjusted").Double(r.AdjustedP);
+    }
     json.Key("wins").Int(r.Wins);
     json.Key("expected_wins").Double(r.ExpectedWins);
     json.Key("played_days").Int(r.PlayedDays);
@@ -225,7 +229,7 @@ void NoteReplayOptionsGiven(const CLI::App& backtest, TReplayOptions& options)
 }
 
 void RunReplayCommand(const TCliContext& context, const TReplayOptions& options, const TBackTestParams& rule,
-                      const std::string& payoutText, const std::string& csvPath, bool json)
+                      const std::string& payoutText, int64_t tries, const std::string& csvPath, bool json)
 {
     const auto bet = ParseBetKind(options.Bet);
     if (!bet) {
@@ -236,6 +240,7 @@ void RunReplayCommand(const TCliContext& context, const TReplayOptions& options,
     params.To = rule.ToDate;
     params.Bet = *bet;
     params.Frame = rule.Frame;
+    params.Tries = tries;
     params.Prices = DefaultPrices(*bet);
     if (!options.Stake.empty()) {
         params.Prices.Stake = ReadWhole("--stake", options.Stake, 1, kMaxStake);

@@ -30,9 +30,10 @@ void AddReplayOptions(CLI::App& backtest, TReplayOptions& options);
 void NoteReplayOptionsGiven(const CLI::App& backtest, TReplayOptions& options);
 
 // The replay: the ranked rule's settings come from `rule` (its range, look-back, positions, mode, order, counts and
-// frame); the payout from `payoutText` when typed, else the bet's default. Prints the table or JSON as backtest
+// frame); the payout from `payoutText` when typed, else the bet's default; `tries` the strategies tried by hand
+// over the range (--rules-tried), which corrects the chance line's p. Prints the table or JSON as backtest
 // does; a refusal throws TCliFailure with its message.
 void RunReplayCommand(const TCliContext& context, const TReplayOptions& options, const TBackTestParams& rule,
-                      const std::string& payoutText, const std::string& csvPath, bool json);
+                      const std::string& payoutText, int64_t tries, const std::string& csvPath, bool json);
 
 } // namespace morvanel::cli

@@ -53,5 +53,18 @@ TEST(BackTestCsvTest, FramesOfTwoOrThreeDaysAddTheFrameDayLast)
     EXPECT_EQ(BackTestRowsToCsv(rows, "Dàn Loại", 1).find("Khung"), std::string::npos);
 }
 
+TEST(BackTestCsvTest, ARuleWithAChosenPartSaysEachRowsPartLast)
+{
+    std::vector<TBackTestRow> rows = {Row(1, EncodeDate(2024, 3, 2), "Đầu 3", "07", -10, -10),
+                                      Row(2, EncodeDate(2024, 3, 1), "Đầu 3", "31", 90, 80)};
+    rows[1].InChosenPart = true;
+    rows[0].FrameDay = 2;
+    EXPECT_EQ(BackTestRowsToCsv(rows, "Dàn Loại", 2, true), "\xEF\xBB\xBF"
+                                                            "STT,Ngày,Dàn Loại,RODA,Win/Miss,Tổng Cộng,Khung,Phần\r\n"
+                                                            "1,2024-03-02,Đầu 3,07,-10,-10,N2,Ngoài\r\n"
+                                                            "2,2024-03-01,Đầu 3,31,90,80,N1,Chọn\r\n");
+    EXPECT_EQ(BackTestRowsToCsv(rows, "Dàn Loại", 1, false).find("Phần"), std::string::npos);
+}
+
 } // namespace
 } // namespace morvanel

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -41,8 +42,8 @@ TBackTestParams SameSetEveryDay(const std::vector<TKQXSOptimized>& rows)
 
 TEST(BackTestFrameTest, FrameDaysAndSummaryOfAHandMadeRun)
 {
-    // Oldest first (W: tens not 0): L L L W L W L L W L L L L. In frames of three: a frame missed whole, a win on
-    // N1, on N2, on N3, a second frame missed, and one miss left open by the end of the range.
+    // Oldest first (H: tens not 0, the đề comes): M M M H M H M M H M M M M. In frames of three: a frame missed
+    // whole, a hit on N1, on N2, on N3, a second frame missed, and one miss left open by the end of the range.
     const auto rows = DaysWithResults({5, 7, 9, 55, 1, 33, 2, 4, 77, 6, 8, 3, 0});
     const struct
     {
@@ -54,32 +55,46 @@ TEST(BackTestFrameTest, FrameDaysAndSummaryOfAHandMadeRun)
         {3,
          {1, 2, 3, 1, 1, 2, 1, 2, 3, 1, 2, 3, 1},
          {{1, 1, 1}, 6, 2, 1, true},
-         "Nuôi khung 3 ngày: 6 khung - thắng N1: 1, N2: 1, N3: 1 - trượt cả khung: 2 - chuỗi khung trượt dài nhất: 1 "
+         "Nuôi khung 3 ngày: 6 khung - trúng N1: 1, N2: 1, N3: 1 - trượt cả khung: 2 - chuỗi khung trượt dài nhất: 1 "
          "(khung cuối chưa hết)"},
         {2,
          {1, 2, 1, 2, 1, 2, 1, 2, 1, 1, 2, 1, 2},
          {{1, 2, 0}, 7, 4, 2, false},
-         "Nuôi khung 2 ngày: 7 khung - thắng N1: 1, N2: 2 - trượt cả khung: 4 - chuỗi khung trượt dài nhất: 2"},
+         "Nuôi khung 2 ngày: 7 khung - trúng N1: 1, N2: 2 - trượt cả khung: 4 - chuỗi khung trượt dài nhất: 2"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("frame " + std::to_string(c.Frame));
-        TBackTestParams params = SameSetEveryDay(rows);
-        params.Frame = c.Frame;
-        for (const auto& run : {RunBackTest(rows, params), RunBackTestLiteral(rows, params)}) {
-            ASSERT_TRUE(run.Ok) << run.StopMessage;
-            ASSERT_EQ(run.Rows.size(), rows.size());
-            std::vector<int> frameDays;
-            for (auto it = run.Rows.rbegin(); it != run.Rows.rend(); ++it) {
-                frameDays.push_back(it->FrameDay);
-                EXPECT_EQ(it->ThangThua, it->RODA[0] == '0' ? -90 : 10) << it->RODA; // gains as a plain run's
+    // A frame ends on the day the đề comes, whatever the payout makes of it: at 1 ăn 90 a hit on 90 numbers gains 0,
+    // at 1 ăn 50 it loses 40, and the frames are those of the full payout all the same.
+    for (const int payout : {100, 90, 50}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE("frame " + std::to_string(c.Frame) + ", payout " + std::to_string(payout));
+            TBackTestParams params = SameSetEveryDay(rows);
+            params.Frame = c.Frame;
+            params.Payout = payout;
+            for (const auto& run : {RunBackTest(rows, params), RunBackTestLiteral(rows, params)}) {
+                ASSERT_TRUE(run.Ok) << run.StopMessage;
+                ASSERT_EQ(run.Rows.size(), rows.size());
+                std::vector<int> frameDays;
+                for (auto it = run.Rows.rbegin(); it != run.Rows.rend(); ++it) {
+                    frameDays.push_back(it->FrameDay);
+                    const bool hit = it->RODA[0] != '0';
+                    EXPECT_EQ(it->Hit, hit) << it->RODA;
+                    EXPECT_EQ(it->ThangThua, hit ? payout - 90 : -90) << it->RODA; // gains as a plain run's
+                }
+                EXPECT_EQ(frameDays, c.FrameDaysOldestFirst);
+                EXPECT_EQ(run.Frames.HitsOnDay, c.Figures.HitsOnDay);
+                EXPECT_EQ(run.Frames.Frames, c.Figures.Frames);
+                EXPECT_EQ(run.Frames.MissedFrames, c.Figures.MissedFrames);
+                EXPECT_EQ(run.Frames.LongestMissedRun, c.Figures.LongestMissedRun);
+                EXPECT_EQ(run.Frames.LastFrameOpen, c.Figures.LastFrameOpen);
+                EXPECT_EQ(run.FrameLine, c.Line);
+                // The chance compares the hits with the expected hits (0.9 a day), never the winning days with them;
+                // where a hit gains nothing the line counts hits and says why.
+                EXPECT_EQ(run.Chance.Hits, 3);
+                EXPECT_NEAR(run.Chance.ExpectedHits, 0.9 * 13, 1e-9);
+                EXPECT_EQ(run.Wins, payout > 90 ? 3 : 0);
+                EXPECT_EQ(run.ChanceLine.find("đếm lần trúng: 3, kỳ vọng 11.70") != std::string::npos, payout <= 90)
+                    << run.ChanceLine;
             }
-            EXPECT_EQ(frameDays, c.FrameDaysOldestFirst);
-            EXPECT_EQ(run.Frames.WinsOnDay, c.Figures.WinsOnDay);
-            EXPECT_EQ(run.Frames.Frames, c.Figures.Frames);
-            EXPECT_EQ(run.Frames.MissedFrames, c.Figures.MissedFrames);
-            EXPECT_EQ(run.Frames.LongestMissedRun, c.Figures.LongestMissedRun);
-            EXPECT_EQ(run.Frames.LastFrameOpen, c.Figures.LastFrameOpen);
-            EXPECT_EQ(run.FrameLine, c.Line);
         }
     }
 }
@@ -199,7 +214,7 @@ TEST(BackTestChosenTest, OnlyDaysOutsideTheChosenPartAreJudged)
     EXPECT_EQ(run.ChanceLine, alone.ChanceLine);
     EXPECT_EQ(run.ChosenLine, "Quy tắc chọn từ 58,564 quy tắc trên 01/01/2023–31/03/2023: chỉ tính phần mới "
                               "(01/04/2023 – 30/04/2023)");
-    EXPECT_EQ(run.Rows.size(), 90u); // the rows and the summary stay those of the whole range
+    EXPECT_EQ(run.Rows.size(), 90u); // the rows stay those of the whole range
 
     // A range wholly inside the chosen part gets no verdict at all.
     params.ToDate = rows[89].Ngay;
@@ -211,6 +226,81 @@ TEST(BackTestChosenTest, OnlyDaysOutsideTheChosenPartAreJudged)
     EXPECT_EQ(inside.ChosenLine, "Quy tắc chọn từ 58,564 quy tắc trên 01/01/2023–31/03/2023: không đánh giá được: "
                                  "quy tắc được chọn trên chính những ngày này");
     EXPECT_EQ(RunBackTestLiteral(rows, params).ChosenLine, inside.ChosenLine);
+}
+
+// A rule from the search is headlined where it was judged: the summary covers the days outside the part it was
+// chosen on, before and after that part alike, with the part's words; the chosen part's own figures stand on a line
+// labelled as such, and each row says which part it belongs to. Each part's figures are those of a run over it alone.
+TEST(BackTestChosenTest, SummaryCoversTheDaysOutsideTheChosenPartOnBothSides)
+{
+    const auto rows = test::MakeRandomRows(EncodeDate(2023, 1, 1), {.Days = 120, .DigitRange = 10}, 5);
+    const auto day = [](int i) { return EncodeDate(2023, 1, 1) + i; }; // rows[i] is the i-th day from 01/01/2023
+    TBackTestParams params;
+    params.FromDate = day(30);
+    params.ToDate = day(119);
+    params.LookBack = 12;
+    params.HeadCount = 2;
+    const auto alone = [&](TDateValue from, TDateValue to) {
+        TBackTestParams part = params;
+        part.FromDate = from;
+        part.ToDate = std::min(to, day(119));
+        part.Chosen = {};
+        return part.FromDate > part.ToDate ? TBackTestResult{} : RunBackTest(rows, part);
+    };
+    const std::string chosenOn = "Quy tắc chọn từ 1,000 quy tắc trên ";
+    const struct
+    {
+        const char* Name;
+        int ChosenFirst, ChosenLast; // days of the chosen part, counted from 01/01/2023
+        const char* Note;
+        std::string ChosenLine;
+    } cases[] = {
+        {"after it", 0, 89, " (ngoài phần chọn: sau 31/03/2023)",
+         chosenOn + "01/01/2023–31/03/2023: chỉ tính phần mới (01/04/2023 – 30/04/2023)"},
+        {"both sides", 50, 89, " (ngoài phần chọn: trước 20/02/2023 và sau 31/03/2023)",
+         chosenOn + "20/02/2023–31/03/2023: chỉ tính những ngày ngoài phần chọn (31/01/2023 – 19/02/2023 và "
+                    "01/04/2023 – 30/04/2023)"},
+        {"before it", 100, 150, " (ngoài phần chọn: trước 11/04/2023)",
+         chosenOn + "11/04/2023–31/05/2023: chỉ tính những ngày ngoài phần chọn (31/01/2023 – 10/04/2023)"},
+        {"none outside", 0, 119, " (không có ngày nào ngoài phần chọn)",
+         chosenOn + "01/01/2023–30/04/2023: không đánh giá được: quy tắc được chọn trên chính những ngày này"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        params.Chosen = {true, day(c.ChosenFirst), day(c.ChosenLast), 1000};
+        const TBackTestResult before = alone(day(30), day(c.ChosenFirst - 1));
+        const TBackTestResult inside = alone(std::max(day(30), day(c.ChosenFirst)), day(c.ChosenLast));
+        const TBackTestResult after = alone(day(c.ChosenLast + 1), day(119));
+        const TBackTestResult whole = alone(day(30), day(119));
+        for (const auto& run : {RunBackTest(rows, params), RunBackTestLiteral(rows, params)}) {
+            ASSERT_TRUE(run.Ok);
+            EXPECT_EQ(run.Summary, FormatBackTestSummary(before.Wins + after.Wins,
+                                                         static_cast<int>(before.Rows.size() + after.Rows.size()),
+                                                         before.TongCong + after.TongCong) +
+                                       c.Note);
+            EXPECT_EQ(run.Parts.ChosenPartLine, "Phần dùng để chọn: " + inside.Summary + " (" +
+                                                    FormatDateDMY(inside.Rows.back().Ngay) + " – " +
+                                                    FormatDateDMY(inside.Rows.front().Ngay) + ")");
+            EXPECT_EQ(run.ChosenLine, c.ChosenLine);
+            EXPECT_EQ(run.Parts.Before.Days, static_cast<int>(before.Rows.size()));
+            EXPECT_EQ(run.Parts.After.Total, after.TongCong);
+            EXPECT_EQ(run.Parts.Chosen.Wins, inside.Wins);
+            // The comparison with chance takes both sides' days and nothing else.
+            EXPECT_EQ(run.Chance.RiskDays, before.Chance.RiskDays + after.Chance.RiskDays);
+            EXPECT_EQ(run.Chance.Total, before.Chance.Total + after.Chance.Total);
+            EXPECT_EQ(run.Chance.Hits, before.Chance.Hits + after.Chance.Hits);
+            // The rows, their running total and the run's own total stay those of the whole range.
+            ASSERT_EQ(run.Rows.size(), whole.Rows.size());
+            EXPECT_EQ(run.TongCong, whole.TongCong);
+            for (std::size_t i = 0; i < run.Rows.size(); ++i) {
+                EXPECT_EQ(run.Rows[i].TongCong, whole.Rows[i].TongCong) << i;
+                EXPECT_EQ(run.Rows[i].InChosenPart,
+                          run.Rows[i].Ngay >= day(c.ChosenFirst) && run.Rows[i].Ngay <= day(c.ChosenLast))
+                    << i;
+                EXPECT_FALSE(whole.Rows[i].InChosenPart) << i;
+            }
+        }
+    }
 }
 
 TEST(BackTestSettingsTest, ValuesOutOfRangeStopTheRunNamingThem)

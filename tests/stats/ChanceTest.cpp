@@ -1,6 +1,8 @@
 #include "stats/Chance.h"
 #include "stats/BackTestRun.h"
 
+#include "data/TextFormat.h"
+
 #include "tests/stats/StatsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,17 @@ TEST(ChanceLineTest, PlainWordsByTheSizeOfP)
         f.P = risk > 0 ? TwoSidedP(z) : 1;
         return f;
     };
+    auto tried = [](TChanceFigures f, int64_t tries) {
+        f.Tries = tries;
+        return f;
+    };
+    auto hitsGainingNothing = [](TChanceFigures f, int hits, double expected, int payout) {
+        f.Hits = hits;
+        f.ExpectedHits = expected;
+        f.Payout = payout;
+        f.HitGainsNothingDays = f.RiskDays;
+        return f;
+    };
     const TCase cases[] = {
         {"no edge", figures(-0.83, 30, 0, 0), "So với ngẫu nhiên: z = −0.83, p = 0.41 — không khác may rủi"},
         {"better", figures(2.5, 30, 0, 0), "So với ngẫu nhiên: z = 2.50, p = 0.012 — tốt hơn may rủi"},
@@ -37,11 +50,57 @@ TEST(ChanceLineTest, PlainWordsByTheSizeOfP)
          "không chơi số nào)"},
         {"nothing at risk", figures(0, 0, 0, 4),
          "So với ngẫu nhiên: không có ngày nào thắng thua, không có gì để so (không tính 4 ngày chơi cả 100 số)"},
+        // Many tries: the corrected p follows the raw one and decides the verdict.
+        {"p 0.012 over 56 tries is no find", tried(figures(2.5, 30, 0, 0), 56),
+         "So với ngẫu nhiên: z = 2.50, p = 0.012; đã thử 56 quy tắc → p sau khi tính số lần thử = 0.50 — không khác "
+         "may rủi"},
+        {"a find that survives the tries", tried(figures(4.0, 30, 0, 0), 56),
+         "So với ngẫu nhiên: z = 4.00, p < 0.001; đã thử 56 quy tắc → p sau khi tính số lần thử = 0.004 — tốt hơn may "
+         "rủi"},
+        // At 1 ăn 50 a day of 57 numbers loses 7 on a hit: the line counts hits and says why.
+        {"hits that gain nothing", hitsGainingNothing(figures(-0.71, 8, 0, 0), 4, 4.97, 50),
+         "So với ngẫu nhiên: z = −0.71, p = 0.48 — không khác may rủi; đếm lần trúng: 4, kỳ vọng 4.97 (1 ăn 50: chơi "
+         "từ 50 số trở lên thì trúng cũng không lãi)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(FormatChanceLine(c.Figures), c.Line);
     }
+}
+
+// The best of N rules without an edge reaches a p this small with chance 1 - (1 - p)^N.
+TEST(ChanceTest, SidakCorrectsPForTheTries)
+{
+    const struct
+    {
+        double P;
+        int64_t Tries;
+        double Adjusted;
+    } cases[] = {
+        {0.012, 56, 1 - std::pow(0.988, 56)}, // 0.49
+        {0.3, 1, 0.3},
+        {0.3, 0, 0.3},
+        {0.0, 1000, 0.0},
+        {1.0, 5, 1.0},
+        {1e-12, 1000, 1e-9}, // no digits lost to 1 - p rounding to 1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.P << " over " << c.Tries);
+        EXPECT_NEAR(SidakP(c.P, c.Tries), c.Adjusted, c.Adjusted * 1e-6);
+    }
+    // As the window shows it, with the decimal comma.
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings() = TFormatSettings{.ThousandSeparator = ".", .DateSeparator = "/", .DecimalSeparator = ","};
+    TChanceFigures f;
+    f.RiskDays = 200;
+    f.Z = 2.51;
+    f.P = 0.012;
+    f.Tries = 56;
+    const std::string line = FormatChanceLine(f);
+    FormatSettings() = saved;
+    EXPECT_NE(line.find("p = 0,012; đã thử 56 quy tắc → p sau khi tính số lần thử = 0,49 — không khác may rủi"),
+              std::string::npos)
+        << line;
 }
 
 // The figures of a run against the sums taken directly from the literal steps of every day of a small range.
@@ -112,7 +171,8 @@ TEST(ChanceTest, FiguresEqualADirectComputation)
         EXPECT_EQ(f.FullPlayDays, all);
         EXPECT_EQ(f.Wins, wins);
         EXPECT_EQ(f.Wins, run.Wins);
-        EXPECT_NEAR(f.ExpectedWins, expected, 1e-9);
+        EXPECT_EQ(f.Hits, wins); // at the full payout every hit on a day at risk wins
+        EXPECT_NEAR(f.ExpectedHits, expected, 1e-9);
         EXPECT_EQ(f.Variance, variance);
         EXPECT_EQ(f.Total, run.TongCong);
         if (risk > 0) {

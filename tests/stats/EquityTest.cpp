@@ -1,7 +1,7 @@
 // The money line of a back-test and its figures: win rate, largest drawdown and longest losing run.
 #include "stats/Equity.h"
-#include "tests/stats/StatsTestSupport.h"
 #include "data/TextFormat.h"
+#include "tests/stats/StatsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +76,12 @@ TEST(EquityTest, LineNamesTheDaysOfEachFigure)
               "Tỷ lệ thắng: 60.00% (3/5) - Sụt giảm lớn nhất: 180 (02/01/2024 - 03/01/2024)"
               " - Chuỗi thua dài nhất: 2 ngày (02/01/2024 - 03/01/2024)");
     EXPECT_EQ(FormatEquityLine(ComputeEquity({})), "Chưa có kết quả Test Ngược");
+    // With days that chose the rule among them, the line says its figures mix them in.
+    std::vector<TBackTestRow> rows = RowsFromGains({10, -90, -90, 10, 10});
+    rows[4].InChosenPart = true;
+    EXPECT_EQ(
+        FormatEquityLine(ComputeEquity(rows)).rfind("Cả khoảng, gồm phần dùng để chọn: Tỷ lệ thắng: 60.00% (3/5)", 0),
+        0u);
 }
 
 } // namespace

@@ -281,7 +281,7 @@ TEST_F(StrategyTest, FileOfPicksPlaysOnlyItsDaysAndFramesEndOnAHit)
     const TReplayResult f = RunReplay(Rows, Lo, framed);
     ASSERT_TRUE(f.Ok) << f.Error;
     EXPECT_EQ(f.Frames.Frames, f.PlayedDays);
-    EXPECT_EQ(f.Frames.WinsOnDay[0], f.PlayedDays);
+    EXPECT_EQ(f.Frames.HitsOnDay[0], f.PlayedDays);
     EXPECT_EQ(f.Frames.MissedFrames, 0);
 }
 

@@ -43,7 +43,7 @@ void ExpectPartEqualsBackTest(const std::vector<TKQXSOptimized>& rows, const TSe
     EXPECT_EQ(part.Wins, run.Wins);
     EXPECT_EQ(part.Tested, static_cast<int32_t>(run.Rows.size()));
     EXPECT_EQ(part.Chance.Variance, run.Chance.Variance);
-    EXPECT_DOUBLE_EQ(part.Chance.ExpectedWins, run.Chance.ExpectedWins);
+    EXPECT_DOUBLE_EQ(part.Chance.ExpectedHits, run.Chance.ExpectedHits);
     EXPECT_DOUBLE_EQ(part.Chance.Z, run.Chance.Z);
     EXPECT_DOUBLE_EQ(part.Chance.P, run.Chance.P);
     EXPECT_DOUBLE_EQ(part.Chance.Expected, run.Chance.Expected);

@@ -34,5 +34,27 @@ TEST(TanSuatChartTest, DrawsTheMoneyLineOldestLeftAndMarksTheDrawdown)
     EXPECT_EQ(chart.DrawdownSpan(), qMakePair(qreal(0), qreal(0)));
 }
 
+// A rule from the search: the days it was chosen on are one shaded band, from half a day before the first to half a
+// day after the last, named in the legend with its days.
+TEST(TanSuatChartTest, ShadesAndNamesTheChosenPart)
+{
+    TestApp();
+    FormatSettings() = TFormatSettings{};
+    TTanSuatChart chart;
+    std::vector<TBackTestRow> rows = RowsFromGains({10, -90, -90, 10, 10}); // 01/01/2024 .. 05/01/2024
+    rows[2].InChosenPart = true;                                            // 03/01
+    rows[3].InChosenPart = true;                                            // 02/01
+    chart.SetRows(rows);
+    const qreal halfDay = 12 * 60 * 60 * 1000;
+    EXPECT_EQ(chart.ChosenSpan(),
+              qMakePair(TTanSuatChart::DayToX(rows[3].Ngay) - halfDay, TTanSuatChart::DayToX(rows[2].Ngay) + halfDay));
+    EXPECT_EQ(chart.ChosenLabel(), QStringLiteral("Phần dùng để chọn (02/01/2024 – 03/01/2024)"));
+    EXPECT_TRUE(chart.StatsLine().startsWith(QStringLiteral("Cả khoảng, gồm phần dùng để chọn: ")));
+
+    chart.SetRows(RowsFromGains({10, -90}));
+    EXPECT_EQ(chart.ChosenSpan(), qMakePair(qreal(0), qreal(0)));
+    EXPECT_TRUE(chart.ChosenLabel().isEmpty());
+}
+
 } // namespace
 } // namespace morvanel::test

@@ -2,6 +2,7 @@
 // screens, offscreen.
 #include "tests/ui/TanSuatTestSupport.h"
 
+#include "data/TextFormat.h"
 #include "stats/BackTestRun.h"
 #include "ui/TanSuatModels.h"
 #include "ui/frmTanSuat_u.h"
@@ -13,9 +14,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
+#include <cmath>
 
 namespace morvanel::test {
 namespace {
@@ -111,6 +115,63 @@ TEST_F(TanSuatRunSettingsTest, RefusedRunsLeaveNoStaleSummary)
     EXPECT_TRUE(Seams.Messages.isEmpty());
     EXPECT_TRUE(Window->lblKetQua->text().startsWith(QStringLiteral("Win: ")));
     EXPECT_TRUE(Window->lblNgauNhien->text().startsWith(QStringLiteral("So với ngẫu nhiên: ")));
+}
+
+// Trying rule after rule is a search: the window counts the distinct rules run over ranges that overlap, shows the
+// count, and its chance line gives p corrected for them beside the raw p, in the program's number style.
+TEST_F(TanSuatRunSettingsTest, TriesAreCountedAndPCorrectedForThem)
+{
+    struct TRestore
+    {
+        TFormatSettings Saved = FormatSettings();
+        ~TRestore() { FormatSettings() = Saved; }
+    } restore;
+    FormatSettings().DecimalSeparator = ",";
+    FormatSettings().ThousandSeparator = ".";
+    Window->btnTestNguocClick();
+    EXPECT_EQ(Window->lblDaThu->text(), QStringLiteral("Đã thử: 1 quy tắc"));
+    EXPECT_FALSE(Window->lblNgauNhien->text().contains(QStringLiteral("đã thử"))); // one try: p as it is
+
+    // 56 rules by hand over the same days (the first among them).
+    for (int head = 0; head < 7; ++head) {
+        for (int tail = 0; tail < 8; ++tail) {
+            Window->SLDau->setText(QString::number(head));
+            Window->SLDuoi->setText(QString::number(tail));
+            Window->btnTestNguocClick();
+        }
+    }
+    EXPECT_EQ(Window->RulesTried(), 56);
+    EXPECT_EQ(Window->lblDaThu->text(), QStringLiteral("Đã thử: 56 quy tắc"));
+    TBackTestParams params = ShownRange();
+    params.HeadCount = 6;
+    params.TailCount = 7;
+    params.RulesTriedByHand = 56;
+    const TBackTestResult engine = RunBackTest(Store.Rows(), params);
+    ASSERT_TRUE(engine.Ok);
+    EXPECT_EQ(Window->lblNgauNhien->text(), ToQString(engine.ChanceLine));
+    EXPECT_NEAR(engine.Chance.AdjustedP(), 1 - std::pow(1 - engine.Chance.P, 56), 1e-12);
+    EXPECT_TRUE(Window->lblNgauNhien->text().contains(
+        QRegularExpression(QStringLiteral("p (=|<) [01],[0-9]+; đã thử 56 quy tắc → p sau khi tính số lần thử (=|<) "
+                                          "[01],[0-9]+ — "))))
+        << Window->lblNgauNhien->text().toStdString();
+
+    // Another payout changes the money, not the plays: no new rule.
+    Window->edtTraThuong->setText(QStringLiteral("80"));
+    Window->btnTestNguocClick();
+    EXPECT_EQ(Window->RulesTried(), 56);
+    // A range that shares no day with the others has seen this rule only.
+    Window->DateTimePicker2->setDate(ToQDate(Store.Rows()[39].Ngay));
+    Window->DateTimePicker1->setDate(ToQDate(Store.Rows()[0].Ngay));
+    Window->btnTestNguocClick();
+    EXPECT_EQ(Window->RulesTried(), 1);
+    // "Đếm lại" starts again.
+    Window->DateTimePicker2->setDate(ToQDate(Store.Rows().back().Ngay));
+    Window->DateTimePicker1->setDate(ToQDate(Store.Rows()[40].Ngay));
+    Window->btnDemLai->click();
+    EXPECT_EQ(Window->lblDaThu->text(), QStringLiteral("Đã thử: 0 quy tắc"));
+    Window->btnTestNguocClick();
+    EXPECT_EQ(Window->RulesTried(), 1);
+    EXPECT_FALSE(Window->lblNgauNhien->text().contains(QStringLiteral("đã thử")));
 }
 
 TEST_F(TanSuatRunSettingsTest, EnterRunsItAndTabLeavesTheGrid)

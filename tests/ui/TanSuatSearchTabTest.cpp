@@ -6,6 +6,8 @@
 
 #include "stats/BackTestRun.h"
 #include "stats/Search.h"
+#include "ui/TanSuatChart.h"
+#include "ui/TanSuatModels.h"
 #include "ui/TanSuatSearchTab.h"
 #include "ui/frmTanSuat_u.h"
 
@@ -102,16 +104,33 @@ TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSetting
     f.Window.DateTimePicker1->setDate(ToQDate(result.NewerFrom));
     f.Window.btnTestNguocClick();
     EXPECT_EQ(f.Window.TongCong(), chosen.Newer.Total);
-    // The line under the summary says where the rule was chosen and compares the newer part with a fair draw.
+    // The lines under the summary say where the rule was chosen and compare the newer part with a fair draw.
     const QString chance = QString::fromStdString(FormatChanceLine(chosen.Newer.Chance));
-    EXPECT_TRUE(f.Window.lblNgauNhien->text().startsWith(QStringLiteral("Quy tắc chọn từ ")));
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().contains(QStringLiteral("\nQuy tắc chọn từ ")));
     EXPECT_TRUE(f.Window.lblNgauNhien->text().endsWith(chance));
 
-    // Over the whole range, the older part included, the verdict is still that of the newer part alone.
+    // Over the whole range, the older part included, the headline and the verdict are still those of the newer
+    // part alone, the older part's figures stand on a line labelled as the part used to choose, the chart shades
+    // that part and the grid says each row's part.
     f.Window.DateTimePicker1->setDate(ToQDate(result.OlderFrom));
     f.Window.btnTestNguocClick();
     EXPECT_NE(f.Window.TongCong(), chosen.Newer.Total);
+    EXPECT_TRUE(f.Window.lblKetQua->text().startsWith(ToQString(
+        FormatBackTestSummary(chosen.Newer.Wins, chosen.Newer.Tested, chosen.Newer.Total) + " (ngoài phần chọn: sau ")))
+        << f.Window.lblKetQua->text().toStdString();
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().startsWith(ToQString(
+        "Phần dùng để chọn: " + FormatBackTestSummary(chosen.Older.Wins, chosen.Older.Tested, chosen.Older.Total))))
+        << f.Window.lblNgauNhien->text().toStdString();
     EXPECT_TRUE(f.Window.lblNgauNhien->text().endsWith(chance)) << f.Window.lblNgauNhien->text().toStdString();
+    const qreal halfDay = 12 * 60 * 60 * 1000;
+    EXPECT_EQ(f.Window.Chart()->ChosenSpan(), qMakePair(TTanSuatChart::DayToX(result.OlderFrom) - halfDay,
+                                                        TTanSuatChart::DayToX(result.OlderTo) + halfDay));
+    EXPECT_TRUE(f.Window.Chart()->ChosenLabel().startsWith(QStringLiteral("Phần dùng để chọn")));
+    EXPECT_FALSE(f.Window.DBGrid1->isColumnHidden(TTanSuatResultModel::ColPhan));
+    const QAbstractItemModel* grid = f.Window.DBGrid1->model();
+    EXPECT_EQ(grid->data(grid->index(0, TTanSuatResultModel::ColPhan)).toString(), QStringLiteral("Ngoài"));
+    EXPECT_EQ(grid->data(grid->index(grid->rowCount() - 1, TTanSuatResultModel::ColPhan)).toString(),
+              QStringLiteral("Chọn"));
 
     // Over the older part alone there is no verdict at all.
     f.Window.DateTimePicker2->setDate(ToQDate(result.OlderTo));
@@ -127,6 +146,10 @@ TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSetting
     EXPECT_FALSE(f.Window.ChosenOrigin().Given);
     f.Window.btnTestNguocClick();
     EXPECT_TRUE(f.Window.lblNgauNhien->text().startsWith(QStringLiteral("So với ngẫu nhiên: ")));
+    EXPECT_TRUE(f.Window.lblKetQua->text().endsWith(
+        ToQString(FormatGrouped(std::abs(f.Window.TongCong()))))); // the plain summary, over every day
+    EXPECT_TRUE(f.Window.DBGrid1->isColumnHidden(TTanSuatResultModel::ColPhan));
+    EXPECT_EQ(f.Window.Chart()->ChosenSpan(), qMakePair(qreal(0), qreal(0)));
 }
 
 // The window's payout reaches the search, each row ends with its newer part's verdict in words, and a payout that

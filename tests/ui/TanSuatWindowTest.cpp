@@ -224,12 +224,15 @@ TEST_F(TanSuatWindowTest, NewWindowShowsItsDesign)
     EXPECT_EQ(w.btnTestNguoc->text(), QStringLiteral("Test Ngược"));
     EXPECT_TRUE(w.btnTestNguoc->font().bold());
     EXPECT_EQ(w.btnXuatCSV->text(), QStringLiteral("Xuất CSV"));
+    EXPECT_EQ(w.lblDaThu->text(), QStringLiteral("Đã thử: 0 quy tắc"));
+    EXPECT_EQ(w.btnDemLai->text(), QStringLiteral("Đếm lại"));
     EXPECT_EQ(w.tabKetQua->tabText(1), QStringLiteral("Biểu Đồ"));
 
     const QStringList titles = {QStringLiteral("STT"),  QStringLiteral("Ngày"),     QStringLiteral("Dàn Loại"),
                                 QStringLiteral("RODA"), QStringLiteral("Win/Miss"), QStringLiteral("Tổng Cộng")};
-    ASSERT_EQ(w.DBGrid1->model()->columnCount(), 7);
+    ASSERT_EQ(w.DBGrid1->model()->columnCount(), 8);
     EXPECT_TRUE(w.DBGrid1->isColumnHidden(TTanSuatResultModel::ColKhung)); // shown for frames of 2 or 3 days
+    EXPECT_TRUE(w.DBGrid1->isColumnHidden(TTanSuatResultModel::ColPhan));  // shown for a rule from the search
     for (int c = 0; c < 6; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(w.DBGrid1->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);

@@ -229,14 +229,14 @@ int main(int argc, char** argv)
     }
     std::printf("%s\n", qPrintable(path));
 
-    // The best rule loaded from the search and replayed over the whole history: its chance line counts only the
-    // part that took no share in choosing it.
+    // The best rule loaded from the search and replayed over the whole history: its summary and chance line cover
+    // only the part that took no share in choosing it, and the chart shades the part that did.
     if (search->Result().Rows.empty()) {
         return 0;
     }
     emit search->grKetQua->doubleClicked(search->grKetQua->model()->index(0, 0));
     window->btnTestNguoc->click();
-    window->tabKetQua->setCurrentIndex(0);
+    window->tabKetQua->setCurrentIndex(1);
     QApplication::processEvents();
     std::printf("%s\n%s\n", qPrintable(window->lblKetQua->text()), qPrintable(window->lblNgauNhien->text()));
     const QString chosenPath = out.filePath(QStringLiteral("screenshot-backtest-chosen.png"));
