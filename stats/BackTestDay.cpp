@@ -1,6 +1,7 @@
 #include "stats/BackTestDay.h"
 
 #include "data/DateValue.h"
+#include "data/DrawCalendar.h"
 #include "data/TextFormat.h"
 
 #include <algorithm>
@@ -34,11 +35,14 @@ TBackTestScores StartScores(const TBackTestParams& params)
     return scores;
 }
 
-TBackTestScores ToDateStop()
+TBackTestScores ToDateStop(TDateValue toDate)
 {
     TBackTestScores scores;
     scores.Stop = TBackTestStop::ToDateHasNoResult;
-    scores.StopMessage = std::string(kMsgToDateHasNoResult);
+    const TNoDrawReason reason = NoDrawReasonOf(toDate);
+    scores.StopMessage = reason == TNoDrawReason::None ? std::string(kMsgToDateHasNoResult)
+                                                       : "Ngày kết thúc " + FormatDateDMY(toDate) + ": " +
+                                                             std::string(NoDrawText(reason)) + ", vui lòng chọn lại!";
     return scores;
 }
 

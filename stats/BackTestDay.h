@@ -25,8 +25,9 @@ std::string ResultText(int tens, int units);
 
 // An empty run that completed (Ok, the rule title of the mode, frame and payout carried over).
 TBackTestScores StartScores(const TBackTestParams& params);
-// The stop of a to-date without a result.
-TBackTestScores ToDateStop();
+// The stop of a to-date without a result: kMsgToDateHasNoResult, or, for a day on which no draw takes place (Tết,
+// the April 2020 pause), a message that names the day and why, since no update will ever give it a result.
+TBackTestScores ToDateStop(TDateValue toDate);
 // Frame, payout and chosen part checked before any work: Ok false with a message naming the value, or Ok true.
 TBackTestScores CheckSettings(const TBackTestParams& params);
 

@@ -427,7 +427,7 @@ TBackTestScores ScoreBackTest(std::span<const TKQXSOptimized> rows, const TBackT
     const TDateValue to = DateOf(params.ToDate);
     const std::size_t toRow = FirstRowOnOrAfter(rows, to);
     if (toRow == rows.size() || DateOf(rows[toRow].Ngay) != to || !HasResultNumber(rows[toRow].Digits)) {
-        return ToDateStop();
+        return ToDateStop(to);
     }
     const std::vector<int64_t> testRows = TestRowsOf(rows, from, to);
     TBackTestScores scores = StartScores(params);

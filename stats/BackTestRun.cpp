@@ -341,7 +341,7 @@ TBackTestScores ScoreBackTestLiteral(std::span<const TKQXSOptimized> rows, const
     const TDateValue from = DateOf(params.FromDate);
     const TDateValue to = DateOf(params.ToDate);
     if (!GetDayResult(rows, to).HasResult) {
-        return ToDateStop();
+        return ToDateStop(to);
     }
     struct TPlayedDay
     {

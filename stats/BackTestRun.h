@@ -195,7 +195,8 @@ struct TFrameFigures
 
 enum class TBackTestStop {
     None,              // the run completed
-    ToDateHasNoResult, // kMsgToDateHasNoResult: no row of the to-date, or its position-4/5 digit missing
+    ToDateHasNoResult, // kMsgToDateHasNoResult: no row of the to-date, or its position-4/5 digit missing (a day
+                       // without a draw has a message naming why instead)
     BadSetting,        // a frame, payout or chosen part out of range: StopMessage names the value
 };
 

@@ -191,7 +191,10 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
     TBackTestParams params;
     params.FromDate = ParseDateOption("--from", options.From);
     params.ToDate = ParseDateOption("--to", options.To);
-    params.LookBack = ParseLookBack(options.Days);
+    params.LookBack = ParseWholeOption("--days", options.Days, 1, 1'000'000);
+    if (params.FromDate > params.ToDate) {
+        throw TCliFailure{"--from " + options.From + " is after --to " + options.To + ": the range runs backwards"};
+    }
     params.ExcludeMode = ReadChoice("--mode", options.Mode, "Loại", "loai", "Lấy", "lay");
     params.Ascending = ReadChoice("--order", options.Order, "Tăng", "tang", "Giảm", "giam");
     const auto counts = ReadCounts(options.Counts);
@@ -361,8 +364,7 @@ void RegisterBackTestCommand(CLI::App& app, TCliContext& context)
     context.AddDirOption(*backtest);
     backtest->add_option("--from", btOptions->From, "First (oldest) day, YYYY-MM-DD")->required();
     backtest->add_option("--to", btOptions->To, "Last (newest) day, YYYY-MM-DD; must have a result")->required();
-    backtest->add_option("--days", btOptions->Days, "Look-back N; a text that is not an integer counts as 30")
-        ->capture_default_str();
+    backtest->add_option("--days", btOptions->Days, "Look-back N, a whole number from 1")->capture_default_str();
     backtest->add_option("--positions", btOptions->Positions, "Positions counted (default: all 107)");
     backtest->add_option("--mode", btOptions->Mode, "Loại (loai): play the exclude set; Lấy (lay): the take set")
         ->capture_default_str();

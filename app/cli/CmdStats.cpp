@@ -71,7 +71,13 @@ void RunStats(const TCliContext& context, const TStatsOptions& options)
     const TDateValue date = ParseDateOption("--date", options.Date);
     const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
     const auto rows = store->OptimizedRows();
-    const TStatisticsResult run = CalculateStatistics(rows, date, ParseLookBack(options.Days));
+    // A window counts a look-back that is not a number as 30 and says so; a command line refuses it, since a script
+    // has nobody to read such a note.
+    int lookBack = 0;
+    if (!TryParseInt(options.Days, lookBack)) {
+        throw TCliFailure{"--days: \"" + options.Days + "\" is not a whole number"};
+    }
+    const TStatisticsResult run = CalculateStatistics(rows, date, lookBack);
     if (!run.Ok) {
         throw TCliFailure{run.StopMessage};
     }
@@ -87,7 +93,7 @@ void RunStats(const TCliContext& context, const TStatsOptions& options)
     }
     const std::vector<TViTriRow> visible = VisibleRows(run.ViTri, positions);
     const TSelectionSummary summary = UpdateSelectionSummary(visible);
-    const TRatioChance chance = RatioChanceOf(rows, run.BaseIndex, ParseLookBack(options.Days), visible, summary.Total);
+    const TRatioChance chance = RatioChanceOf(rows, run.BaseIndex, lookBack, visible, summary.Total);
 
     if (options.Json) {
         TJsonWriter json;
@@ -215,11 +221,7 @@ void RegisterStatsCommands(CLI::App& app, TCliContext& context)
     auto* stats = app.add_subcommand("stats", "Memory-pattern statistics for a chosen date and look-back");
     context.AddDirOption(*stats);
     stats->add_option("--date", statsOptions->Date, "The chosen date, YYYY-MM-DD")->required();
-    stats
-        ->add_option("--days", statsOptions->Days,
-                     "Look-back in stored days; a text that is not an integer counts "
-                     "as 30")
-        ->capture_default_str();
+    stats->add_option("--days", statsOptions->Days, "Look-back in stored days, a whole number")->capture_default_str();
     auto* positions = stats->add_option("--positions", statsOptions->Positions,
                                         "Show only these positions (1-107, separated by ',', ';' or ' ') and "
                                         "recompute the ratio tables over them");

@@ -74,7 +74,10 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // --help prints and succeeds; every other parse error is a usage error and exits 1, as every refusal does
+        // (CLI11's own codes, 106 or 109, would tell a script nothing it can rely on).
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 1;
     } catch (const TCliFailure& failure) {
         std::cerr << failure.Message << '\n';
         return failure.ExitCode;

@@ -84,9 +84,24 @@ expect_equal("head best range" "${low}..${high}" "50..100")
 expect_equal("simulated" "${draws}/${seed}" "1000/20050101")
 
 # A look-back text that is not an integer counts as 30.
-cli(stats --dir "${WORK}/db" --date 2024-03-06 --days abc --json)
-string(JSON summary GET "${out}" summary)
-expect_equal("stats --days abc" "${summary}" "Hoàn thành! 107 vị trí, tổng 2 lần về")
+# A command line has nobody to tell that a typed value was replaced: a look-back that is not a number, a count of
+# days below 1, a range that runs backwards, a missing option and a day without a draw are each refused by name
+# with exit code 1.
+expect_stop("--days: \"3O\" is not a whole number" stats --dir "${WORK}/db" --date 2024-03-06 --days 3O)
+foreach(days 3O 0 -5)
+    expect_stop("--days: \"${days}\" is not a whole number from 1 to 1000000"
+        backtest --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --days ${days})
+endforeach()
+expect_stop("--from 2024-03-06 is after --to 2024-03-01: the range runs backwards"
+    backtest --dir "${WORK}/db" --from 2024-03-06 --to 2024-03-01)
+expect_stop("Ngày kết thúc 17/02/2026: Không quay (Tết), vui lòng chọn lại!"
+    backtest --dir "${WORK}/db" --from 2026-02-01 --to 2026-02-17)
+cli(backtest --dir "${WORK}/db" --from 2024-03-01)
+expect_equal("a missing required option exits 1" "${rc}" "1")
+cli(stats --dir "${WORK}/db" --date 2024-03-06 --no-such-option)
+expect_equal("an unknown option exits 1" "${rc}" "1")
+cli(stats --help)
+expect_equal("--help exits 0" "${rc}" "0")
 
 expect_stop("Chưa có dữ liệu RODA để thống kê!" stats --dir "${WORK}/empty" --date 2024-03-06)
 expect_stop("Số ngày thống kê phải > 0!" stats --dir "${WORK}/db" --date 2024-03-06 --days 0)
