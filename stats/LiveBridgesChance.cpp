@@ -21,13 +21,22 @@ std::string TwoDigits(int n)
     return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
 
-// "2,1 %", or "dưới 0,1 %" for a share no draw of the simulation reached.
-std::string ShareText(double chance, int draws)
+// "; may rủi cho từ 227 trở lên ở 2,1 % số ngày": how often a fair draw gives a count at least as far from the median
+// as this one, on its side ("trở xuống" below the median); nothing for the median itself, which is plainly ordinary.
+// A share that no draw of the simulation reached reads "dưới 0,1 %".
+std::string TailClause(const TChanceTop& top, int count)
 {
-    if (chance <= 0 && draws > 0) {
-        return "dưới " + FormatFixed(100.0 / draws, 1) + " %";
+    const auto value = static_cast<double>(count);
+    if (value == top.Best.Median) {
+        return {};
     }
-    return FormatFixed(chance * 100, 1) + " %";
+    const bool above = value > top.Best.Median;
+    // Counts are whole, so the draws above `count` are those at or above count + 1/2.
+    const double chance = above ? top.ChanceBestAtLeast(value) : 1.0 - top.ChanceBestAtLeast(value + 0.5);
+    const std::string share = chance <= 0 && top.Draws > 0 ? "dưới " + FormatFixed(100.0 / top.Draws, 1) + " %"
+                                                           : FormatFixed(chance * 100, 1) + " %";
+    return "; may rủi cho từ " + FormatFixed(value, 0) + (above ? " trở lên" : " trở xuống") + " ở " + share +
+           " số ngày";
 }
 
 } // namespace
@@ -146,11 +155,10 @@ std::vector<TNumberRank> RankNumbers(const TLiveBridges& live, const TLiveBridge
 
 std::string FormatLiveCountLine(const TLiveBridges& live, const TLiveBridgesChance& chance)
 {
-    const auto count = static_cast<long long>(live.Live.size());
-    return "Cầu sống: " + FormatGrouped(count) + " — may rủi thường " + RangeText(chance.Live.Best) + " (trung vị " +
-           FormatFixed(chance.Live.Best.Median, 0) + ", trung bình " + FormatFixed(live.ExpectedLive, 1) +
-           "); may rủi cho từ " + FormatGrouped(count) + " trở lên ở " +
-           ShareText(chance.Live.ChanceBestAtLeast(static_cast<double>(count)), chance.Live.Draws) + " số ngày";
+    const auto count = static_cast<int>(live.Live.size());
+    return "Cầu sống: " + std::to_string(count) + " — may rủi thường " + RangeText(chance.Live.Best) + " (trung vị " +
+           FormatFixed(chance.Live.Best.Median, 0) + ", trung bình " + FormatFixed(live.ExpectedLive, 1) + ")" +
+           TailClause(chance.Live, count);
 }
 
 std::string FormatBestNumberLine(const TLiveBridges& live, const TLiveBridgesChance& chance)
@@ -172,14 +180,9 @@ std::string FormatBestNumberLine(const TLiveBridges& live, const TLiveBridgesCha
         if (tied > kNamed) {
             names += " và " + std::to_string(tied - kNamed) + " số khác";
         }
-        line = "Số nhiều cầu nhất: " + names + " (" + FormatGrouped(most) + " cầu). ";
+        line = "Số nhiều cầu nhất: " + names + " (" + std::to_string(most) + " cầu). ";
     }
-    line += FormatChanceTopLine(chance.Numbers, "số", "có", "cầu");
-    if (most > 0) {
-        line += "; may rủi cho từ " + FormatGrouped(most) + " trở lên ở " +
-                ShareText(chance.Numbers.ChanceBestAtLeast(most), chance.Numbers.Draws) + " số ngày";
-    }
-    return line;
+    return line + FormatChanceTopLine(chance.Numbers, "số", "có", "cầu") + TailClause(chance.Numbers, most);
 }
 
 } // namespace morvanel

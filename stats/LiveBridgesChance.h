@@ -80,7 +80,8 @@ std::vector<TNumberRank> RankNumbers(const TLiveBridges& live, const TLiveBridge
 // (the mean is live.ExpectedLive), and
 //   "Số nhiều cầu nhất: 27 (9 cầu). May rủi: số đứng đầu trong 100 số thường có 6–10 cầu (trung vị 8); may rủi cho
 //    từ 9 trở lên ở 31,0 % số ngày"
-// A share below one draw in the simulation reads "dưới 0,1 %".
+// The last clause gives how often a fair draw lies as far out on the count's side of the median ("trở xuống" below
+// it; none at the median); a share below one draw of the simulation reads "dưới 0,1 %".
 std::string FormatLiveCountLine(const TLiveBridges& live, const TLiveBridgesChance& chance);
 std::string FormatBestNumberLine(const TLiveBridges& live, const TLiveBridgesChance& chance);
 

@@ -149,7 +149,7 @@ TEST(LiveBridgesChanceTest, LinesAndRanking)
     chance.Live.Candidates = 1;
     chance.Live.Draws = 1000;
     chance.Live.Best = {106, 154, 207};
-    chance.Live.BestDistribution = {{150, 0.5}, {200, 0.479}, {227, 0.021}};
+    chance.Live.BestDistribution = {{100, 0.03}, {150, 0.5}, {200, 0.449}, {227, 0.021}};
     chance.Numbers.Candidates = 100;
     chance.Numbers.Draws = 1000;
     chance.Numbers.Best = {6, 8, 10};
@@ -193,14 +193,21 @@ TEST(LiveBridgesChanceTest, LinesAndRanking)
     EXPECT_EQ(NumberChanceBand(chance, 45, 0), TNumberChanceBand::None);
     EXPECT_EQ(NumberChanceBand(chance, 45, 10), TNumberChanceBand::VeryRare);
 
+    // Below the median the line gives the chance of as few; at the median nothing; beyond every draw a bound.
+    const struct
+    {
+        std::size_t Live;
+        std::string Tail;
+    } tails[] = {{120, "; may rủi cho từ 120 trở xuống ở 3,0 % số ngày"},
+                 {154, ""},
+                 {2500, "; may rủi cho từ 2500 trở lên ở dưới 0,1 % số ngày"}};
+    for (const auto& t : tails) {
+        live.Live.resize(t.Live);
+        const std::string line = FormatLiveCountLine(live, chance);
+        EXPECT_EQ(line.substr(line.find(')') + 1), t.Tail) << line;
+    }
     live.PerNumber = {};
-    live.Live.clear();
-    chance.Live.BestDistribution = {{0, 1.0}};
-    EXPECT_EQ(FormatLiveCountLine(live, chance).rfind("Cầu sống: 0 — ", 0), 0U);
     EXPECT_EQ(FormatBestNumberLine(live, chance).rfind("Không số nào có cầu sống. May rủi: số đứng đầu", 0), 0U);
-    live.Live.resize(2500);
-    EXPECT_NE(FormatLiveCountLine(live, chance).find("từ 2.500 trở lên ở dưới 0,1 % số ngày"), std::string::npos)
-        << FormatLiveCountLine(live, chance);
     FormatSettings() = saved;
 }
 
