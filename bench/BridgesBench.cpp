@@ -3,6 +3,7 @@
 #include "bench/BenchSupport.h"
 #include "stats/BridgeRates.h"
 #include "stats/Bridges.h"
+#include "stats/LiveBridgesChance.h"
 #include "stats/LoDays.h"
 
 #include <benchmark/benchmark.h>
@@ -54,6 +55,30 @@ void BM_LiveBridges(benchmark::State& state)
     state.SetLabel(std::string(BridgeKindName(KindOf(state))) + (weekday ? " weekday" : ""));
 }
 BENCHMARK(BM_LiveBridges)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// What a fair draw makes of the live bridges: 1,000 draws of L + 1 fair days; arguments: the kind, L and the cores
+// allowed (0 = all).
+void BM_LiveBridgesChance(benchmark::State& state)
+{
+    const int cores = static_cast<int>(state.range(2));
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
+                                    cores > 0 ? static_cast<std::size_t>(cores)
+                                              : std::max(1U, std::thread::hardware_concurrency()));
+    const int minDays = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        auto chance = SimulateLiveBridgesChance(KindOf(state), minDays);
+        benchmark::DoNotOptimize(chance);
+    }
+    state.SetLabel(std::string(BridgeKindName(KindOf(state))) + " L " + std::to_string(minDays) +
+                   (cores == 1 ? " one core" : " all cores"));
+}
+BENCHMARK(BM_LiveBridgesChance)
+    ->ArgsProduct({{0, 5}, {3}, {1, 0}})
+    ->Args({0, 1, 1})
+    ->Args({5, 20, 1})
+    ->Args({0, 99, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Both tables over the whole store; second argument: the cores allowed (0 = all).
 void BM_BridgeRatesWholeStore(benchmark::State& state)

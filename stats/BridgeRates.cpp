@@ -258,6 +258,14 @@ TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<
         result.ByBridges[r] = total.ByBridges[r].Row();
     }
     result.P = result.Tests > 0 ? static_cast<double>(result.Hits) / static_cast<double>(result.Tests) : 0.0;
+    if (result.Tests == 0 && !result.Cancelled) {
+        // Rates of nothing would read as "no better than chance": refuse instead of giving a verdict.
+        result.Ok = false;
+        result.Message =
+            "Khoảng ngày từ " + FormatDateDMY(result.From) + " đến " + FormatDateDMY(result.To) + " có " +
+            std::to_string(result.Days) + " ngày quay nhưng không có lần thử nào" +
+            (weekday ? " theo thứ: cần hai ngày cùng thứ trong khoảng!" : ": các ngày trong khoảng thiếu chữ số!");
+    }
     return result;
 }
 
@@ -271,21 +279,32 @@ std::string BridgesRowLabel(int row)
     return row >= kBridgesRows - 1 ? std::to_string(kBridgesRows - 1) + "+" : std::to_string(row);
 }
 
+namespace {
+
+// The labels of the rows (from the second on) that lie more than three standard errors above, and below, p.
+void RowsAwayFromChance(std::span<const TRateRow> rows, double p, std::string (*label)(int), std::string& above,
+                        std::string& below)
+{
+    for (int r = 1; r < static_cast<int>(rows.size()); ++r) {
+        const TRateRow& row = rows[static_cast<std::size_t>(r)];
+        if (row.Tests == 0 || row.StdError <= 0) {
+            continue;
+        }
+        const double z = (row.Rate - p) / row.StdError;
+        std::string& list = z > 3 ? above : below;
+        if (std::abs(z) > 3) {
+            list += (list.empty() ? "" : ", ") + label(r);
+        }
+    }
+}
+
+} // namespace
+
 std::string FormatBridgeRatesLine(const TBridgeRates& rates)
 {
     std::string above;
     std::string below;
-    for (int r = 1; r < kLengthRows; ++r) {
-        const TRateRow& row = rates.ByLength[r];
-        if (row.Tests == 0 || row.StdError <= 0) {
-            continue;
-        }
-        const double z = (row.Rate - rates.P) / row.StdError;
-        std::string& list = z > 3 ? above : below;
-        if (std::abs(z) > 3) {
-            list += (list.empty() ? "" : ", ") + LengthRowLabel(r);
-        }
-    }
+    RowsAwayFromChance(rates.ByLength, rates.P, LengthRowLabel, above, below);
     const std::string chance = " (may rủi: " + Percent(rates.P) + ")";
     if (!above.empty()) {
         return "Cầu chạy " + above + " ngày trúng nhiều hơn may rủi" + chance;
@@ -294,6 +313,21 @@ std::string FormatBridgeRatesLine(const TBridgeRates& rates)
         return "Cầu chạy dài không trúng nhiều hơn may rủi; cầu chạy " + below + " ngày trúng ít hơn" + chance;
     }
     return "Cầu chạy dài không trúng nhiều hơn may rủi" + chance;
+}
+
+std::string FormatBridgeCountRatesLine(const TBridgeRates& rates)
+{
+    std::string above;
+    std::string below;
+    RowsAwayFromChance(rates.ByBridges, rates.P, BridgesRowLabel, above, below);
+    const std::string chance = " (may rủi: " + Percent(rates.P) + ")";
+    if (!above.empty()) {
+        return "Số có " + above + " cầu trỏ tới trúng nhiều hơn may rủi" + chance;
+    }
+    if (!below.empty()) {
+        return "Số nhiều cầu trỏ tới không trúng nhiều hơn may rủi; số có " + below + " cầu trúng ít hơn" + chance;
+    }
+    return "Số nhiều cầu trỏ tới không trúng nhiều hơn may rủi" + chance;
 }
 
 } // namespace morvanel

@@ -56,7 +56,8 @@ struct TBridgeRatesControl
 
 // The two tables over the stored days from `from` to `to` (both included; 0 means the store's first or last day).
 // Stops with Ok false and a message: fewer than two stored days in the range, a minimum outside 1..99, `lo` not
-// matching the rows.
+// matching the rows, and a range with no test at all (with `weekday`, no two days of one weekday in it), whose
+// rates would say nothing.
 TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, TBridgeKind kind,
                                 TDateValue from, TDateValue to, bool weekday, int minDays = kDefaultBridgeDays,
                                 TBridgeRatesControl* control = nullptr);
@@ -69,5 +70,8 @@ std::string BridgesRowLabel(int row);
 // p: "Cầu chạy dài không trúng nhiều hơn may rủi". Otherwise the line names the lengths that hit more (or, when
 // none does, less) often than chance.
 std::string FormatBridgeRatesLine(const TBridgeRates& rates);
+// The same on the table by bridges per number (rows 1 .. 10+): "Số nhiều cầu trỏ tới không trúng nhiều hơn may rủi"
+// when every row lies within three standard errors of p, otherwise the counts of bridges that hit more (or less).
+std::string FormatBridgeCountRatesLine(const TBridgeRates& rates);
 
 } // namespace morvanel

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace morvanel {
 
@@ -200,6 +201,46 @@ int BridgeRunLength(std::span<const TKQXSOptimized> rows, std::span<const TDayHi
     return length;
 }
 
+std::vector<TLiveBridge> LiveBridgesAt(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits,
+                                       std::span<const int> series, TBridgeKind kind, int minDays)
+{
+    std::vector<TLiveBridge> live;
+    if (series.empty()) {
+        return live;
+    }
+    const std::vector<TBridgePair>& pairs = BridgePairs(kind);
+    // Step by step back from the last day, keeping only the bridges whose run still continues: most break on the
+    // first step, so this visits about as many (bridge, step) tests as BridgeRunLength bridge by bridge, in one
+    // tight loop per step. A bridge that breaks after `step` steps has that length.
+    static_assert(kDigitCount * (kDigitCount - 1) <= 65536, "a bridge's index fits 16 bits");
+    std::vector<uint16_t> running(pairs.size());
+    std::iota(running.begin(), running.end(), uint16_t{0});
+    std::vector<int> lengths(pairs.size(), 0);
+    const std::size_t last = series.size() - 1;
+    for (std::size_t step = 0; step < last && !running.empty(); ++step) {
+        const TKQXSDigits& digits = rows[series[last - step - 1]].Digits;
+        const TDayHits& hit = hits[series[last - step]];
+        std::size_t kept = 0;
+        for (const uint16_t p : running) {
+            const int n = BridgeNumber(digits, pairs[p]);
+            // Without a branch: whether a run continues is a coin toss the processor cannot foresee.
+            const int continues = n >= 0 && ContinuesRun(kind, hit[n] != 0) ? 1 : 0;
+            running[kept] = p;
+            kept += static_cast<std::size_t>(continues);
+            lengths[p] += continues;
+        }
+        running.resize(kept);
+    }
+    const TKQXSDigits& base = rows[series[last]].Digits;
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+        const int n = BridgeNumber(base, pairs[p]);
+        if (n >= 0 && lengths[p] >= minDays) {
+            live.push_back({n, pairs[p].Pos1, pairs[p].Pos2, lengths[p]});
+        }
+    }
+    return live;
+}
+
 namespace {
 
 std::string NoBaseMessage(TDateValue chosenDate, bool weekday)
@@ -256,16 +297,9 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
     result.Pairs = static_cast<int>(pairs.size());
     result.P = BridgeChance(rows, lo, fullSeries, kind).P;
     result.ExpectedLive = ExpectedLiveBridges(kind, result.Pairs, result.P, minDays);
-    for (const TBridgePair pair : pairs) {
-        const int n = BridgeNumber(rows[base].Digits, pair);
-        if (n < 0) {
-            continue;
-        }
-        const int length = BridgeRunLength(rows, hits, series, series.size() - 1, kind, pair);
-        if (length >= minDays) {
-            result.Live.push_back({n, pair.Pos1, pair.Pos2, length});
-            ++result.PerNumber[n];
-        }
+    result.Live = LiveBridgesAt(rows, hits, series, kind, minDays);
+    for (const TLiveBridge& bridge : result.Live) {
+        ++result.PerNumber[bridge.Number];
     }
     std::sort(result.Live.begin(), result.Live.end(), [](const TLiveBridge& a, const TLiveBridge& b) {
         if (a.Length != b.Length) {

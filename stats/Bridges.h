@@ -128,6 +128,12 @@ struct TLiveBridges
     std::array<int, 100> PerNumber{}; // live bridges pointing to each number
 };
 
+// The live bridges at the last day of the series, in BridgePairs order: every bridge of the kind whose run ending
+// there is at least minDays, with the number it points to from that day (`hits` is indexed by stored day). Empty
+// for an empty series. What FindLiveBridges lists, and what a fair draw's days are scanned with.
+std::vector<TLiveBridge> LiveBridgesAt(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits,
+                                       std::span<const int> series, TBridgeKind kind, int minDays);
+
 // The live bridges for the chosen date: the base is the newest stored day before it (with `weekday`, the newest
 // of the chosen date's weekday). `lo` holds one TLoDay per row. Stops, with Ok false and a message: a minimum
 // outside 1..99, no stored day before the date (of its weekday), `lo` not matching the rows.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 
 namespace morvanel {
 
@@ -72,17 +73,27 @@ std::vector<TValueChance> DistributionOfCumulative(std::span<const double> cumul
     return out;
 }
 
-} // namespace
-
-double TChanceTop::ChanceBestAtLeast(double observed) const
+double ChanceAtLeast(std::span<const TValueChance> distribution, double observed)
 {
     double chance = 0;
-    for (const TValueChance& point : BestDistribution) {
+    for (const TValueChance& point : distribution) {
         if (point.Value >= observed) {
             chance += point.Chance;
         }
     }
     return std::min(1.0, chance);
+}
+
+} // namespace
+
+double TChanceTop::ChanceBestAtLeast(double observed) const
+{
+    return ChanceAtLeast(BestDistribution, observed);
+}
+
+double TChanceTop::ChanceOneAtLeast(double observed) const
+{
+    return ChanceAtLeast(OneDistribution, observed);
 }
 
 uint8_t TFairDraw::NextDigit()
@@ -152,45 +163,87 @@ TRankRange RangeOfSorted(std::span<const double> sorted)
 
 TChanceTop SimulateChanceTop(int64_t candidates, int ranks, const TScoreFairDraw& score, uint64_t seed, int draws)
 {
-    ranks = std::max(ranks, 1);
+    const TChanceTable table{candidates, ranks, false};
+    return SimulateChanceTops(
+               std::span(&table, 1),
+               [&score](TFairDraw& draw, std::vector<std::vector<double>>& scores) { score(draw, scores.front()); },
+               seed, draws)
+        .front();
+}
+
+std::vector<TChanceTop> SimulateChanceTops(std::span<const TChanceTable> tables, const TScoreFairDrawTables& score,
+                                           uint64_t seed, int draws)
+{
     draws = std::max(draws, 1);
-    const auto rankCount = static_cast<std::size_t>(ranks);
-    // [draw * ranks + k]: the k+1-th best score of a draw.
-    std::vector<double> tops(static_cast<std::size_t>(draws) * rankCount, 0.0);
+    const std::size_t drawCount = static_cast<std::size_t>(draws);
+    std::vector<std::size_t> rankCount(tables.size());
+    // [t][draw * ranks + k]: the k+1-th best score of a draw in table t; [t][draw * candidates + c]: every score of
+    // a pooled table.
+    std::vector<std::vector<double>> tops(tables.size());
+    std::vector<std::vector<double>> pooled(tables.size());
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        rankCount[t] = static_cast<std::size_t>(std::max(tables[t].Ranks, 1));
+        tops[t].assign(drawCount * rankCount[t], 0.0);
+        if (tables[t].Pooled) {
+            pooled[t].reserve(drawCount * static_cast<std::size_t>(std::max<int64_t>(tables[t].Candidates, 0)));
+        }
+    }
+    std::mutex pooledLock;
     tbb::parallel_for(tbb::blocked_range<int>(0, draws), [&](const tbb::blocked_range<int>& part) {
-        std::vector<double> scores;
+        std::vector<std::vector<double>> scores(tables.size());
+        std::vector<std::vector<double>> kept(tables.size());
         for (int d = part.begin(); d != part.end(); ++d) {
             TFairDraw draw(DrawSeed(seed, static_cast<uint64_t>(d)));
-            scores.clear();
-            score(draw, scores);
-            const std::size_t kept = std::min(rankCount, scores.size());
-            std::partial_sort(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(kept), scores.end(),
-                              std::greater<>());
-            double* out = &tops[static_cast<std::size_t>(d) * rankCount];
-            const double lowest = kept > 0 ? scores[kept - 1] : 0.0;
-            for (std::size_t k = 0; k < rankCount; ++k) {
-                out[k] = k < kept ? scores[k] : lowest;
+            for (std::vector<double>& s : scores) {
+                s.clear();
             }
+            score(draw, scores);
+            for (std::size_t t = 0; t < tables.size(); ++t) {
+                std::vector<double>& s = scores[t];
+                if (tables[t].Pooled) {
+                    kept[t].insert(kept[t].end(), s.begin(), s.end());
+                }
+                const std::size_t ranksKept = std::min(rankCount[t], s.size());
+                std::partial_sort(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(ranksKept), s.end(),
+                                  std::greater<>());
+                double* out = &tops[t][static_cast<std::size_t>(d) * rankCount[t]];
+                const double lowest = ranksKept > 0 ? s[ranksKept - 1] : 0.0;
+                for (std::size_t k = 0; k < rankCount[t]; ++k) {
+                    out[k] = k < ranksKept ? s[k] : lowest;
+                }
+            }
+        }
+        // Pooled scores are sorted before use, so the order in which the parts add theirs does not matter.
+        const std::lock_guard lock(pooledLock);
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            pooled[t].insert(pooled[t].end(), kept[t].begin(), kept[t].end());
         }
     });
 
-    TChanceTop top;
-    top.Candidates = candidates;
-    top.Seed = seed;
-    top.Draws = draws;
-    std::vector<double> sample(static_cast<std::size_t>(draws));
-    for (std::size_t k = 0; k < rankCount; ++k) {
-        for (std::size_t d = 0; d < sample.size(); ++d) {
-            sample[d] = tops[d * rankCount + k];
+    std::vector<TChanceTop> result(tables.size());
+    std::vector<double> sample(drawCount);
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        TChanceTop& top = result[t];
+        top.Candidates = tables[t].Candidates;
+        top.Seed = seed;
+        top.Draws = draws;
+        for (std::size_t k = 0; k < rankCount[t]; ++k) {
+            for (std::size_t d = 0; d < drawCount; ++d) {
+                sample[d] = tops[t][d * rankCount[t] + k];
+            }
+            std::sort(sample.begin(), sample.end());
+            if (k == 0) {
+                top.BestDistribution = DistributionOfSorted(sample);
+            }
+            top.Ranks.push_back(RangeOfSorted(sample));
         }
-        std::sort(sample.begin(), sample.end());
-        if (k == 0) {
-            top.BestDistribution = DistributionOfSorted(sample);
+        top.Best = top.Ranks.front();
+        if (tables[t].Pooled) {
+            std::sort(pooled[t].begin(), pooled[t].end());
+            top.OneDistribution = DistributionOfSorted(pooled[t]);
         }
-        top.Ranks.push_back(RangeOfSorted(sample));
     }
-    top.Best = top.Ranks.front();
-    return top;
+    return result;
 }
 
 TChanceTop ExactMostFrequent(int categories, int trials)

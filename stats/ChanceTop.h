@@ -49,10 +49,15 @@ struct TChanceTop
     std::vector<TValueChance> BestDistribution; // the best value's distribution, ascending values
     uint64_t Seed = 0;                          // the simulation's seed; 0 when exact
     int Draws = 0;                              // simulated fair draws; 0 when exact
+    // One candidate's value, pooled over the candidates and the draws: what a fair draw gives any one row of the
+    // table, for candidates that are alike under a fair draw. Filled only by a simulation that asks for it.
+    std::vector<TValueChance> OneDistribution;
 
     // The chance that the best of N reaches `observed` (at least that value) under a fair draw: how ordinary the
     // table's top row is. 1 for a value at or below the lowest possible best.
     double ChanceBestAtLeast(double observed) const;
+    // The chance that one candidate reaches `observed` under a fair draw, from OneDistribution (0 when it is empty).
+    double ChanceOneAtLeast(double observed) const;
 };
 
 // The seed the program's own tables use, so that a table shows the same range every time it is drawn.
@@ -93,6 +98,24 @@ using TScoreFairDraw = std::function<void(TFairDraw& draw, std::vector<double>& 
 // score it gave (0 when it gave none).
 TChanceTop SimulateChanceTop(int64_t candidates, int ranks, const TScoreFairDraw& score, uint64_t seed = kChanceTopSeed,
                              int draws = kChanceTopDraws);
+
+// One table of a joint simulation: its candidates, the ranks kept, and whether one candidate's pooled distribution
+// (OneDistribution) is kept too.
+struct TChanceTable
+{
+    int64_t Candidates = 1;
+    int Ranks = 1;
+    bool Pooled = false;
+};
+
+// One fair draw of several tables at once: fill scores[t] (one emptied vector per table) with table t's values.
+using TScoreFairDrawTables = std::function<void(TFairDraw& draw, std::vector<std::vector<double>>& scores)>;
+
+// Several tables scored from the same fair draws, for a scan whose one pass gives several rankings (a count and
+// the candidates that share it out): one TChanceTop per table, in the tables' order, each as SimulateChanceTop
+// gives it; a table's draws are the same fair days as SimulateChanceTop's with the same seed. REQUIRES: draws >= 1.
+std::vector<TChanceTop> SimulateChanceTops(std::span<const TChanceTable> tables, const TScoreFairDrawTables& score,
+                                           uint64_t seed = kChanceTopSeed, int draws = kChanceTopDraws);
 
 // Exact: the most frequent of `categories` equally likely outcomes over `trials` independent trials (the đề's
 // most frequent number over D days: categories 100, trials D). Candidates 0 (nothing computed) when the exact sum

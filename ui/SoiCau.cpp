@@ -2,6 +2,7 @@
 
 #include "data/KQXSMemoryManager_u.h"
 #include "data/KQXSRecord.h"
+#include "data/TextFormat.h"
 #include "stats/NumberList.h"
 #include "stats/PositionNames.h"
 #include "ui/DateField.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -39,9 +41,9 @@ QString TwoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-QString Percent(double rate)
+QString Percent(double rate, int decimals = 2)
 {
-    return QString::number(rate * 100, 'f', 2) + QStringLiteral(" %");
+    return ToQString(FormatFixed(rate * 100, decimals)) + QStringLiteral(" %");
 }
 
 QString DayText(TDateValue day)
@@ -64,6 +66,25 @@ QString MarkedPrize(const TKQXSDigits& digits, int position)
             text += p == position ? QLatin1Char('[') + digit + QLatin1Char(']') : digit;
         }
         return text;
+    }
+    return {};
+}
+
+// The grid's colours, from no colour (no live bridge) to deep orange (a count one number reaches by chance on
+// fewer than 1 % of days).
+QColor BandColour(TNumberChanceBand band)
+{
+    switch (band) {
+    case TNumberChanceBand::None:
+        break;
+    case TNumberChanceBand::Common:
+        return {0xFF, 0xF6, 0xCC};
+    case TNumberChanceBand::Uncommon:
+        return {0xFF, 0xD9, 0x8A};
+    case TNumberChanceBand::Rare:
+        return {0xFF, 0xA8, 0x50};
+    case TNumberChanceBand::VeryRare:
+        return {0xF0, 0x6A, 0x2A};
     }
     return {};
 }
@@ -136,6 +157,9 @@ void TfrmSoiCau::BuildControls()
     QFont bold = lblMayRui->font();
     bold.setBold(true);
     lblMayRui->setFont(bold);
+    lblSoNhieuNhat = new QLabel(this);
+    lblSoNhieuNhat->setObjectName(QStringLiteral("lblSoNhieuNhat"));
+    lblSoNhieuNhat->setStyleSheet(QStringLiteral("QLabel { color: #000080; }"));
 
     FLiveModel = std::make_unique<TLiveBridgeModel>(
         std::vector<TRowTableModelBase::TColumn>{
@@ -163,11 +187,21 @@ void TfrmSoiCau::BuildControls()
     grSo->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grSo->setSelectionMode(QAbstractItemView::NoSelection);
     grSo->setFocusPolicy(Qt::NoFocus);
+    constexpr int kCellWidth = 42;
+    constexpr int kCellHeight = 36;
     for (int k = 0; k < 10; ++k) {
-        grSo->setColumnWidth(k, 42);
-        grSo->setRowHeight(k, 40);
+        grSo->setColumnWidth(k, kCellWidth);
+        grSo->setRowHeight(k, kCellHeight);
     }
-    grSo->setFixedSize(10 * 42 + 4, 10 * 40 + 4);
+    grSo->setFixedSize(10 * kCellWidth + 4, 10 * kCellHeight + 4);
+    lblChuGiai = new QLabel(this);
+    lblChuGiai->setObjectName(QStringLiteral("lblChuGiai"));
+    lblChuGiai->setTextFormat(Qt::RichText);
+    lblChuGiai->setWordWrap(true);
+    btnTyLeSoCau = new QPushButton(QStringLiteral("Số nhiều cầu có trúng hơn không? Xem tỷ lệ theo số cầu"), this);
+    btnTyLeSoCau->setObjectName(QStringLiteral("btnTyLeSoCau"));
+    btnTyLeSoCau->setToolTip(QStringLiteral("Tỷ lệ trúng hôm sau của các số theo số cầu trỏ tới, trên toàn bộ dữ "
+                                            "liệu, so với may rủi"));
     grSo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grSo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -194,51 +228,62 @@ void TfrmSoiCau::BuildControls()
     gridColumn->addWidget(grSo);
     gridColumn->addStretch(1);
     middle->addLayout(gridColumn);
+    // The legend and the evidence button stand right beside the grid, at the head of the road's column: under the
+    // grid they would make the window too tall for a 768-pixel screen.
     auto* roadColumn = new QVBoxLayout;
+    roadColumn->addWidget(lblChuGiai);
+    auto* evidence = new QHBoxLayout;
+    evidence->addWidget(btnTyLeSoCau);
+    evidence->addStretch(1);
+    roadColumn->addLayout(evidence);
+    roadColumn->addSpacing(6);
     roadColumn->addWidget(lblDuongCau);
     roadColumn->addWidget(grDuongCau, 1);
     middle->addLayout(roadColumn, 1);
 
-    auto* ratesBar = new QHBoxLayout;
-    btnTyLe = new QPushButton(QStringLiteral("Tính tỷ lệ trúng theo độ dài cầu"), this);
+    // The scan's button, progress and cancel sit beside the tabs of its two tables.
+    auto* ratesBar = new QWidget(this);
+    auto* ratesBarLayout = new QHBoxLayout(ratesBar);
+    ratesBarLayout->setContentsMargins(12, 0, 0, 2);
+    btnTyLe = new QPushButton(QStringLiteral("Tính tỷ lệ trúng hôm sau"), ratesBar);
     btnTyLe->setObjectName(QStringLiteral("btnTyLe"));
-    btnHuy = new QPushButton(QStringLiteral("Hủy"), this);
+    btnHuy = new QPushButton(QStringLiteral("Hủy"), ratesBar);
     btnHuy->setObjectName(QStringLiteral("btnHuy"));
     btnHuy->setEnabled(false);
-    prgTyLe = new QProgressBar(this);
+    prgTyLe = new QProgressBar(ratesBar);
     prgTyLe->setObjectName(QStringLiteral("prgTyLe"));
     prgTyLe->setRange(0, 1000);
     prgTyLe->setValue(0);
-    ratesBar->addWidget(btnTyLe);
-    ratesBar->addWidget(prgTyLe, 1);
-    ratesBar->addWidget(btnHuy);
+    prgTyLe->setMinimumWidth(360);
+    ratesBarLayout->addWidget(btnTyLe);
+    ratesBarLayout->addWidget(prgTyLe, 1);
+    ratesBarLayout->addWidget(btnHuy);
 
-    grTyLe = new QTableWidget(4, kLengthRows, this);
-    grTyLe->setObjectName(QStringLiteral("grTyLe"));
     QStringList lengths;
     for (int r = 0; r < kLengthRows; ++r) {
         lengths << ToQString(LengthRowLabel(r));
     }
-    grTyLe->setHorizontalHeaderLabels(lengths);
-    grTyLe->setVerticalHeaderLabels(
-        {QStringLiteral("Lần thử"), QStringLiteral("Trúng"), QStringLiteral("Tỷ lệ"), QStringLiteral("May rủi")});
-    grTyLe->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grTyLe->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    for (int r = 0; r < 4; ++r) {
-        grTyLe->setRowHeight(r, 24);
+    QStringList bridges;
+    for (int r = 0; r < kBridgesRows; ++r) {
+        bridges << ToQString(BridgesRowLabel(r));
     }
-    grTyLe->setFixedHeight(4 * 24 + grTyLe->horizontalHeader()->sizeHint().height() + 4);
-    lblTyLe = new QLabel(QStringLiteral("Tỷ lệ trúng hôm sau theo số ngày cầu đang chạy: chưa tính"), this);
+    tabTyLe = new QTabWidget(this);
+    tabTyLe->setObjectName(QStringLiteral("tabTyLe"));
+    tabTyLe->setCornerWidget(ratesBar, Qt::TopRightCorner);
+    tabTyLe->addTab(BuildRatesPage(grTyLe, lblTyLe, lengths), QStringLiteral("Theo số ngày cầu đang chạy"));
+    tabTyLe->addTab(BuildRatesPage(grTyLeSoCau, lblTyLeSoCau, bridges), QStringLiteral("Theo số cầu trỏ tới một số"));
+    grTyLe->setObjectName(QStringLiteral("grTyLe"));
     lblTyLe->setObjectName(QStringLiteral("lblTyLe"));
-    lblTyLe->setFont(bold);
+    grTyLeSoCau->setObjectName(QStringLiteral("grTyLeSoCau"));
+    lblTyLeSoCau->setObjectName(QStringLiteral("lblTyLeSoCau"));
+    SetRatesText(QStringLiteral("Tỷ lệ trúng hôm sau trên toàn bộ dữ liệu: chưa tính"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(lblMayRui);
+    layout->addWidget(lblSoNhieuNhat);
     layout->addLayout(middle, 1);
-    layout->addLayout(ratesBar);
-    layout->addWidget(grTyLe);
-    layout->addWidget(lblTyLe);
+    layout->addWidget(tabTyLe);
 
     connect(dtpNgay, &QDateEdit::dateChanged, this, [this] { btnSoiCauClick(); });
     connect(cboKieu, &QComboBox::currentIndexChanged, this, [this] { btnSoiCauClick(); });
@@ -251,7 +296,32 @@ void TfrmSoiCau::BuildControls()
     connect(grCau->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { ShowRoad(current.row()); });
     connect(btnTyLe, &QPushButton::clicked, this, &TfrmSoiCau::btnTyLeClick);
+    connect(btnTyLeSoCau, &QPushButton::clicked, this, &TfrmSoiCau::btnTyLeSoCauClick);
     connect(btnHuy, &QPushButton::clicked, this, &TfrmSoiCau::btnHuyClick);
+}
+
+QWidget* TfrmSoiCau::BuildRatesPage(QTableWidget*& grid, QLabel*& line, const QStringList& columns)
+{
+    auto* page = new QWidget(this);
+    grid = new QTableWidget(4, static_cast<int>(columns.size()), page);
+    grid->setHorizontalHeaderLabels(columns);
+    grid->setVerticalHeaderLabels(
+        {QStringLiteral("Lần thử"), QStringLiteral("Trúng"), QStringLiteral("Tỷ lệ"), QStringLiteral("May rủi")});
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int r = 0; r < 4; ++r) {
+        grid->setRowHeight(r, 24);
+    }
+    grid->setFixedHeight(4 * 24 + grid->horizontalHeader()->sizeHint().height() + 4);
+    line = new QLabel(page);
+    QFont bold = line->font();
+    bold.setBold(true);
+    line->setFont(bold);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 2);
+    layout->addWidget(grid);
+    layout->addWidget(line);
+    return page;
 }
 
 void TfrmSoiCau::SetMemoryManager(const TKQXSMemoryManager* store)
@@ -294,6 +364,11 @@ TBridgeKind TfrmSoiCau::ChosenKind() const
     return static_cast<TBridgeKind>(cboKieu->currentData().toInt());
 }
 
+TfrmSoiCau::TRatesInputs TfrmSoiCau::ChosenRatesInputs() const
+{
+    return {ChosenKind(), chkTheoThu->isChecked(), edtChayToiThieu->value()};
+}
+
 void TfrmSoiCau::btnSoiCauClick()
 {
     const auto inputs = Inputs();
@@ -304,39 +379,86 @@ void TfrmSoiCau::btnSoiCauClick()
     } else {
         FLive = FindLiveBridges(inputs->Rows, inputs->Lo, FromQDate(dtpNgay->date()), kind, edtChayToiThieu->value(),
                                 chkTheoThu->isChecked());
+        // A few tens of milliseconds, and only when the kind or the minimum changes: the day does not enter it.
+        if (FLive.Ok && (!FChance || FChance->Kind != kind || FChance->MinDays != FLive.MinDays)) {
+            FChance = SimulateLiveBridgesChance(kind, FLive.MinDays);
+        }
     }
     FLiveModel->SetRows(FLive.Live);
     ShowRoad(-1);
     ShowNumberGrid();
+    ShowChance();
     if (!FLive.Ok) {
         lblNgayCoSo->setText(QStringLiteral("Ngày cơ sở: —"));
         lblMayRui->setStyleSheet(QStringLiteral("QLabel { color: #B00000; }"));
         lblMayRui->setText(ToQString(FLive.Message));
+        lblMayRui->setToolTip(QString());
         return;
     }
     lblNgayCoSo->setText(QStringLiteral("Ngày cơ sở: ") + DayText(FLive.BaseDate));
     lblMayRui->setStyleSheet(QStringLiteral("QLabel { color: #000080; }"));
-    lblMayRui->setText(QStringLiteral("Cầu sống: %1 — ngẫu nhiên sinh ra khoảng %2   (%3, chạy từ %4 ngày%5; p = %6 "
-                                      "trên %7 cặp vị trí)")
-                           .arg(FLive.Live.size())
-                           .arg(QString::number(FLive.ExpectedLive, 'f', 1))
-                           .arg(ToQString(BridgeKindLabel(kind)))
-                           .arg(FLive.MinDays)
-                           .arg(FLive.Weekday ? QStringLiteral(", theo thứ") : QString())
-                           .arg(Percent(FLive.P))
-                           .arg(FLive.Pairs));
+    lblMayRui->setText(ToQString(FormatLiveCountLine(FLive, *FChance)));
+    lblMayRui->setToolTip(QStringLiteral("%1, chạy từ %2 ngày%3; p = %4 trên %5 cặp vị trí; khoảng may rủi %6")
+                              .arg(ToQString(BridgeKindLabel(kind)))
+                              .arg(FLive.MinDays)
+                              .arg(FLive.Weekday ? QStringLiteral(", theo thứ") : QString())
+                              .arg(Percent(FLive.P))
+                              .arg(FLive.Pairs)
+                              .arg(ToQString(ChanceTopSourceText(FChance->Live))));
+}
+
+void TfrmSoiCau::ShowChance()
+{
+    if (!FLive.Ok || !FChance) {
+        lblSoNhieuNhat->clear();
+        lblChuGiai->clear();
+        return;
+    }
+    lblSoNhieuNhat->setText(ToQString(FormatBestNumberLine(FLive, *FChance)));
+    // The legend: each colour's band, and how many numbers chance alone colours so on an average day, since among
+    // 100 numbers a few always reach a count that one number rarely does.
+    const std::array<double, kNumberChanceBands> perDay = ExpectedNumbersPerBand(*FChance);
+    QString swatches;
+    QString counts;
+    for (int b = 1; b < kNumberChanceBands; ++b) {
+        const auto band = static_cast<TNumberChanceBand>(b);
+        swatches += QStringLiteral("<td><span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span>&nbsp;%2"
+                                   "&nbsp;&nbsp;</td>")
+                        .arg(BandColour(band).name(), ToQString(NumberChanceBandLabel(band)).toHtmlEscaped());
+        const double n = perDay[static_cast<std::size_t>(b)];
+        counts += QStringLiteral("<td>≈ %1 ô/ngày&nbsp;&nbsp;</td>").arg(ToQString(FormatFixed(n, n >= 10 ? 0 : 1)));
+    }
+    lblChuGiai->setText(QStringLiteral("Màu ô: may rủi cho <i>một</i> số từ ngần ấy cầu trở lên"
+                                       "<table cellspacing=\"0\" cellpadding=\"0\"><tr>%1</tr><tr>%2</tr></table>")
+                            .arg(swatches, counts));
+    lblChuGiai->setToolTip(
+        QStringLiteral("Hàng dưới: trong một ngày may rủi, trung bình bao nhiêu ô mang màu ấy. Trong "
+                       "100 số, luôn có vài số có số cầu mà một số riêng lẻ hiếm khi có."));
 }
 
 void TfrmSoiCau::ShowNumberGrid()
 {
-    const int most = FLive.Ok ? *std::max_element(FLive.PerNumber.begin(), FLive.PerNumber.end()) : 0;
+    std::vector<TNumberRank> ranks;
+    if (FLive.Ok && FChance) {
+        ranks = RankNumbers(FLive, *FChance);
+    }
     for (int n = 0; n < 100; ++n) {
         const int count = FLive.Ok ? FLive.PerNumber[static_cast<std::size_t>(n)] : 0;
         auto* item = Cell(TwoDigits(n) + QLatin1Char('\n') + (count > 0 ? QString::number(count) : QString()));
-        if (count > 0 && most > 0) {
-            // From pale yellow (one bridge) to deep orange (the most).
-            const double share = most > 1 ? static_cast<double>(count - 1) / (most - 1) : 1.0;
-            item->setBackground(QColor(255, static_cast<int>(240 - 130 * share), static_cast<int>(180 - 170 * share)));
+        const auto rank = std::find_if(ranks.begin(), ranks.end(), [n](const TNumberRank& r) { return r.Number == n; });
+        if (rank != ranks.end()) {
+            item->setBackground(BandColour(NumberChanceBand(*FChance, n, count)));
+            QString tip = QStringLiteral("%1: %2 cầu, hạng %3 trong 100 số. May rủi cho một số từ %2 cầu trở lên: %4")
+                              .arg(TwoDigits(n))
+                              .arg(count)
+                              .arg(rank->Rank)
+                              .arg(Percent(rank->ChanceAtLeast, 1));
+            if (rank->HasRange) {
+                tip += QStringLiteral("; số đứng hạng %1 thường có %2 cầu")
+                           .arg(rank->Rank)
+                           .arg(ToQString(RangeText(rank->Range)));
+            }
+            item->setToolTip(tip);
         }
         grSo->setItem(n / 10, n % 10, item);
     }

@@ -1,7 +1,8 @@
 // The hit-rate scan of the "Soi Cầu" window: started on a thread of its own, polled for progress, cancelled, and
-// its result shown in the table by length with its plain line.
+// its result shown in the tables by length and by bridges per number, each with its plain line.
 #include "ui/SoiCau.h"
 
+#include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
 
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -31,6 +33,17 @@ QTableWidgetItem* Cell(const QString& text)
     return item;
 }
 
+void FillRates(QTableWidget* grid, std::span<const TRateRow> rows, double p)
+{
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const TRateRow& row = rows[static_cast<std::size_t>(r)];
+        grid->setItem(0, r, Cell(QString::number(row.Tests)));
+        grid->setItem(1, r, Cell(QString::number(row.Hits)));
+        grid->setItem(2, r, Cell(row.Tests > 0 ? Percent(row.Rate) : QStringLiteral("—")));
+        grid->setItem(3, r, Cell(Percent(p)));
+    }
+}
+
 } // namespace
 
 void TfrmSoiCau::btnTyLeClick()
@@ -38,23 +51,35 @@ void TfrmSoiCau::btnTyLeClick()
     StopRates();
     const auto inputs = Inputs();
     if (!inputs) {
-        lblTyLe->setText(QStringLiteral("Chưa có dữ liệu RODA để tính tỷ lệ!"));
+        SetRatesText(QStringLiteral("Chưa có dữ liệu RODA để tính tỷ lệ!"));
         return;
     }
     auto control = std::make_shared<TBridgeRatesControl>();
-    const TBridgeKind kind = ChosenKind();
-    const bool weekday = chkTheoThu->isChecked();
-    const int minDays = edtChayToiThieu->value();
+    FRunningInputs = ChosenRatesInputs();
+    const TBridgeKind kind = FRunningInputs.Kind;
+    const bool weekday = FRunningInputs.Weekday;
+    const int minDays = FRunningInputs.MinDays;
     FRatesControl = control;
     FRatesRun = std::async(std::launch::async, [inputs, control, kind, weekday, minDays] {
         return ComputeBridgeRates(inputs->Rows, inputs->Lo, kind, 0, 0, weekday, minDays, control.get());
     });
     prgTyLe->setValue(0);
     btnHuy->setEnabled(true);
-    lblTyLe->setText(QStringLiteral("Đang tính tỷ lệ trúng (%1%2)...")
-                         .arg(ToQString(BridgeKindLabel(kind)))
-                         .arg(weekday ? QStringLiteral(", theo thứ") : QString()));
+    SetRatesText(QStringLiteral("Đang tính tỷ lệ trúng (%1%2)...")
+                     .arg(ToQString(BridgeKindLabel(kind)))
+                     .arg(weekday ? QStringLiteral(", theo thứ") : QString()));
     FRatesTimer->start();
+}
+
+void TfrmSoiCau::btnTyLeSoCauClick()
+{
+    tabTyLe->setCurrentIndex(1);
+    const TRatesInputs wanted = ChosenRatesInputs();
+    if (RatesRunning() ? FRunningInputs == wanted
+                       : FRates.Ok && TRatesInputs{FRates.Kind, FRates.Weekday, FRates.MinDays} == wanted) {
+        return;
+    }
+    btnTyLeClick();
 }
 
 void TfrmSoiCau::btnHuyClick()
@@ -82,7 +107,7 @@ void TfrmSoiCau::PollRates()
     TBridgeRates rates = FRatesRun.get();
     FRatesControl.reset();
     if (rates.Cancelled) {
-        lblTyLe->setText(QStringLiteral("Đã hủy tính tỷ lệ trúng; bảng giữ lần tính trước."));
+        SetRatesText(QStringLiteral("Đã hủy tính tỷ lệ trúng; bảng giữ lần tính trước."));
         prgTyLe->setValue(0);
         return;
     }
@@ -93,21 +118,29 @@ void TfrmSoiCau::PollRates()
 void TfrmSoiCau::ShowRates()
 {
     if (!FRates.Ok) {
-        lblTyLe->setText(ToQString(FRates.Message));
+        // No table without its test: the figures of an earlier scan would read as this one's.
+        grTyLe->clearContents();
+        grTyLeSoCau->clearContents();
+        prgTyLe->setValue(0);
+        SetRatesText(ToQString(FRates.Message));
+        ShowMessage(ToQString(FRates.Message));
         return;
     }
     prgTyLe->setValue(prgTyLe->maximum());
-    for (int r = 0; r < kLengthRows; ++r) {
-        const TRateRow& row = FRates.ByLength[static_cast<std::size_t>(r)];
-        grTyLe->setItem(0, r, Cell(QString::number(row.Tests)));
-        grTyLe->setItem(1, r, Cell(QString::number(row.Hits)));
-        grTyLe->setItem(2, r, Cell(row.Tests > 0 ? Percent(row.Rate) : QStringLiteral("—")));
-        grTyLe->setItem(3, r, Cell(Percent(FRates.P)));
-    }
-    lblTyLe->setText(
+    FillRates(grTyLe, FRates.ByLength, FRates.P);
+    FillRates(grTyLeSoCau, FRates.ByBridges, FRates.P);
+    const QString range =
         ToQString(BridgeKindLabel(FRates.Kind)) + (FRates.Weekday ? QStringLiteral(", theo thứ") : QString()) +
-        QStringLiteral(", %1 – %2: ").arg(ToQString(FormatDateDMY(FRates.From)), ToQString(FormatDateDMY(FRates.To))) +
-        ToQString(FormatBridgeRatesLine(FRates)));
+        QStringLiteral(", %1 – %2: ").arg(ToQString(FormatDateDMY(FRates.From)), ToQString(FormatDateDMY(FRates.To)));
+    lblTyLe->setText(range + ToQString(FormatBridgeRatesLine(FRates)));
+    lblTyLeSoCau->setText(range + QStringLiteral("cầu chạy từ %1 ngày. ").arg(FRates.MinDays) +
+                          ToQString(FormatBridgeCountRatesLine(FRates)));
+}
+
+void TfrmSoiCau::SetRatesText(const QString& text)
+{
+    lblTyLe->setText(text);
+    lblTyLeSoCau->setText(text);
 }
 
 void TfrmSoiCau::StopRates()

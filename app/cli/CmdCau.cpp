@@ -1,9 +1,11 @@
 // cau and cau-stats: the live position bridges of a day to predict, and the next-day hit rates of bridges by their
 // length and by how many point to a number, each beside what chance alone gives.
+#include "app/cli/ChanceTopJson.h"
 #include "app/cli/CliCommon.h"
 #include "data/TextFormat.h"
 #include "stats/BridgeRates.h"
 #include "stats/Bridges.h"
+#include "stats/LiveBridgesChance.h"
 #include "stats/LoDays.h"
 #include "stats/PositionNames.h"
 
@@ -82,6 +84,7 @@ void RunCau(const TCliContext& context, const TCauOptions& options)
     if (!live.Ok) {
         throw TCliFailure{live.Message};
     }
+    const TLiveBridgesChance chance = SimulateLiveBridgesChance(kind, minDays);
     if (options.Json) {
         TJsonWriter json;
         json.BeginObject();
@@ -92,6 +95,10 @@ void RunCau(const TCliContext& context, const TCauOptions& options)
         json.Key("pairs").Int(live.Pairs);
         json.Key("p").Double(Rounded(live.P, 4));
         json.Key("expected_live").Double(Rounded(live.ExpectedLive, 1));
+        json.Key("live_low").Double(chance.Live.Best.Low);
+        json.Key("live_median").Double(chance.Live.Best.Median);
+        json.Key("live_high").Double(chance.Live.Best.High);
+        WriteChanceTopJson(json, chance.Numbers);
         json.Key("live").BeginArray();
         for (const TLiveBridge& bridge : live.Live) {
             json.BeginObject();
@@ -121,8 +128,8 @@ void RunCau(const TCliContext& context, const TCauOptions& options)
     std::cout << "Kiểu cầu: " << BridgeKindLabel(kind) << ", chạy từ " << minDays << " ngày"
               << (options.Weekday ? ", theo thứ" : "") << "; ngày cơ sở " << FormatDateDMY(live.BaseDate) << " ("
               << DateToThuCode(live.BaseDate) << ")\n";
-    std::cout << "Cầu sống: " << live.Live.size() << " — ngẫu nhiên sinh ra khoảng " << Fixed(live.ExpectedLive, 1)
-              << " (p = " << Fixed(live.P * 100, 2) << " %, " << live.Pairs << " cặp vị trí)\n\n";
+    std::cout << FormatLiveCountLine(live, chance) << "\np = " << Fixed(live.P * 100, 2) << " %, " << live.Pairs
+              << " cặp vị trí; khoảng may rủi " << ChanceTopSourceText(chance.Live) << "\n\n";
     TTextTable table({"Số", "Vị trí 1", "Vị trí 2", "Chạy"}, {false, false, false, true});
     for (const TLiveBridge& bridge : live.Live) {
         table.AddRow({TwoDigits(bridge.Number), PositionName(bridge.Pos1), PositionName(bridge.Pos2),
@@ -137,6 +144,16 @@ void RunCau(const TCliContext& context, const TCauOptions& options)
             std::cout << cell;
         }
         std::cout << '\n';
+    }
+    std::cout << '\n' << FormatBestNumberLine(live, chance) << '\n';
+    const std::vector<TNumberRank> ranks = RankNumbers(live, chance, kLiveBridgesRanks);
+    if (!ranks.empty()) {
+        TTextTable top({"Hạng", "Số", "Số cầu", "May rủi ở hạng này"}, {true, false, true, true});
+        for (const TNumberRank& rank : ranks) {
+            top.AddRow({std::to_string(rank.Rank), TwoDigits(rank.Number), std::to_string(rank.Bridges),
+                        RangeText(rank.Range)});
+        }
+        std::cout << top.ToString();
     }
 }
 
@@ -201,6 +218,7 @@ void RunCauStats(const TCliContext& context, const TCauOptions& options)
     PrintRateTable("Chạy", rates.ByLength.data(), kLengthRows, true, rates.P);
     std::cout << FormatBridgeRatesLine(rates) << "\n\nTheo số cầu (chạy từ " << minDays << " ngày) trỏ tới một số:\n";
     PrintRateTable("Số cầu", rates.ByBridges.data(), kBridgesRows, false, rates.P);
+    std::cout << FormatBridgeCountRatesLine(rates) << '\n';
 }
 
 void AddKindOptions(CLI::App& command, TCauOptions& options)

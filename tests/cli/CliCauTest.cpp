@@ -79,11 +79,29 @@ TEST_F(CliCau, JsonAndTextTellTheSameLiveBridges)
     }
     EXPECT_EQ(pointed, live);
     EXPECT_NE(json.Out.find("\"pos1_name\":\""), std::string::npos);
+    // What a fair draw makes of the live count (its 5–95 % range) and of the number most pointed at, with the
+    // simulation's seed and size.
+    std::smatch chance;
+    ASSERT_TRUE(std::regex_search(json.Out, chance,
+                                  std::regex("\"expected_live\":[0-9.]+,\"live_low\":([0-9]+),\"live_median\":([0-9]+),"
+                                             "\"live_high\":([0-9]+),\"chance_top\":\\{\"candidates\":100,"
+                                             "\"median\":([0-9]+),\"low\":([0-9]+),\"high\":([0-9]+),"
+                                             "\"seed\":20050101,\"draws\":1000\\},\"live\":")))
+        << json.Out.substr(0, 400);
+    EXPECT_LE(std::stoi(chance[1]), std::stoi(chance[2]));
+    EXPECT_LT(std::stoi(chance[1]), std::stoi(chance[3]));
+    EXPECT_LE(std::stoi(chance[5]), std::stoi(chance[4]));
+    EXPECT_LE(std::stoi(chance[4]), std::stoi(chance[6]));
 
     const TRun text = RunCli(FDir, "cau " + Dir() + " --date 2024-02-17 --kind lon --min-days 2");
     ASSERT_EQ(text.ExitCode, 0) << text.Err;
-    EXPECT_NE(text.Out.find("Cầu sống: " + std::to_string(live) + " — ngẫu nhiên sinh ra khoảng"), std::string::npos)
+    EXPECT_NE(text.Out.find("Cầu sống: " + std::to_string(live) + " — may rủi thường " + chance[1].str() + "–" +
+                            chance[3].str() + " (trung vị " + chance[2].str() + ", trung bình "),
+              std::string::npos)
         << text.Out.substr(0, 300);
+    EXPECT_NE(text.Out.find("May rủi: số đứng đầu trong 100 số thường có " + chance[5].str() + "–" + chance[6].str() +
+                            " cầu (trung vị " + chance[4].str() + ")"),
+              std::string::npos);
 
     const TRun weekday = RunCli(FDir, "cau " + Dir() + " --date 2024-02-20 --weekday --json");
     ASSERT_EQ(weekday.ExitCode, 0) << weekday.Err;
@@ -128,6 +146,9 @@ TEST_F(CliCau, BadInputExitsOneNamingTheValueWithNothingOnOutput)
         {"cau-stats --from 2024-02-10 --to 2024-02-11", "chỉ có 1 ngày"},
         {"cau-stats --from 2024-03-01", "chỉ có 0 ngày"},
         {"cau-stats --kind x", "--kind: \"x\""},
+        // 10/01 and 12/01 are stored, on two weekdays: no step of a weekday series lies in the range.
+        {"cau-stats --from 2024-01-10 --to 2024-01-12 --weekday",
+         "từ 10/01/2024 đến 12/01/2024 có 2 ngày quay nhưng không có lần thử nào theo thứ"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

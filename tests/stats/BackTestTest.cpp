@@ -232,7 +232,14 @@ TEST(RunBackTestTest, ScoredDaysGiveTheRowsTexts)
 TEST(RunBackTestTest, StopsWhenTheToDateHasNoResult)
 {
     const auto rows = SmallHistory();
-    for (TDateValue to : {EncodeDate(2024, 2, 6), EncodeDate(2024, 2, 9), EncodeDate(2024, 3, 1)}) {
+    // A day the store lacks may still come; a day without a draw (09/02/2024, the eve of Tết) never will, and says
+    // so.
+    const std::pair<TDateValue, const char*> cases[] = {
+        {EncodeDate(2024, 2, 6), "Ngày kết thúc chưa có RODA, vui lòng chọn lại!"},
+        {EncodeDate(2024, 2, 9), "Ngày kết thúc 09/02/2024: Không quay (Tết), vui lòng chọn lại!"},
+        {EncodeDate(2024, 3, 1), "Ngày kết thúc chưa có RODA, vui lòng chọn lại!"},
+    };
+    for (const auto& [to, message] : cases) {
         SCOPED_TRACE(DateToNgayText(to));
         TBackTestParams params;
         params.FromDate = EncodeDate(2024, 2, 1);
@@ -240,7 +247,7 @@ TEST(RunBackTestTest, StopsWhenTheToDateHasNoResult)
         for (const auto& r : {RunBackTest(rows, params), RunBackTestLiteral(rows, params)}) {
             EXPECT_FALSE(r.Ok);
             EXPECT_EQ(r.Stop, TBackTestStop::ToDateHasNoResult);
-            EXPECT_EQ(r.StopMessage, "Ngày kết thúc chưa có RODA, vui lòng chọn lại!");
+            EXPECT_EQ(r.StopMessage, message);
             EXPECT_TRUE(r.Rows.empty());
         }
     }

@@ -470,9 +470,23 @@ TEST(BridgesTest, BadInputStopsWithAMessageNamingTheValue)
         EXPECT_TRUE(c.live.Live.empty());
         EXPECT_NE(c.live.Message.find(c.needle), std::string::npos) << c.live.Message;
     }
-    const TBridgeRates oneDay = ComputeBridgeRates(store.Rows, store.Lo, TBridgeKind::BachThu, last, last, false);
-    EXPECT_FALSE(oneDay.Ok);
-    EXPECT_NE(oneDay.Message.find("chỉ có 1 ngày"), std::string::npos) << oneDay.Message;
+    const TDateValue third = store.Days[2].Ngay;
+    const struct
+    {
+        const char* what;
+        TBridgeRates rates;
+        std::string needle;
+    } rateCases[] = {
+        {"one day", ComputeBridgeRates(store.Rows, store.Lo, TBridgeKind::BachThu, last, last, false), "chỉ có 1 ngày"},
+        // Three days hold no two of one weekday: no test, so no verdict either.
+        {"no test", ComputeBridgeRates(store.Rows, store.Lo, TBridgeKind::BachThu, first, third, true),
+         "đến " + FormatDateDMY(third) + " có 3 ngày quay nhưng không có lần thử nào theo thứ"},
+    };
+    for (const auto& c : rateCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.rates.Ok);
+        EXPECT_NE(c.rates.Message.find(c.needle), std::string::npos) << c.rates.Message;
+    }
     EXPECT_FALSE(ParseBridgeKind("bachthu").has_value());
     EXPECT_EQ(ParseBridgeKind("ca-cap"), TBridgeKind::CaCap);
 }

@@ -157,6 +157,44 @@ TEST(ChanceTopTest, ExactBestOfIndependentCandidates)
     EXPECT_EQ(one.Best.High, 2);
 }
 
+// Tables scored together from one pass over the same fair draws: each is what SimulateChanceTop gives it alone
+// with that seed, and a pooled table's one-candidate distribution is the candidate's own (here a number's đề days
+// over 60 days: binomial with p = 1 %).
+TEST(ChanceTopTest, TablesSimulatedTogetherMatchEachAloneAndPoolOneCandidate)
+{
+    const int days = 60;
+    const std::array<TChanceTable, 2> tables{TChanceTable{100, 3, true}, TChanceTable{1, 1, false}};
+    const std::vector<TChanceTop> joint = SimulateChanceTops(
+        tables,
+        [&](TFairDraw& draw, std::vector<std::vector<double>>& scores) {
+            MostFrequentDe(days)(draw, scores[0]);
+            scores[1] = {scores[0][7]};
+        },
+        31, 500);
+    ASSERT_EQ(joint.size(), 2U);
+    const TChanceTop alone = SimulateChanceTop(100, 3, MostFrequentDe(days), 31, 500);
+    ASSERT_EQ(joint[0].Ranks.size(), alone.Ranks.size());
+    for (std::size_t k = 0; k < alone.Ranks.size(); ++k) {
+        EXPECT_EQ(joint[0].Ranks[k].Low, alone.Ranks[k].Low) << k;
+        EXPECT_EQ(joint[0].Ranks[k].Median, alone.Ranks[k].Median) << k;
+        EXPECT_EQ(joint[0].Ranks[k].High, alone.Ranks[k].High) << k;
+    }
+    EXPECT_EQ(joint[0].ChanceBestAtLeast(3), alone.ChanceBestAtLeast(3));
+    EXPECT_TRUE(alone.OneDistribution.empty());
+    EXPECT_EQ(alone.ChanceOneAtLeast(0), 0);
+
+    double binomial = 1; // P(X >= v) for X ~ Binomial(60, 0.01)
+    for (int v = 0; v <= 3; ++v) {
+        SCOPED_TRACE(v);
+        // 50,000 pooled values, though not independent: a tolerance of several standard errors of 500 draws.
+        EXPECT_NEAR(joint[0].ChanceOneAtLeast(v), binomial, 0.02);
+        binomial -= std::exp(std::lgamma(days + 1.0) - std::lgamma(v + 1.0) - std::lgamma(days - v + 1.0) +
+                             v * std::log(0.01) + (days - v) * std::log(0.99));
+    }
+    // The one-candidate table holds number 07's count alone: its best is its own distribution.
+    EXPECT_NEAR(joint[1].ChanceBestAtLeast(1), joint[0].ChanceOneAtLeast(1), 0.06);
+}
+
 TEST(ChanceTopTest, PlainLineWithTheLocalesSeparators)
 {
     const TFormatSettings saved = FormatSettings();

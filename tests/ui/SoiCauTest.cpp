@@ -11,10 +11,15 @@
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+
+#include <map>
+#include <set>
 
 using namespace morvanel;
 using namespace morvanel::test;
@@ -61,10 +66,9 @@ TEST_F(SoiCauWindow, ShowsTheEngineFiguresForTheDayAndKind)
             EXPECT_EQ(model->index(r, 1).data().toString(), ToQString(PositionName(b.Pos1)));
             EXPECT_EQ(model->index(r, 3).data().toInt(), b.Length);
         }
-        const QString chance = QStringLiteral("Cầu sống: %1 — ngẫu nhiên sinh ra khoảng %2")
-                                   .arg(expected.Live.size())
-                                   .arg(QString::number(expected.ExpectedLive, 'f', 1));
-        EXPECT_TRUE(window.lblMayRui->text().startsWith(chance)) << window.lblMayRui->text().toStdString();
+        const TLiveBridgesChance chance = SimulateLiveBridgesChance(kind, minDays);
+        EXPECT_EQ(window.lblMayRui->text(), ToQString(FormatLiveCountLine(expected, chance)));
+        EXPECT_EQ(window.lblSoNhieuNhat->text(), ToQString(FormatBestNumberLine(expected, chance)));
         EXPECT_TRUE(window.lblNgayCoSo->text().contains(ToQString(FormatDateDMY(expected.BaseDate))));
         for (int n : {0, 27, 99}) {
             const QString cell = window.grSo->item(n / 10, n % 10)->text();
@@ -82,6 +86,85 @@ TEST_F(SoiCauWindow, ShowsTheEngineFiguresForTheDayAndKind)
         }
     }
     EXPECT_EQ(QGuiApplication::clipboard()->text(), ToQString(NumberListText(numbers, false)));
+}
+
+// The grid is coloured by how often chance gives one number that many bridges, not by the raw count: numbers of one
+// band share one colour and bands differ; the legend says what the colours mean; the hit rates by bridges per
+// number, the evidence on whether a number many bridges point to hits more often, are one click away.
+TEST_F(SoiCauWindow, GridColouredByChanceWithItsLegendAndTheEvidenceOneClickAway)
+{
+    const TTestStore store(MakeRandomDays(EncodeDate(2024, 1, 1), 60, 11));
+    TfrmSoiCau window;
+    window.SetMemoryManager(store.Get());
+    window.SetChosenDate(EncodeDate(2024, 2, 27));
+    Choose(window, TBridgeKind::BachThu, 1, false);
+    ASSERT_TRUE(window.Live().Ok && window.Chance().has_value());
+    const TLiveBridgesChance& chance = *window.Chance();
+    EXPECT_EQ(chance.MinDays, 1);
+
+    std::map<TNumberChanceBand, QRgb> colours;
+    std::map<TNumberChanceBand, std::vector<int>> counts;
+    for (int n = 0; n < 100; ++n) {
+        const int count = window.Live().PerNumber[static_cast<std::size_t>(n)];
+        const TNumberChanceBand band = NumberChanceBand(chance, n, count);
+        const QBrush background = window.grSo->item(n / 10, n % 10)->background();
+        if (band == TNumberChanceBand::None) {
+            EXPECT_EQ(background.style(), Qt::NoBrush) << n;
+            continue;
+        }
+        counts[band].push_back(count);
+        const auto [it, first] = colours.emplace(band, background.color().rgb());
+        EXPECT_EQ(it->second, background.color().rgb()) << "number " << n << " has its band's colour";
+        EXPECT_TRUE(window.grSo->item(n / 10, n % 10)->toolTip().contains(QStringLiteral("hạng"))) << n;
+    }
+    ASSERT_GE(colours.size(), 2U) << "the history gives counts in more than one band";
+    std::set<QRgb> distinct;
+    for (const auto& [band, rgb] : colours) {
+        distinct.insert(rgb);
+    }
+    EXPECT_EQ(distinct.size(), colours.size());
+    EXPECT_TRUE(std::any_of(counts.begin(), counts.end(), [](const auto& band) {
+        return std::set<int>(band.second.begin(), band.second.end()).size() > 1;
+    })) << "some band holds several counts, so one colour per count would have shown";
+
+    const QString legend = window.lblChuGiai->text();
+    EXPECT_TRUE(legend.contains(QStringLiteral("may rủi cho <i>một</i> số từ ngần ấy cầu trở lên")));
+    for (const TNumberChanceBand band : {TNumberChanceBand::Common, TNumberChanceBand::Uncommon,
+                                         TNumberChanceBand::Rare, TNumberChanceBand::VeryRare}) {
+        EXPECT_TRUE(legend.contains(ToQString(NumberChanceBandLabel(band)).toHtmlEscaped()));
+    }
+
+    window.btnTyLeSoCau->click();
+    EXPECT_EQ(window.tabTyLe->currentIndex(), 1);
+    EXPECT_TRUE(window.RatesRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.RatesRunning(), 30000);
+    const TBridgeRates expected = ComputeBridgeRates(store.Rows(), Lo(store), TBridgeKind::BachThu, 0, 0, false, 1);
+    ASSERT_TRUE(window.Rates().Ok);
+    for (int r = 0; r < kBridgesRows; ++r) {
+        EXPECT_EQ(window.grTyLeSoCau->item(0, r)->text(), QString::number(expected.ByBridges[r].Tests)) << r;
+        EXPECT_EQ(window.grTyLeSoCau->item(1, r)->text(), QString::number(expected.ByBridges[r].Hits)) << r;
+    }
+    EXPECT_TRUE(window.lblTyLeSoCau->text().endsWith(ToQString(FormatBridgeCountRatesLine(expected))));
+    window.btnTyLeSoCau->click();
+    EXPECT_FALSE(window.RatesRunning()) << "the table already holds these inputs' rates";
+}
+
+TEST_F(SoiCauWindow, RatesOverAStoreWithNoTestAreRefusedNotJudged)
+{
+    // Five days hold no two of one weekday: no step of a weekday series.
+    const TTestStore store(MakeRandomDays(EncodeDate(2024, 1, 1), 5, 12));
+    TfrmSoiCau window;
+    window.SetMemoryManager(store.Get());
+    window.SetChosenDate(EncodeDate(2024, 1, 6));
+    Choose(window, TBridgeKind::BachThu, 3, true);
+    window.btnTyLeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.RatesRunning(), 10000);
+    ASSERT_EQ(FSeams.Messages.size(), 1);
+    EXPECT_TRUE(FSeams.Messages.front().contains(QStringLiteral("không có lần thử nào theo thứ")))
+        << FSeams.Messages.front().toStdString();
+    EXPECT_EQ(window.lblTyLe->text(), FSeams.Messages.front());
+    EXPECT_EQ(window.grTyLe->item(0, 0), nullptr);
+    EXPECT_FALSE(window.lblTyLe->text().contains(QStringLiteral("may rủi")));
 }
 
 TEST_F(SoiCauWindow, RoadOfALiveBridgeHitsOnEveryDayOfItsRun)

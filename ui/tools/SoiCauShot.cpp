@@ -1,5 +1,6 @@
 // Opens the "Soi Cầu" window on a RODA.db at 1366×768, shows the live bridges of a day, the road of the longest
-// one and the hit rates by length over the whole store, and saves a picture of it. Used for docs/cau.md:
+// one and the hit rates by bridges per number over the whole store (the grid's evidence, one click away from it),
+// and saves a picture of it. Used for docs/cau.md:
 //
 //   morvanel-shot-soicau [--db PATH] [--out FILE] [--date YYYY-MM-DD] [--kind NAME]
 //
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTableView>
 #include <QThread>
 
@@ -78,7 +80,7 @@ int main(int argc, char** argv)
     window.resize(1366, 768);
     window.show();
     window.grCau->selectRow(0);
-    window.btnTyLeClick();
+    window.btnTyLeSoCau->click();
     while (window.RatesRunning()) {
         QApplication::processEvents();
         QThread::msleep(10);
