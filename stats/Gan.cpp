@@ -1,6 +1,7 @@
 #include "stats/Gan.h"
 
 #include "data/KQXSRecord.h"
+#include "data/TextFormat.h"
 #include "stats/Kinds.h"
 #include "stats/LoSeries.h"
 #include "stats/Statistics.h"
@@ -85,6 +86,7 @@ TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate
     table.BaseIndex = series.Index.back();
     table.BaseDate = rows[static_cast<std::size_t>(table.BaseIndex)].Ngay;
     table.Days = series.Days;
+    table.SeriesDays = static_cast<int>(series.Index.size());
     const int firstCounted = series.WindowStart();
 
     std::array<TGanCounter, 100> loto{};
@@ -122,15 +124,18 @@ std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> row
     if (!table.Ok) {
         return table.StopMessage;
     }
-    std::string title = "Lô gan " + std::to_string(table.RequestedDays) + " ngày";
-    if (table.Days < table.RequestedDays) {
-        title += " (có " + std::to_string(table.Days) + ")";
-    }
+    std::string title = "Lô gan";
     if (table.Weekday != 0) {
         title += " · " + WeekdayName(table.Weekday);
     }
     const TKQXSOptimized& base = rows[table.BaseIndex];
-    return title + " đến " + FormatDateDMY(base.Ngay) + " (" + std::string(base.ThuText()) + ")";
+    title += " đến " + FormatDateDMY(base.Ngay) + " (" + std::string(base.ThuText()) + ")";
+    // Lần counts the look-back; Gan and Gan Max look as far back as the history goes, and the title says both.
+    title += " — Lần: " + std::to_string(table.RequestedDays) + " ngày gần nhất";
+    if (table.Days < table.RequestedDays) {
+        title += " (có " + std::to_string(table.Days) + ")";
+    }
+    return title + "; Gan, Gan Max: toàn bộ " + FormatGrouped(table.SeriesDays) + " ngày";
 }
 
 } // namespace morvanel

@@ -40,6 +40,7 @@ struct TGanTable
     TDateValue BaseDate = 0;
     int RequestedDays = 0; // N as asked
     int Days = 0;          // the stored days counted: N, or fewer when the history up to the base day is shorter
+    int SeriesDays = 0;    // the stored days up to the base day: the window of Gan and MaxGan
     int Weekday = 0;    // 0: every stored day; 1 = Chủ Nhật, 2 = Thứ 2 .. 7 = Thứ 7: that weekday's draws only
     TGanRows Loto{};    // every prize's last two digits
     TGanRows Special{}; // the special prize's last two digits
@@ -56,8 +57,9 @@ TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate
 // whose last two digits are not both digits.
 std::array<int, 27> LotoNumbersOf(const TKQXSDigits& digits);
 
-// "Lô gan 30 ngày đến 22/08/2026 (T7)", or with the days actually counted when the history was shorter:
-// "Lô gan 120 ngày (có 87) đến ...", with " · Thứ 2" before "đến" for a weekday.
+// What each column covers, for the base day: "Lô gan đến 22/08/2026 (T7) — Lần: 30 ngày gần nhất; Gan, Gan Max:
+// toàn bộ 7,804 ngày", with the days actually counted when the history was shorter ("120 ngày gần nhất (có 87)")
+// and " · Thứ 2" before "đến" for a weekday. The stop message when the table is not Ok.
 std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> rows);
 
 } // namespace morvanel

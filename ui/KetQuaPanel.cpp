@@ -1,6 +1,7 @@
 #include "ui/KetQuaPanel.h"
 
 #include "data/KQXSRecord.h"
+#include "data/TextFormat.h"
 #include "stats/LoSeries.h"
 #include "stats/PositionNames.h"
 
@@ -247,6 +248,18 @@ QVariant TGanTableModel::data(const QModelIndex& index, int role) const
 
 QVariant TGanTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && FTable.Ok && section > ColSo &&
+        section < ColCount) {
+        // What each column counts over: the look-back for Lần, the whole history up to the base day for the gans.
+        const bool seen = section == ColSeen || section == ColSpecialSeen;
+        const QString what = section < ColSpecialSeen ? QStringLiteral("lô") : QStringLiteral("đề");
+        if (seen) {
+            return QStringLiteral("Số lần về (%1) trong %2 ngày gần nhất").arg(what).arg(FTable.Days);
+        }
+        return QStringLiteral("%1 (%2) trong toàn bộ %3 ngày đến ngày cơ sở")
+            .arg(section == ColGan || section == ColSpecialGan ? QStringLiteral("Gan") : QStringLiteral("Gan Max"),
+                 what, ToQString(FormatGrouped(FTable.SeriesDays)));
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }

@@ -60,6 +60,10 @@ void RunGan(const TCliContext& context, const TGanOptions& options)
         if (weekday != 0) {
             json.Key("weekday").String(WeekdayCode(weekday));
         }
+        // The window of each column: "seen" counts the last `days`; "gan" and "max_gan" the whole series.
+        json.Key("days").Int(table.Days);
+        json.Key("days_requested").Int(table.RequestedDays);
+        json.Key("series_days").Int(table.SeriesDays);
         json.Key("loto");
         WriteRows(json, table.Loto);
         json.Key("special");
