@@ -7,10 +7,12 @@
 // them and may run on any thread.
 
 #include "data/DigitRow.h"
+#include "stats/ChanceTop.h"
 
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace morvanel {
 
@@ -61,5 +63,24 @@ std::array<int, 27> LotoNumbersOf(const TKQXSDigits& digits);
 // toàn bộ 7,804 ngày", with the days actually counted when the history was shorter ("120 ngày gần nhất (có 87)")
 // and " · Thứ 2" before "đến" for a weekday. The stop message when the table is not Ok.
 std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> rows);
+
+// The columns of a gan table that rank the 100 numbers.
+enum class TGanColumn { Seen, Gan, MaxGan };
+
+struct TGanChanceTop
+{
+    bool Special = false; // the special prize's table (the đề), not the lô
+    TGanColumn Column = TGanColumn::Seen;
+    TChanceTop Top; // of the column's largest value; Ranks holds the kMarkedGanCount longest for Gan
+    std::string Line; // "May rủi: số lô đứng đầu trong 100 số lô thường gan 21–32 ngày (trung vị 25)"
+};
+
+// What a fair draw makes of the largest value of each ranked column, lô first, each in the order Lần, Gan, Gan
+// Max: Lần over Days draws (every prize of a fair day is one of 100 equally likely numbers), Gan and Gan Max over
+// SeriesDays. Empty when the table is not Ok. Gan Max reads every one of the SeriesDays fair days, so its draws
+// shrink to 100 over a long history (the whole bundled history: about 0.15 s of one core, once);
+// every answer is remembered per column and window length, so the table redrawn for the same base day or
+// another weekday of the same length reads it back.
+std::vector<TGanChanceTop> GanChanceTops(const TGanTable& table);
 
 } // namespace morvanel

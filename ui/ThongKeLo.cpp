@@ -315,7 +315,7 @@ void TfrmThongKeLo::ComputeTab(int tab)
             xien.Error = e.what();
         }
         ShowCaption(lblXien, LoXienCaption(xien, rows, query.Weekday), xien.Ok);
-        Show(grXien, LoXienTable(xien));
+        Show(grXien, LoXienTable(xien, LoXienChanceTop(xien)));
         Show(grXienDan, LoXienSetTable(xien));
         return;
     }
