@@ -175,6 +175,22 @@ std::vector<TGanChanceTop> GanChanceTops(const TGanTable& table)
     return tops;
 }
 
+std::string GanChanceShortLine(const std::vector<TGanChanceTop>& tops, bool special)
+{
+    static const char* const kColumns[] = {"Lần", "Gan", "Gan Max"};
+    std::string line;
+    for (const TGanChanceTop& top : tops) {
+        if (top.Special != special || top.Top.Candidates == 0) {
+            continue;
+        }
+        line += line.empty() ? std::string("May rủi, ") + (special ? "số đề" : "số lô") + " đứng đầu trong " +
+                                   FormatGrouped(top.Top.Candidates) + ": "
+                             : " · ";
+        line += std::string(kColumns[static_cast<std::size_t>(top.Column)]) + " " + RangeText(top.Top.Best);
+    }
+    return line;
+}
+
 std::array<int, 27> LotoNumbersOf(const TKQXSDigits& digits)
 {
     std::array<int, 27> numbers{};

@@ -83,4 +83,9 @@ struct TGanChanceTop
 // another weekday of the same length reads it back.
 std::vector<TGanChanceTop> GanChanceTops(const TGanTable& table);
 
+// The three ranges of one table in one short line, for a narrow panel whose tooltip holds the full lines:
+// "May rủi, số lô đứng đầu trong 100: Lần 14–19 · Gan 13–27 · Gan Max 40–52". Empty when `tops` has none of the
+// table's.
+std::string GanChanceShortLine(const std::vector<TGanChanceTop>& tops, bool special);
+
 } // namespace morvanel
