@@ -61,7 +61,8 @@ QDateEdit* MakeMonthPicker(QWidget* parent, const char* name)
     return picker;
 }
 
-// A tab: a row of its own controls (may be empty), a caption and the chance line, and its tables side by side.
+// A tab: a row of its own controls (may be empty), a caption, the chance line of a ranked table (none for a tab that
+// ranks nothing), and its tables side by side.
 QWidget* MakeTab(QWidget* controls, QLabel* caption, QLabel* chance,
                  std::initializer_list<std::pair<QWidget*, int>> grids)
 {
@@ -71,7 +72,9 @@ QWidget* MakeTab(QWidget* controls, QLabel* caption, QLabel* chance,
         v->addWidget(controls);
     }
     v->addWidget(caption);
-    v->addWidget(chance);
+    if (chance != nullptr) {
+        v->addWidget(chance);
+    }
     auto* h = new QHBoxLayout;
     for (const auto& [grid, stretch] : grids) {
         h->addWidget(grid, stretch);
@@ -212,10 +215,8 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     gh->addWidget(edtGanDan, 1);
     gh->addWidget(chkDe);
     lblGanDan = MakeCaption(this, "lblGanDan");
-    auto* ganDanChance = MakeCaption(this, "lblGanDanMayRui"); // a player's own set is no ranking: stays empty
-    ganDanChance->hide();
     grGanDan = MakeGrid(this, "grGanDan");
-    tabLo->addTab(MakeTab(ganControls, lblGanDan, ganDanChance, {{grGanDan, 1}}), QStringLiteral("Gan Dàn"));
+    tabLo->addTab(MakeTab(ganControls, lblGanDan, nullptr, {{grGanDan, 1}}), QStringLiteral("Gan Dàn"));
 
     auto* deControls = new QWidget(this);
     auto* dh = new QHBoxLayout(deControls);
