@@ -545,7 +545,7 @@ TEST(LoTablesTest, EachRankedTablesChanceTopMatchesTheSameQuestionAnsweredAnothe
             EXPECT_NE(c.Line.find("trong " + FormatGrouped(c.Candidates) + " "), std::string::npos) << c.Line;
         }
     }
-    // The issue players meet: the best of 4,950 pairs over 60 draws shares about 11, one pair about 3.3.
+    // What misleads a player: the best of 4,950 pairs over 60 draws shares about 11 draws, one pair about 3.3.
     const TChanceTop pairTop = LoXienChanceTop(pairs);
     EXPECT_NEAR(pairTop.Best.Median, 11, 1);
     EXPECT_NEAR(pairs.ExpectedDays, 3.29, 0.01);
