@@ -2,6 +2,7 @@
 // window as long as the store), lô xiên 3 also over 1,000 draws.
 #include "bench/BenchSupport.h"
 #include "stats/DacBiet.h"
+#include "stats/Gan.h"
 #include "stats/GanDan.h"
 #include "stats/LoKep.h"
 #include "stats/LoRoi.h"
@@ -82,6 +83,48 @@ void BM_DacBiet(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DacBiet)->Unit(benchmark::kMillisecond);
+
+// What chance makes of each table's top, computed afresh each time (the tables remember it within a session).
+// Arguments: the table (0 lô rơi, 1 lô kép, 2 xiên 2, 3 xiên 3, 4 đầu/đuôi/tổng, 5 the gan table's six columns),
+// the window's draws; the gan table's Gan and Gan Max read the whole store whatever the window.
+void BM_ChanceTop(benchmark::State& state)
+{
+    const auto rows = Store().OptimizedRows();
+    const TLoQuery query = Whole(static_cast<int>(state.range(1)));
+    const TLoRoiResult roi = ComputeLoRoi(rows, Lo(), query);
+    const TLoKepResult kep = ComputeLoKep(rows, Lo(), query);
+    const TLoXienResult pairs = ComputeLoXien(rows, Lo(), {query, 2, 30, {}});
+    const TLoXienResult triples = ComputeLoXien(rows, Lo(), {query, 3, 30, {}});
+    const TDeCounts counts = ComputeDeCounts(rows, Lo(), query);
+    const TGanTable gan = ComputeGan(rows, query.ChosenDate, query.Days);
+    for (auto _ : state) {
+        ForgetChanceTops();
+        switch (state.range(0)) {
+        case 0:
+            benchmark::DoNotOptimize(LoRoiChanceTop(roi));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(LoKepChanceTop(kep));
+            break;
+        case 2:
+            benchmark::DoNotOptimize(LoXienChanceTop(pairs));
+            break;
+        case 3:
+            benchmark::DoNotOptimize(LoXienChanceTop(triples));
+            break;
+        case 4:
+            benchmark::DoNotOptimize(DeCountsChanceTop(counts));
+            break;
+        default:
+            benchmark::DoNotOptimize(GanChanceTops(gan));
+        }
+    }
+}
+BENCHMARK(BM_ChanceTop)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {30, 365, 1000000}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
 } // namespace morvanel::bench

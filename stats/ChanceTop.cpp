@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <mutex>
 
 namespace morvanel {
@@ -349,6 +350,85 @@ TChanceTop ExactBestOfIndependent(int64_t candidates, std::span<const double> pm
     }
     top.Best = top.Ranks.front();
     return top;
+}
+
+int ChanceTopDrawsFor(double nanosecondsPerDraw, int minDraws)
+{
+    // A tenth of a second of one core: the pool's other cores make the wait shorter, a loaded machine longer.
+    constexpr double kBudgetNanoseconds = 1e8;
+    const double affordable = nanosecondsPerDraw > 0 ? kBudgetNanoseconds / nanosecondsPerDraw : kChanceTopDraws;
+    const int ceiling = std::max(kChanceTopDraws, minDraws);
+    return static_cast<int>(std::clamp(affordable, static_cast<double>(minDraws), static_cast<double>(ceiling)));
+}
+
+namespace {
+
+struct TRemembered
+{
+    std::mutex Lock;
+    std::map<std::string, TChanceTop, std::less<>> Answers; // GUARDED_BY(Lock)
+};
+
+TRemembered& Remembered()
+{
+    static TRemembered remembered;
+    return remembered;
+}
+
+} // namespace
+
+TChanceTop RememberedChanceTop(const std::string& key, const std::function<TChanceTop()>& compute)
+{
+    // Each answer is a few kilobytes; a player who tries many window lengths in one session stays far below this.
+    constexpr std::size_t kMaxRemembered = 512;
+    TRemembered& remembered = Remembered();
+    {
+        const std::lock_guard lock(remembered.Lock);
+        if (const auto it = remembered.Answers.find(key); it != remembered.Answers.end()) {
+            return it->second;
+        }
+    }
+    // Computed outside the lock: a long simulation must not hold up a table that asks for another key.
+    TChanceTop top = compute();
+    const std::lock_guard lock(remembered.Lock);
+    if (remembered.Answers.size() >= kMaxRemembered) {
+        remembered.Answers.clear();
+    }
+    remembered.Answers.emplace(key, top);
+    return top;
+}
+
+void ForgetChanceTops()
+{
+    TRemembered& remembered = Remembered();
+    const std::lock_guard lock(remembered.Lock);
+    remembered.Answers.clear();
+}
+
+TChanceTop MostFrequentChanceTop(int categories, int trials)
+{
+    const std::string key = "most-frequent/" + std::to_string(categories) + "/" + std::to_string(trials);
+    return RememberedChanceTop(key, [categories, trials] {
+        // The exact sum grows with trials × categories × the range of the best: 0.3 ms for 100 numbers over 30
+        // trials, 10 ms over 100, but 0.2 s over 1,000, where a thousand simulated draws take a few milliseconds.
+        constexpr int kMaxExactTrials = 100;
+        if (trials <= kMaxExactTrials) {
+            if (TChanceTop top = ExactMostFrequent(categories, trials); top.Candidates > 0) {
+                return top;
+            }
+        }
+        const auto size = static_cast<std::size_t>(categories);
+        // A fair đề is uniform over 100, so its remainder is uniform over any divisor of 100.
+        const TScoreFairDraw score = [size, trials](TFairDraw& draw, std::vector<double>& scores) {
+            std::vector<int> counts(size, 0);
+            for (int t = 0; t < trials; ++t) {
+                ++counts[static_cast<std::size_t>(draw.NextDe()) % size];
+            }
+            scores.assign(counts.begin(), counts.end());
+        };
+        // About 5 ns a trial: two digits drawn and a count.
+        return SimulateChanceTop(categories, 1, score, kChanceTopSeed, ChanceTopDrawsFor(5.0 * trials));
+    });
 }
 
 std::string RangeText(const TRankRange& range, int decimals)

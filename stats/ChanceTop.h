@@ -117,6 +117,28 @@ using TScoreFairDrawTables = std::function<void(TFairDraw& draw, std::vector<std
 std::vector<TChanceTop> SimulateChanceTops(std::span<const TChanceTable> tables, const TScoreFairDrawTables& score,
                                            uint64_t seed = kChanceTopSeed, int draws = kChanceTopDraws);
 
+// The fewest draws a table's simulation is given, however long its window: below this the 5 % and 95 % points move
+// by several steps of a count from one seed to another.
+inline constexpr int kChanceTopMinDraws = 200;
+
+// The draws a table can afford when one fair draw of it costs about `nanosecondsPerDraw` on one core: as many as fit
+// in a tenth of a second of one core, at least `minDraws`, at most kChanceTopDraws. A table whose fair draw grows
+// with its window (the triples of thousands of days) so gets fewer draws, and prints how many.
+int ChanceTopDrawsFor(double nanosecondsPerDraw, int minDraws = kChanceTopMinDraws);
+
+// `compute()` once per `key` in this process, then its remembered answer: a table redrawn with the same shape (the
+// same window length, the same kind) shows its range without simulating again. The key must name everything the
+// answer depends on. Any thread; two threads asking for a new key at once may both compute it. Remembers a few
+// hundred keys, then starts again.
+TChanceTop RememberedChanceTop(const std::string& key, const std::function<TChanceTop()>& compute);
+// Forgets every remembered answer (for measuring the computation itself).
+void ForgetChanceTops();
+
+// The most frequent of `categories` equally likely outcomes over `trials` trials: ExactMostFrequent up to 100
+// trials, where it takes milliseconds, otherwise a seeded simulation with ChanceTopDrawsFor's draws; remembered per
+// (categories, trials). REQUIRES: categories divides 100 (10: a digit of the đề; 100: the đề or one lô).
+TChanceTop MostFrequentChanceTop(int categories, int trials);
+
 // Exact: the most frequent of `categories` equally likely outcomes over `trials` independent trials (the đề's
 // most frequent number over D days: categories 100, trials D). Candidates 0 (nothing computed) when the exact sum
 // would cost more than a simulation (trials above 1,000, or categories × trials above 100,000): the caller then

@@ -190,4 +190,9 @@ TDeCounts ComputeDeCounts(std::span<const TKQXSOptimized> rows, std::span<const 
     return counts;
 }
 
+TChanceTop DeCountsChanceTop(const TDeCounts& counts)
+{
+    return counts.Ok ? MostFrequentChanceTop(10, counts.Draws) : TChanceTop{};
+}
+
 } // namespace morvanel

@@ -5,6 +5,7 @@
 // Plain functions; any thread.
 
 #include "data/DrawCalendar.h"
+#include "stats/ChanceTop.h"
 #include "stats/LoSeries.h"
 
 namespace morvanel {
@@ -82,5 +83,10 @@ struct TDeCounts
 
 // Stops as SeriesOf does.
 TDeCounts ComputeDeCounts(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query);
+
+// What a fair draw makes of the most frequent digit of each column (đầu, đuôi or tổng: each is one of 10 equally
+// likely digits of a fair đề) over the window's Draws: MostFrequentChanceTop(10, Draws). Candidates 0 when the
+// result is not Ok.
+TChanceTop DeCountsChanceTop(const TDeCounts& counts);
 
 } // namespace morvanel

@@ -1,11 +1,13 @@
 #include "stats/Gan.h"
 
 #include "data/KQXSRecord.h"
+#include "data/TextFormat.h"
 #include "stats/Kinds.h"
 #include "stats/LoSeries.h"
 #include "stats/Statistics.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace morvanel {
 
@@ -56,7 +58,138 @@ void Finish(TGanRows& out, const std::array<TGanCounter, 100>& counters, int bas
     }
 }
 
+// The distinct numbers a fair day gives: the 27 lô (a mask of 100 bits), or the đề alone.
+std::array<uint64_t, 2> FairDay(TFairDraw& draw, bool special)
+{
+    if (special) {
+        const auto de = static_cast<unsigned>(draw.NextDe());
+        std::array<uint64_t, 2> mask{};
+        mask[de >> 6] = uint64_t{1} << (de & 63);
+        return mask;
+    }
+    return draw.NextLoDay().Mask;
+}
+
+template <typename F> void ForEachNumber(const std::array<uint64_t, 2>& mask, F&& f)
+{
+    for (int half = 0; half < 2; ++half) {
+        uint64_t bits = mask[static_cast<std::size_t>(half)];
+        while (bits != 0) {
+            f(half * 64 + std::countr_zero(bits));
+            bits &= bits - 1;
+        }
+    }
+}
+
+// One fair draw of the current gans of the 100 numbers over `days` fair days: the days are drawn from the base day
+// backwards, and only until every number has been seen, which takes some 40 days for the lô and 500 for the đề.
+TScoreFairDraw FairGans(bool special, int days)
+{
+    return [special, days](TFairDraw& draw, std::vector<double>& scores) {
+        scores.assign(100, days); // never seen: the series' length, as ComputeGan counts it
+        int unseen = 100;
+        std::array<uint64_t, 2> seen{};
+        for (int back = 0; back < days && unseen > 0; ++back) {
+            const std::array<uint64_t, 2> day = FairDay(draw, special);
+            ForEachNumber({day[0] & ~seen[0], day[1] & ~seen[1]}, [&](int n) {
+                scores[static_cast<std::size_t>(n)] = back;
+                --unseen;
+            });
+            seen[0] |= day[0];
+            seen[1] |= day[1];
+        }
+    };
+}
+
+// One fair draw of the longest gans of the 100 numbers over `days` fair days, counted as ComputeGan counts them.
+TScoreFairDraw FairMaxGans(bool special, int days)
+{
+    return [special, days](TFairDraw& draw, std::vector<double>& scores) {
+        std::array<TGanCounter, 100> counters{};
+        for (int i = 0; i < days; ++i) {
+            if (special) {
+                counters[static_cast<std::size_t>(draw.NextDe())].SeenAt(i);
+                continue;
+            }
+            ForEachNumber(draw.NextLoDay().Mask, [&](int n) { counters[static_cast<std::size_t>(n)].SeenAt(i); });
+        }
+        scores.resize(100);
+        for (std::size_t n = 0; n < 100; ++n) {
+            scores[n] = std::max(counters[n].MaxGap, days - 1 - counters[n].LastSeen);
+        }
+    };
+}
+
+// The fewest draws of a Gan Max range: its 5 % and 95 % points then move by a couple of days from one seed to
+// another, against a range some 14 days wide.
+constexpr int kMaxGanMinDraws = 100;
+
+TGanChanceTop GanChanceTopOf(const TGanTable& table, bool special, TGanColumn column)
+{
+    TGanChanceTop out;
+    out.Special = special;
+    out.Column = column;
+    const int n = table.SeriesDays;
+    const std::string kind = special ? "de" : "lo";
+    // A fair lô day costs about 0.15 µs drawn and counted, a fair đề about 15 ns.
+    const double perDay = special ? 15.0 : 150.0;
+    switch (column) {
+    case TGanColumn::Seen:
+        out.Top = MostFrequentChanceTop(100, special ? table.Days : table.Days * kLoPerDay);
+        break;
+    case TGanColumn::Gan:
+        out.Top = RememberedChanceTop("gan/" + kind + "/" + std::to_string(n),
+                                      [&] { return SimulateChanceTop(100, kMarkedGanCount, FairGans(special, n)); });
+        break;
+    case TGanColumn::MaxGan:
+        // A whole-history figure: every fair draw is as long as the history (7,800 lô days for the bundled one), so
+        // it gets fewer draws than the other columns, down to 100, and is remembered per kind and length, so that
+        // the table redrawn for the same base day does not simulate again.
+        out.Top = RememberedChanceTop("max-gan/" + kind + "/" + std::to_string(n), [&] {
+            return SimulateChanceTop(100, 1, FairMaxGans(special, n), kChanceTopSeed,
+                                     ChanceTopDrawsFor(n * perDay, kMaxGanMinDraws));
+        });
+        break;
+    }
+    const char* what = special ? "số đề" : "số lô";
+    static const char* const kVerbs[] = {"về", "gan", "có gan max"};
+    static const char* const kUnits[] = {"lần", "ngày", "ngày"};
+    const auto c = static_cast<std::size_t>(column);
+    out.Line = FormatChanceTopLine(out.Top, what, kVerbs[c], kUnits[c]);
+    return out;
+}
+
 } // namespace
+
+std::vector<TGanChanceTop> GanChanceTops(const TGanTable& table)
+{
+    std::vector<TGanChanceTop> tops;
+    if (!table.Ok) {
+        return tops;
+    }
+    for (const bool special : {false, true}) {
+        for (const TGanColumn column : {TGanColumn::Seen, TGanColumn::Gan, TGanColumn::MaxGan}) {
+            tops.push_back(GanChanceTopOf(table, special, column));
+        }
+    }
+    return tops;
+}
+
+std::string GanChanceShortLine(const std::vector<TGanChanceTop>& tops, bool special)
+{
+    static const char* const kColumns[] = {"Lần", "Gan", "Gan Max"};
+    std::string line;
+    for (const TGanChanceTop& top : tops) {
+        if (top.Special != special || top.Top.Candidates == 0) {
+            continue;
+        }
+        line += line.empty() ? std::string("May rủi, ") + (special ? "số đề" : "số lô") + " đứng đầu trong " +
+                                   FormatGrouped(top.Top.Candidates) + ": "
+                             : " · ";
+        line += std::string(kColumns[static_cast<std::size_t>(top.Column)]) + " " + RangeText(top.Top.Best);
+    }
+    return line;
+}
 
 std::array<int, 27> LotoNumbersOf(const TKQXSDigits& digits)
 {
@@ -85,6 +218,7 @@ TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate
     table.BaseIndex = series.Index.back();
     table.BaseDate = rows[static_cast<std::size_t>(table.BaseIndex)].Ngay;
     table.Days = series.Days;
+    table.SeriesDays = static_cast<int>(series.Index.size());
     const int firstCounted = series.WindowStart();
 
     std::array<TGanCounter, 100> loto{};
@@ -122,15 +256,18 @@ std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> row
     if (!table.Ok) {
         return table.StopMessage;
     }
-    std::string title = "Lô gan " + std::to_string(table.RequestedDays) + " ngày";
-    if (table.Days < table.RequestedDays) {
-        title += " (có " + std::to_string(table.Days) + ")";
-    }
+    std::string title = "Lô gan";
     if (table.Weekday != 0) {
         title += " · " + WeekdayName(table.Weekday);
     }
     const TKQXSOptimized& base = rows[table.BaseIndex];
-    return title + " đến " + FormatDateDMY(base.Ngay) + " (" + std::string(base.ThuText()) + ")";
+    title += " đến " + FormatDateDMY(base.Ngay) + " (" + std::string(base.ThuText()) + ")";
+    // Lần counts the look-back; Gan and Gan Max look as far back as the history goes, and the title says both.
+    title += " — Lần: " + std::to_string(table.RequestedDays) + " ngày gần nhất";
+    if (table.Days < table.RequestedDays) {
+        title += " (có " + std::to_string(table.Days) + ")";
+    }
+    return title + "; Gan, Gan Max: toàn bộ " + FormatGrouped(table.SeriesDays) + " ngày";
 }
 
 } // namespace morvanel

@@ -7,10 +7,12 @@
 // them and may run on any thread.
 
 #include "data/DigitRow.h"
+#include "stats/ChanceTop.h"
 
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace morvanel {
 
@@ -40,6 +42,7 @@ struct TGanTable
     TDateValue BaseDate = 0;
     int RequestedDays = 0; // N as asked
     int Days = 0;          // the stored days counted: N, or fewer when the history up to the base day is shorter
+    int SeriesDays = 0;    // the stored days up to the base day: the window of Gan and MaxGan
     int Weekday = 0;    // 0: every stored day; 1 = Chủ Nhật, 2 = Thứ 2 .. 7 = Thứ 7: that weekday's draws only
     TGanRows Loto{};    // every prize's last two digits
     TGanRows Special{}; // the special prize's last two digits
@@ -56,8 +59,33 @@ TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate
 // whose last two digits are not both digits.
 std::array<int, 27> LotoNumbersOf(const TKQXSDigits& digits);
 
-// "Lô gan 30 ngày đến 22/08/2026 (T7)", or with the days actually counted when the history was shorter:
-// "Lô gan 120 ngày (có 87) đến ...", with " · Thứ 2" before "đến" for a weekday.
+// What each column covers, for the base day: "Lô gan đến 22/08/2026 (T7) — Lần: 30 ngày gần nhất; Gan, Gan Max:
+// toàn bộ 7,804 ngày", with the days actually counted when the history was shorter ("120 ngày gần nhất (có 87)")
+// and " · Thứ 2" before "đến" for a weekday. The stop message when the table is not Ok.
 std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> rows);
+
+// The columns of a gan table that rank the 100 numbers.
+enum class TGanColumn { Seen, Gan, MaxGan };
+
+struct TGanChanceTop
+{
+    bool Special = false; // the special prize's table (the đề), not the lô
+    TGanColumn Column = TGanColumn::Seen;
+    TChanceTop Top; // of the column's largest value; Ranks holds the kMarkedGanCount longest for Gan
+    std::string Line; // "May rủi: số lô đứng đầu trong 100 số lô thường gan 21–32 ngày (trung vị 25)"
+};
+
+// What a fair draw makes of the largest value of each ranked column, lô first, each in the order Lần, Gan, Gan
+// Max: Lần over Days draws (every prize of a fair day is one of 100 equally likely numbers), Gan and Gan Max over
+// SeriesDays. Empty when the table is not Ok. Gan Max reads every one of the SeriesDays fair days, so its draws
+// shrink to 100 over a long history (the whole bundled history: about 0.15 s of one core, once);
+// every answer is remembered per column and window length, so the table redrawn for the same base day or
+// another weekday of the same length reads it back.
+std::vector<TGanChanceTop> GanChanceTops(const TGanTable& table);
+
+// The three ranges of one table in one short line, for a narrow panel whose tooltip holds the full lines:
+// "May rủi, số lô đứng đầu trong 100: Lần 14–19 · Gan 13–27 · Gan Max 40–52". Empty when `tops` has none of the
+// table's.
+std::string GanChanceShortLine(const std::vector<TGanChanceTop>& tops, bool special);
 
 } // namespace morvanel

@@ -38,4 +38,25 @@ TLoKepResult ComputeLoKep(std::span<const TKQXSOptimized> rows, std::span<const 
     return result;
 }
 
+TChanceTop LoKepChanceTop(const TLoKepResult& result)
+{
+    if (!result.Ok) {
+        return {};
+    }
+    const int days = result.Series.Days;
+    return RememberedChanceTop("lo-kep/" + std::to_string(days), [days] {
+        const TScoreFairDraw score = [days](TFairDraw& draw, std::vector<double>& scores) {
+            scores.assign(10, 0.0);
+            for (int d = 0; d < days; ++d) {
+                const TLoDay day = draw.NextLoDay();
+                for (std::size_t k = 0; k < 10; ++k) {
+                    scores[k] += day.Has(static_cast<int>(k) * 11) ? 1 : 0;
+                }
+            }
+        };
+        // A fair lô day costs about 0.15 µs.
+        return SimulateChanceTop(10, 1, score, kChanceTopSeed, ChanceTopDrawsFor(days * 150.0));
+    });
+}
+
 } // namespace morvanel

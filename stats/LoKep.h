@@ -1,6 +1,7 @@
 #pragma once
 // Lô kép: the ten doubles 00, 11 .. 99, each with the window's draws it came out on. Plain function; any thread.
 
+#include "stats/ChanceTop.h"
 #include "stats/LoSeries.h"
 
 namespace morvanel {
@@ -31,5 +32,9 @@ struct TLoKepResult
 
 // Stops as SeriesOf does.
 TLoKepResult ComputeLoKep(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query);
+
+// What a fair draw makes of the double that came out on the most window draws: the best of the 10 doubles over as
+// many fair days as the window holds. Candidates 0 when the result is not Ok. Remembered per window length.
+TChanceTop LoKepChanceTop(const TLoKepResult& result);
 
 } // namespace morvanel

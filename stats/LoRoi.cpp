@@ -78,4 +78,25 @@ TLoRoiResult ComputeLoRoi(std::span<const TKQXSOptimized> rows, std::span<const 
     return result;
 }
 
+TChanceTop LoRoiChanceTop(const TLoRoiResult& result)
+{
+    if (!result.Ok) {
+        return {};
+    }
+    const int days = static_cast<int>(result.Window.size());
+    return RememberedChanceTop("lo-roi/" + std::to_string(days), [days] {
+        const TScoreFairDraw score = [days](TFairDraw& draw, std::vector<double>& scores) {
+            scores.resize(static_cast<std::size_t>(days));
+            TLoDay before = draw.NextLoDay();
+            for (std::size_t d = 0; d < scores.size(); ++d) {
+                const TLoDay day = draw.NextLoDay();
+                scores[d] = PopCount({before.Mask[0] & day.Mask[0], before.Mask[1] & day.Mask[1]});
+                before = day;
+            }
+        };
+        // A fair lô day costs about 0.15 µs.
+        return SimulateChanceTop(days, 1, score, kChanceTopSeed, ChanceTopDrawsFor((days + 1) * 150.0));
+    });
+}
+
 } // namespace morvanel

@@ -2,6 +2,7 @@
 // Lô rơi: which of the day before's numbers come out again. "The day before" is the series' draw before: the
 // previous stored draw, or a week earlier when the series is one weekday's. Plain function; any thread.
 
+#include "stats/ChanceTop.h"
 #include "stats/LoSeries.h"
 
 namespace morvanel {
@@ -43,5 +44,9 @@ struct TLoRoiResult
 // The window holds only draws that have a draw before them: one reaching the series' first draw is cut there
 // (Series.Days then counts the draws in Window).
 TLoRoiResult ComputeLoRoi(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query);
+
+// What a fair draw makes of the window's draw with the most fallen numbers: the best of as many fair days (each
+// with a fair day before it) as Window holds. Candidates 0 when the result is not Ok. Remembered per window length.
+TChanceTop LoRoiChanceTop(const TLoRoiResult& result);
 
 } // namespace morvanel

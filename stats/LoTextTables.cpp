@@ -61,7 +61,7 @@ std::string LoXienCaption(const TLoXienResult& r, std::span<const TKQXSOptimized
         return r.Error;
     }
     return "Lô xiên " + std::to_string(r.Size) + ", " + WindowText(r.Series, weekday) + " đến " +
-           BaseText(r.Series, rows) + ". May rủi: một " + (r.Size == 2 ? "cặp" : "bộ ba") + " cùng về " +
+           BaseText(r.Series, rows) + ". Một " + (r.Size == 2 ? "cặp" : "bộ ba") + " cho trước cùng về trung bình " +
            FormatFixed(r.ExpectedDays, 2) + " ngày.";
 }
 
@@ -87,6 +87,29 @@ std::string DeCountsCaption(const TDeCounts& r, std::span<const TKQXSOptimized> 
 {
     return r.Ok ? "Đầu, đuôi, tổng của đề, " + WindowText(r.Series, weekday) + " đến " + BaseText(r.Series, rows)
                 : r.Error;
+}
+
+std::string LoRoiChanceLine(const TChanceTop& top)
+{
+    return top.Candidates > 0 ? FormatChanceTopLine(top, "ngày", "có", "số rơi") : std::string();
+}
+
+std::string LoKepChanceLine(const TChanceTop& top)
+{
+    return top.Candidates > 0 ? FormatChanceTopLine(top, "số kép", "về", "ngày") : std::string();
+}
+
+std::string LoXienChanceLine(const TLoXienResult& r, const TChanceTop& top)
+{
+    return top.Candidates > 0 ? FormatChanceTopLine(top, r.Size == 2 ? "cặp" : "bộ ba", "cùng về", "ngày")
+                              : std::string();
+}
+
+std::string DeCountsChanceLine(const TChanceTop& top)
+{
+    // Đầu, đuôi and tổng of a fair đề are each one of 10 equally likely digits: one range serves the three columns.
+    return top.Candidates > 0 ? FormatChanceTopLine(top, "chữ số", "về", "lần") + ", ở mỗi cột Đầu, Đuôi, Tổng"
+                              : std::string();
 }
 
 TLoTextTable LoRoiNumbersTable(const TLoRoiResult& r)
@@ -125,12 +148,13 @@ TLoTextTable LoKepTable(const TLoKepResult& r)
     return t;
 }
 
-TLoTextTable LoXienTable(const TLoXienResult& r)
+TLoTextTable LoXienTable(const TLoXienResult& r, const TChanceTop& top)
 {
-    TLoTextTable t{{r.Size == 2 ? "Cặp" : "Bộ ba", "Ngày cùng về", "Về gần nhất", "May rủi"}, {}};
-    for (const TLoXienRow& row : r.Top) {
-        t.Rows.push_back(
-            {XienText(row), std::to_string(row.Days), FormatDateDMY(row.LastDay), FormatFixed(r.ExpectedDays, 2)});
+    TLoTextTable t{{r.Size == 2 ? "Cặp" : "Bộ ba", "Ngày cùng về", "Về gần nhất", "May rủi cùng hạng"}, {}};
+    for (std::size_t k = 0; k < r.Top.size(); ++k) {
+        const TLoXienRow& row = r.Top[k];
+        t.Rows.push_back({XienText(row), std::to_string(row.Days), FormatDateDMY(row.LastDay),
+                          k < top.Ranks.size() ? RangeText(top.Ranks[k]) : std::string()});
     }
     return t;
 }

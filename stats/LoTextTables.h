@@ -27,11 +27,21 @@ std::string LoXienCaption(const TLoXienResult& r, std::span<const TKQXSOptimized
 std::string GanDanCaption(const TGanDanResult& r, std::span<const TKQXSOptimized> rows, const TGanDanQuery& q);
 std::string DeCountsCaption(const TDeCounts& r, std::span<const TKQXSOptimized> rows, TWeekday weekday);
 
+// The plain line under a ranked table: what a fair draw makes of its top row, as FormatChanceTopLine words it
+// ("May rủi: cặp đứng đầu trong 4,950 cặp thường cùng về 9–13 ngày (trung vị 11)"); empty when `top` has no
+// candidates (a result that is not Ok).
+std::string LoRoiChanceLine(const TChanceTop& top); // the window's draw with the most fallen numbers
+std::string LoKepChanceLine(const TChanceTop& top); // the double on the most draws
+std::string LoXienChanceLine(const TLoXienResult& r, const TChanceTop& top); // the pair or triple on the most draws
+std::string DeCountsChanceLine(const TChanceTop& top); // the most frequent digit of each of Đầu, Đuôi, Tổng
+
 TLoTextTable LoRoiNumbersTable(const TLoRoiResult& r); // Số, Hôm trước, Hôm nay
 TLoTextTable LoRoiDaysTable(const TLoRoiResult& r); // Ngày, Ngày trước, Số rơi, Số ngày trước, May rủi, Rơi từ đề
-TLoTextTable LoKepTable(const TLoKepResult& r);      // Số, Ngày về, Lần, Về gần nhất, Gan, Các ngày về
-TLoTextTable LoXienTable(const TLoXienResult& r);    // Cặp/Bộ ba, Ngày cùng về, Về gần nhất, May rủi
-TLoTextTable LoXienSetTable(const TLoXienResult& r); // the player's set: Ngày
+TLoTextTable LoKepTable(const TLoKepResult& r); // Số, Ngày về, Lần, Về gần nhất, Gan, Các ngày về
+// Cặp/Bộ ba, Ngày cùng về, Về gần nhất, May rủi cùng hạng: the k-th row's range is what a fair draw makes of the
+// k-th best (top.Ranks[k − 1]; empty where `top` has no such rank).
+TLoTextTable LoXienTable(const TLoXienResult& r, const TChanceTop& top);
+TLoTextTable LoXienSetTable(const TLoXienResult& r);  // the player's set: Ngày
 TLoTextTable GanDanGapsTable(const TGanDanResult& r); // newest first: Gan, Từ, Đến, Ghi chú
 TLoTextTable DeWeeksTable(const TDeWeekGrid& g);      // Tuần, Thứ 2 .. CN; cells as DeCellLongText
 TLoTextTable DeYearTable(const TDeYearTable& t);      // Ngày, T1 .. T12; cells as DeCellText

@@ -21,7 +21,102 @@ int NumbersOf(const TLoDay& day, std::array<int, 100>& out)
     return count;
 }
 
+// Where the counter of the triple a < b < c lies in a dense block of 161,700: each pair's row of thirds c = b + 1
+// .. 99 is contiguous, so a day's triples of one pair touch neighbouring counters.
+struct TTripleSlots
+{
+    std::array<int32_t, 100 * 100> RowStart{}; // [a·100 + b]: the slot of c = b + 1 in the row of a < b
+    int32_t Count = 0;
+
+    TTripleSlots()
+    {
+        for (int a = 0; a < 100; ++a) {
+            for (int b = a + 1; b < 100; ++b) {
+                RowStart[static_cast<std::size_t>(a * 100 + b)] = Count;
+                Count += 99 - b;
+            }
+        }
+    }
+};
+
+const TTripleSlots& TripleSlots()
+{
+    static const TTripleSlots slots;
+    return slots;
+}
+
+// The `ranks` highest of counts 0..most, highest first, from a tally of each count: cheaper than sorting 161,700.
+void HighestCounts(std::span<const int32_t> counts, int most, int ranks, std::vector<double>& out)
+{
+    thread_local std::vector<int32_t> tally;
+    tally.assign(static_cast<std::size_t>(most) + 1, 0);
+    for (const int32_t c : counts) {
+        ++tally[static_cast<std::size_t>(c)];
+    }
+    out.clear();
+    for (int v = most; v >= 0 && static_cast<int>(out.size()) < ranks; --v) {
+        for (int32_t k = 0; k < tally[static_cast<std::size_t>(v)] && static_cast<int>(out.size()) < ranks; ++k) {
+            out.push_back(v);
+        }
+    }
+}
+
+// One fair draw of the ranking: `days` fair days, every pair (triple) of each counted, the highest `ranks` counts.
+TScoreFairDraw XienFairDraw(int size, int days, int ranks)
+{
+    return [size, days, ranks](TFairDraw& draw, std::vector<double>& scores) {
+        const TTripleSlots& slots = TripleSlots();
+        // One block of counters per thread, cleared for each draw: a fresh block of 161,700 would cost its pages
+        // again every draw.
+        thread_local std::vector<int32_t> counts;
+        counts.assign(size == 2 ? 100 * 100 : static_cast<std::size_t>(slots.Count), 0);
+        std::array<int, 100> numbers{};
+        for (int d = 0; d < days; ++d) {
+            const int m = NumbersOf(draw.NextLoDay(), numbers);
+            for (int a = 0; a < m; ++a) {
+                const int x = numbers[static_cast<std::size_t>(a)];
+                for (int b = a + 1; b < m; ++b) {
+                    const int y = numbers[static_cast<std::size_t>(b)];
+                    if (size == 2) {
+                        ++counts[static_cast<std::size_t>(x * 100 + y)];
+                        continue;
+                    }
+                    const int32_t row = slots.RowStart[static_cast<std::size_t>(x * 100 + y)] - (y + 1);
+                    for (int c = b + 1; c < m; ++c) {
+                        ++counts[static_cast<std::size_t>(row + numbers[static_cast<std::size_t>(c)])];
+                    }
+                }
+            }
+        }
+        HighestCounts(counts, days, ranks, scores);
+    };
+}
+
 } // namespace
+
+int64_t LoXienCandidates(int size)
+{
+    return size == 2 ? 100 * 99 / 2 : 100 * 99 * 98 / 6;
+}
+
+TChanceTop LoXienChanceTop(const TLoXienResult& result)
+{
+    if (!result.Ok) {
+        return {};
+    }
+    const int size = result.Size;
+    const int days = result.Series.Days;
+    const int ranks = std::max(1, static_cast<int>(result.Top.size()));
+    const std::string key =
+        "lo-xien/" + std::to_string(size) + "/" + std::to_string(days) + "/" + std::to_string(ranks);
+    return RememberedChanceTop(key, [size, days, ranks] {
+        // Measured on one core: a fair day's pairs take about 0.4 µs, its 2,000-odd triples about 1.4 µs; the
+        // 161,700 counters of the triples are cleared and read once per draw.
+        const double nanoseconds = size == 2 ? days * 400.0 + 10'000 : days * 1'400.0 + 250'000;
+        return SimulateChanceTop(LoXienCandidates(size), ranks, XienFairDraw(size, days, ranks), kChanceTopSeed,
+                                 ChanceTopDrawsFor(nanoseconds));
+    });
+}
 
 TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoXienQuery& query)
 {

@@ -3,6 +3,7 @@
 // ranked by the number of draws they shared, and every shared draw of a player's own pair or triple. Plain
 // function; any thread. Costs one pass over the window: about 350 pairs or 2,900 triples a draw.
 
+#include "stats/ChanceTop.h"
 #include "stats/LoSeries.h"
 
 namespace morvanel {
@@ -38,5 +39,15 @@ struct TLoXienResult
 // or Top below 1 -> a message naming the value.
 TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo,
                             const TLoXienQuery& query);
+
+// The candidates a ranking of this size compares: every pair (4,950) or triple (161,700) of distinct numbers.
+int64_t LoXienCandidates(int size);
+
+// What a fair draw makes of the ranking's top rows over as many draws as the window holds: the best and the k-th
+// best (k = 1 .. Top.size()) of all the pairs or triples. Candidates 0 when the result is not Ok. One fair draw
+// counts every pair (triple) of every simulated day, so the draws shrink from kChanceTopDraws as the window grows,
+// down to kChanceTopMinDraws (triples over a few hundred draws, pairs over about 1,500); the answer is remembered
+// per size, window length and rows, so a window redrawn with the same inputs does not simulate again.
+TChanceTop LoXienChanceTop(const TLoXienResult& result);
 
 } // namespace morvanel

@@ -1,6 +1,7 @@
 #include "ui/KetQuaPanel.h"
 
 #include "data/KQXSRecord.h"
+#include "data/TextFormat.h"
 #include "stats/LoSeries.h"
 #include "stats/PositionNames.h"
 
@@ -170,10 +171,11 @@ public:
 // ---------------------------------------------------------------------------------------------------------------
 // Gan table
 
-void TGanTableModel::SetTable(const TGanTable& table)
+void TGanTableModel::SetTable(const TGanTable& table, std::vector<TGanChanceTop> chance)
 {
     beginResetModel();
     FTable = table;
+    FChance = std::move(chance);
     endResetModel();
 }
 
@@ -238,8 +240,27 @@ QVariant TGanTableModel::data(const QModelIndex& index, int role) const
         return marked && (index.column() == ColGan || index.column() == ColSpecialGan)
                    ? QVariant(QBrush(QColor(0xB0, 0, 0)))
                    : QVariant();
-    case Qt::ToolTipRole:
-        return marked ? QStringLiteral("Gan dài nhất hiện tại") : QVariant();
+    case Qt::ToolTipRole: {
+        if (!marked) {
+            return {};
+        }
+        QString tip = QStringLiteral("Gan dài nhất hiện tại");
+        const bool ganColumn = index.column() == ColGan || index.column() == ColSpecialGan;
+        const TGanRows& rows = special_column ? FTable.Special : FTable.Loto;
+        const int gan = rows[static_cast<std::size_t>(index.row())].Gan;
+        // Its rank among the table's current gans, and what a fair draw gives the gan of that rank.
+        const auto rank = static_cast<std::size_t>(
+            std::count_if(rows.begin(), rows.end(), [gan](const TGanRow& other) { return other.Gan > gan; }));
+        for (const TGanChanceTop& top : FChance) {
+            if (ganColumn && top.Special == special_column && top.Column == TGanColumn::Gan &&
+                rank < top.Top.Ranks.size()) {
+                tip += QStringLiteral(", thứ %1; may rủi gan thứ %1 thường %2 ngày")
+                           .arg(rank + 1)
+                           .arg(ToQString(RangeText(top.Top.Ranks[rank])));
+            }
+        }
+        return tip;
+    }
     default:
         return {};
     }
@@ -247,6 +268,18 @@ QVariant TGanTableModel::data(const QModelIndex& index, int role) const
 
 QVariant TGanTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && FTable.Ok && section > ColSo &&
+        section < ColCount) {
+        // What each column counts over: the look-back for Lần, the whole history up to the base day for the gans.
+        const bool seen = section == ColSeen || section == ColSpecialSeen;
+        const QString what = section < ColSpecialSeen ? QStringLiteral("lô") : QStringLiteral("đề");
+        if (seen) {
+            return QStringLiteral("Số lần về (%1) trong %2 ngày gần nhất").arg(what).arg(FTable.Days);
+        }
+        return QStringLiteral("%1 (%2) trong toàn bộ %3 ngày đến ngày cơ sở")
+            .arg(section == ColGan || section == ColSpecialGan ? QStringLiteral("Gan") : QStringLiteral("Gan Max"),
+                 what, ToQString(FormatGrouped(FTable.SeriesDays)));
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
@@ -332,6 +365,11 @@ TKetQuaPanel::TKetQuaPanel(QWidget* parent) : QTabWidget(parent)
     ganTop->addWidget(cboThuGan);
     ganBox->addLayout(ganTop);
     ganBox->addWidget(grGan, 1);
+    lblGanMayRui = new QLabel(ganPage);
+    lblGanMayRui->setObjectName(QStringLiteral("lblGanMayRui"));
+    lblGanMayRui->setWordWrap(true);
+    lblGanMayRui->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ganBox->addWidget(lblGanMayRui);
     addTab(ganPage, QStringLiteral("Lô Gan / Tần Suất"));
 
     ShowNoResult(QStringLiteral("Chưa thống kê: bấm \"Thống Kê\" để xem kết quả ngày cơ sở"));
@@ -469,8 +507,24 @@ void TKetQuaPanel::ShowGanOf(TGanCompute compute)
 
 void TKetQuaPanel::ShowGan(const TGanTable& table, const QString& title)
 {
-    FGanModel->SetTable(table);
+    std::vector<TGanChanceTop> chance = GanChanceTops(table);
+    // The panel is narrow: one short line per table, the full lines with their sources in the tooltip.
+    QStringList lines;
+    for (const bool special : {false, true}) {
+        if (const std::string line = GanChanceShortLine(chance, special); !line.empty()) {
+            lines << ToQString(line);
+        }
+    }
+    QStringList full;
+    for (const TGanChanceTop& top : chance) {
+        full << ToQString(top.Line + " " + ChanceTopSourceText(top.Top));
+    }
+    FGanModel->SetTable(table, std::move(chance));
     lblGan->setText(title);
+    // A range breaks at its dash otherwise ("40–" at a line's end, "52" on the next): word joiners keep it whole.
+    lblGanMayRui->setText(lines.join(QLatin1Char('\n')).replace(QStringLiteral("–"), QStringLiteral("\u2060–\u2060")));
+    lblGanMayRui->setToolTip(full.join(QLatin1Char('\n')));
+    lblGanMayRui->setVisible(!lines.isEmpty());
 }
 
 } // namespace morvanel

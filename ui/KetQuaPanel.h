@@ -39,8 +39,9 @@ public:
     enum TColumn { ColSo, ColSeen, ColGan, ColMaxGan, ColSpecialSeen, ColSpecialGan, ColSpecialMaxGan, ColCount };
     explicit TGanTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-    // Shows the table; a table that is not Ok empties the grid.
-    void SetTable(const TGanTable& table);
+    // Shows the table; a table that is not Ok empties the grid. `chance` (GanChanceTops of the table) gives the
+    // marked gans' tooltips the range a fair draw gives the gan of the same rank, and the headers their windows.
+    void SetTable(const TGanTable& table, std::vector<TGanChanceTop> chance = {});
     const TGanTable& Table() const { return FTable; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -50,6 +51,7 @@ public:
 
 private:
     TGanTable FTable;
+    std::vector<TGanChanceTop> FChance;
 };
 
 class TResultSheetDelegate;
@@ -76,7 +78,9 @@ public:
     void ShowResult(const TFullResult& result, const QString& role = {});
     // No day to show: the grid empties and the title says why.
     void ShowNoResult(const QString& why);
-    // The gan table under its title; a table that is not Ok shows its stop message instead.
+    // The gan table under its title, with what a fair draw makes of the top of each ranked column under the table
+    // (GanChanceTops: computed here, remembered by the engine); a table that is not Ok shows its stop message
+    // instead.
     void ShowGan(const TGanTable& table, const QString& title);
     // The gan table of the chosen date and look-back for the tab's weekday (0: every day): `compute` runs now and
     // again whenever the weekday changes, so it must read the store's rows afresh each time.
@@ -88,6 +92,9 @@ public:
     QLabel* lblLoto = nullptr;        // the day's loto endings, wrapped between numbers
     QLabel* lblGan = nullptr;         // the gan table's title or why it is empty
     QTableView* grGan = nullptr;
+    // What a fair draw makes of the top of Lần, Gan and Gan Max: a short line for the lô and one for the đề; the
+    // full lines with their sources in the tooltip.
+    QLabel* lblGanMayRui = nullptr;
     QComboBox* cboThuGan = nullptr; // "Mọi ngày", "Thứ 2" .. "Chủ Nhật": that weekday's draws only
     TGanTableModel* GanModel() const { return FGanModel; }
 

@@ -61,8 +61,10 @@ QDateEdit* MakeMonthPicker(QWidget* parent, const char* name)
     return picker;
 }
 
-// A tab: a row of its own controls (may be empty), a caption, and its tables side by side.
-QWidget* MakeTab(QWidget* controls, QLabel* caption, std::initializer_list<std::pair<QWidget*, int>> grids)
+// A tab: a row of its own controls (may be empty), a caption, the chance line of a ranked table (none for a tab that
+// ranks nothing), and its tables side by side.
+QWidget* MakeTab(QWidget* controls, QLabel* caption, QLabel* chance,
+                 std::initializer_list<std::pair<QWidget*, int>> grids)
 {
     auto* tab = new QWidget;
     auto* v = new QVBoxLayout(tab);
@@ -70,6 +72,9 @@ QWidget* MakeTab(QWidget* controls, QLabel* caption, std::initializer_list<std::
         v->addWidget(controls);
     }
     v->addWidget(caption);
+    if (chance != nullptr) {
+        v->addWidget(chance);
+    }
     auto* h = new QHBoxLayout;
     for (const auto& [grid, stretch] : grids) {
         h->addWidget(grid, stretch);
@@ -168,13 +173,15 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     tabLo->setObjectName(QStringLiteral("tabLo"));
 
     lblRoi = MakeCaption(this, "lblRoi");
+    lblRoiMayRui = MakeCaption(this, "lblRoiMayRui");
     grRoiSo = MakeGrid(this, "grRoiSo");
     grRoiNgay = MakeGrid(this, "grRoiNgay");
-    tabLo->addTab(MakeTab(nullptr, lblRoi, {{grRoiSo, 1}, {grRoiNgay, 3}}), QStringLiteral("Lô Rơi"));
+    tabLo->addTab(MakeTab(nullptr, lblRoi, lblRoiMayRui, {{grRoiSo, 1}, {grRoiNgay, 3}}), QStringLiteral("Lô Rơi"));
 
     lblKep = MakeCaption(this, "lblKep");
+    lblKepMayRui = MakeCaption(this, "lblKepMayRui");
     grKep = MakeGrid(this, "grKep");
-    tabLo->addTab(MakeTab(nullptr, lblKep, {{grKep, 1}}), QStringLiteral("Lô Kép"));
+    tabLo->addTab(MakeTab(nullptr, lblKep, lblKepMayRui, {{grKep, 1}}), QStringLiteral("Lô Kép"));
 
     auto* xienControls = new QWidget(this);
     auto* xh = new QHBoxLayout(xienControls);
@@ -191,9 +198,11 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     xh->addWidget(edtXienDan);
     xh->addStretch(1);
     lblXien = MakeCaption(this, "lblXien");
+    lblXienMayRui = MakeCaption(this, "lblXienMayRui");
     grXien = MakeGrid(this, "grXien");
     grXienDan = MakeGrid(this, "grXienDan");
-    tabLo->addTab(MakeTab(xienControls, lblXien, {{grXien, 3}, {grXienDan, 1}}), QStringLiteral("Lô Xiên"));
+    tabLo->addTab(MakeTab(xienControls, lblXien, lblXienMayRui, {{grXien, 3}, {grXienDan, 1}}),
+                  QStringLiteral("Lô Xiên"));
 
     auto* ganControls = new QWidget(this);
     auto* gh = new QHBoxLayout(ganControls);
@@ -207,7 +216,7 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     gh->addWidget(chkDe);
     lblGanDan = MakeCaption(this, "lblGanDan");
     grGanDan = MakeGrid(this, "grGanDan");
-    tabLo->addTab(MakeTab(ganControls, lblGanDan, {{grGanDan, 1}}), QStringLiteral("Gan Dàn"));
+    tabLo->addTab(MakeTab(ganControls, lblGanDan, nullptr, {{grGanDan, 1}}), QStringLiteral("Gan Dàn"));
 
     auto* deControls = new QWidget(this);
     auto* dh = new QHBoxLayout(deControls);
@@ -225,6 +234,7 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     dh->addWidget(edtNam);
     dh->addStretch(1);
     lblDe = MakeCaption(this, "lblDe");
+    lblDeMayRui = MakeCaption(this, "lblDeMayRui");
     tabDe = new QTabWidget(this);
     tabDe->setObjectName(QStringLiteral("tabDe"));
     grDeTuan = MakeGrid(this, "grDeTuan");
@@ -233,7 +243,7 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     tabDe->addTab(grDeTuan, QStringLiteral("Theo tuần"));
     tabDe->addTab(grDeNam, QStringLiteral("Theo năm"));
     tabDe->addTab(grDeDem, QStringLiteral("Đầu / Đuôi / Tổng"));
-    tabLo->addTab(MakeTab(deControls, lblDe, {{tabDe, 1}}), QStringLiteral("Đặc Biệt"));
+    tabLo->addTab(MakeTab(deControls, lblDe, lblDeMayRui, {{tabDe, 1}}), QStringLiteral("Đặc Biệt"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -271,6 +281,13 @@ void TfrmThongKeLo::ShowCaption(QLabel* label, const std::string& text, bool ok)
     label->setStyleSheet(ok ? QString() : QStringLiteral("QLabel { color: #B00000; }"));
 }
 
+void TfrmThongKeLo::ShowChance(QLabel* label, const std::string& line, const TChanceTop& top)
+{
+    label->setText(ToQString(line));
+    label->setToolTip(line.empty() ? QString() : ToQString(ChanceTopSourceText(top)));
+    label->setVisible(!line.empty());
+}
+
 void TfrmThongKeLo::Recompute()
 {
     FStale.assign(static_cast<std::size_t>(tabLo->count()), true);
@@ -292,6 +309,8 @@ void TfrmThongKeLo::ComputeTab(int tab)
     case 0: {
         const TLoRoiResult roi = ComputeLoRoi(rows, lo, query);
         ShowCaption(lblRoi, LoRoiCaption(roi, query.Weekday), roi.Ok);
+        const TChanceTop chance = LoRoiChanceTop(roi);
+        ShowChance(lblRoiMayRui, LoRoiChanceLine(chance), chance);
         Show(grRoiSo, LoRoiNumbersTable(roi));
         Show(grRoiNgay, LoRoiDaysTable(roi));
         return;
@@ -299,11 +318,12 @@ void TfrmThongKeLo::ComputeTab(int tab)
     case 1: {
         const TLoKepResult kep = ComputeLoKep(rows, lo, query);
         ShowCaption(lblKep, LoKepCaption(kep, rows, query.Weekday), kep.Ok);
+        const TChanceTop chance = LoKepChanceTop(kep);
+        ShowChance(lblKepMayRui, LoKepChanceLine(chance), chance);
         Show(grKep, kep.Ok ? LoKepTable(kep) : TLoTextTable{});
         return;
     }
     case 2: {
-
         TLoXienResult xien;
         try {
             TLoXienQuery q{query, cboXien->currentData().toInt(), 30, {}};
@@ -315,7 +335,9 @@ void TfrmThongKeLo::ComputeTab(int tab)
             xien.Error = e.what();
         }
         ShowCaption(lblXien, LoXienCaption(xien, rows, query.Weekday), xien.Ok);
-        Show(grXien, LoXienTable(xien));
+        const TChanceTop chance = LoXienChanceTop(xien);
+        ShowChance(lblXienMayRui, LoXienChanceLine(xien, chance), chance);
+        Show(grXien, LoXienTable(xien, chance));
         Show(grXienDan, LoXienSetTable(xien));
         return;
     }
@@ -356,6 +378,8 @@ void TfrmThongKeLo::ComputeTab(int tab)
         }
     }
     ShowCaption(lblDe, caption, counts.Ok && weeks.Ok && year.Ok);
+    const TChanceTop chance = DeCountsChanceTop(counts);
+    ShowChance(lblDeMayRui, DeCountsChanceLine(chance), chance);
     Show(grDeTuan, weeks.Ok ? DeWeeksTable(weeks) : TLoTextTable{});
     Show(grDeNam, year.Ok ? DeYearTable(year) : TLoTextTable{});
     Show(grDeDem, counts.Ok ? DeCountsTable(counts) : TLoTextTable{});

@@ -78,14 +78,19 @@ public:
     QPushButton* btnXuatCsv = nullptr;
     QTabWidget* tabLo = nullptr;
 
+    // Each ranked table's chance line ("May rủi: …", what a fair draw makes of its top row) sits under its caption;
+    // its tooltip says where the range came from (the simulation's draws and seed, or an exact sum).
     QLabel* lblRoi = nullptr;
+    QLabel* lblRoiMayRui = nullptr;
     QTableView* grRoiSo = nullptr;
     QTableView* grRoiNgay = nullptr;
     QLabel* lblKep = nullptr;
+    QLabel* lblKepMayRui = nullptr;
     QTableView* grKep = nullptr;
     QComboBox* cboXien = nullptr; // 2 or 3
     QLineEdit* edtXienDan = nullptr;
     QLabel* lblXien = nullptr;
+    QLabel* lblXienMayRui = nullptr;
     QTableView* grXien = nullptr;
     QTableView* grXienDan = nullptr;
     QLineEdit* edtGanDan = nullptr;
@@ -96,6 +101,7 @@ public:
     QDateEdit* dtpDenThang = nullptr;
     QSpinBox* edtNam = nullptr;
     QLabel* lblDe = nullptr;
+    QLabel* lblDeMayRui = nullptr; // of the đầu/đuôi/tổng counts
     QTabWidget* tabDe = nullptr;
     QTableView* grDeTuan = nullptr;
     QTableView* grDeNam = nullptr;
@@ -105,6 +111,7 @@ private:
     static void Show(QTableView* grid, TLoTextTable table);
     void ComputeTab(int tab);
     void ShowCaption(QLabel* label, const std::string& text, bool ok);
+    static void ShowChance(QLabel* label, const std::string& line, const TChanceTop& top);
     QString TabFileName() const;
 
     const TKQXSMemoryManager* FStore = nullptr;

@@ -1,5 +1,7 @@
 // gan: the "Lô Gan / Tần Suất" table of the loto numbers and the special prize for a chosen date and look-back.
+#include "app/cli/ChanceTopJson.h"
 #include "app/cli/CliCommon.h"
+#include "app/cli/CmdLo.h"
 #include "data/TextFormat.h"
 #include "stats/Gan.h"
 #include "stats/LoSeries.h"
@@ -18,6 +20,9 @@ struct TGanOptions
     std::string Weekday;
     bool Json = false;
 };
+
+// The JSON names of the ranked columns, in TGanColumn's order.
+constexpr const char* kColumnKeys[] = {"seen", "gan", "max_gan"};
 
 void WriteRows(TJsonWriter& json, const TGanRows& rows)
 {
@@ -53,6 +58,7 @@ void RunGan(const TCliContext& context, const TGanOptions& options)
     if (!table.Ok) {
         throw TCliFailure{table.StopMessage};
     }
+    const std::vector<TGanChanceTop> chance = GanChanceTops(table);
     if (options.Json) {
         TJsonWriter json;
         json.BeginObject();
@@ -60,10 +66,25 @@ void RunGan(const TCliContext& context, const TGanOptions& options)
         if (weekday != 0) {
             json.Key("weekday").String(WeekdayCode(weekday));
         }
+        // The window of each column: "seen" counts the last `days`; "gan" and "max_gan" the whole series.
+        json.Key("days").Int(table.Days);
+        json.Key("days_requested").Int(table.RequestedDays);
+        json.Key("series_days").Int(table.SeriesDays);
         json.Key("loto");
         WriteRows(json, table.Loto);
         json.Key("special");
         WriteRows(json, table.Special);
+        json.Key("chance_top").BeginObject();
+        for (const bool special : {false, true}) {
+            json.Key(special ? "special" : "loto").BeginObject();
+            for (const TGanChanceTop& top : chance) {
+                if (top.Special == special) {
+                    WriteChanceTopJson(json, top.Top, kColumnKeys[static_cast<std::size_t>(top.Column)]);
+                }
+            }
+            json.EndObject();
+        }
+        json.EndObject();
         json.EndObject();
         std::cout << json.Text() << '\n';
         return;
@@ -79,6 +100,9 @@ void RunGan(const TCliContext& context, const TGanOptions& options)
                      loto.Marked ? "* gan" : ""});
     }
     std::cout << text.ToString();
+    for (const TGanChanceTop& top : chance) {
+        std::cout << ChanceLineText(top.Line, top.Top);
+    }
 }
 
 } // namespace

@@ -80,6 +80,11 @@ void WriteSeriesKeys(TJsonWriter& json, const TLoSeries& series, std::span<const
     json.Key("weekday").String(WeekdayCode(weekday));
 }
 
+std::string ChanceLineText(const std::string& line, const TChanceTop& top)
+{
+    return line.empty() ? std::string() : line + " " + ChanceTopSourceText(top) + "\n";
+}
+
 std::string DayText(const TKQXSOptimized& row)
 {
     return FormatDateDMY(row.Ngay) + " (" + std::string(row.ThuText()) + ")";

@@ -3,6 +3,7 @@
 // --date, --days and --weekday into a query, and the store's rows with their lô.
 
 #include "app/cli/CliCommon.h"
+#include "stats/ChanceTop.h"
 #include "stats/LoSeries.h"
 
 #include <span>
@@ -43,6 +44,10 @@ std::vector<int> SetOf(const std::string& text);
 // Writes the window's common keys: "base", "days", "days_requested", "weekday" ("" for every day).
 void WriteSeriesKeys(TJsonWriter& json, const TLoSeries& series, std::span<const TKQXSOptimized> rows,
                      TWeekday weekday);
+
+// A ranked table's chance line with where its range came from, as the text output prints it under the table:
+// "May rủi: … (trung vị 11) (mô phỏng 1,000 lần, hạt giống 20050101)". Nothing for an empty line.
+std::string ChanceLineText(const std::string& line, const TChanceTop& top);
 
 // "dd/mm/yyyy (T2)".
 std::string DayText(const TKQXSOptimized& row);

@@ -1,7 +1,9 @@
 // dac-biet: the special prize's tables: the đề by week over a range of months (or by day over a year), and the
 // counts of its đầu, đuôi and tổng over the window.
+#include "app/cli/ChanceTopJson.h"
 #include "app/cli/CmdLo.h"
 #include "stats/DacBiet.h"
+#include "stats/LoTextTables.h"
 
 #include "data/TextFormat.h"
 
@@ -92,6 +94,7 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
         if (!counts.Ok) {
             throw TCliFailure{counts.Error};
         }
+        const TChanceTop chance = DeCountsChanceTop(counts);
         const TKQXSOptimized& base = store.Rows[static_cast<std::size_t>(counts.Series.Index.back())];
         if (options->From.empty()) {
             const TYmd ymd = DecodeDate(base.Ngay);
@@ -127,6 +130,7 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
             WriteDigits(json, counts.Duoi);
             json.Key("tong");
             WriteDigits(json, counts.Tong);
+            WriteChanceTopJson(json, chance);
             if (grid.Ok) {
                 json.Key("weeks").BeginArray();
                 for (const auto& week : grid.Weeks) {
@@ -190,6 +194,7 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
                            std::to_string(counts.Tong[d])});
         }
         std::cout << digits.ToString();
+        std::cout << ChanceLineText(DeCountsChanceLine(chance), chance);
     });
 }
 

@@ -1,6 +1,8 @@
 // lo-kep: the ten doubles 00 .. 99 over the window: the draws each came out on, its last draw and its gan.
+#include "app/cli/ChanceTopJson.h"
 #include "app/cli/CmdLo.h"
 #include "stats/LoKep.h"
+#include "stats/LoTextTables.h"
 
 #include <iostream>
 
@@ -8,7 +10,7 @@ namespace morvanel::cli {
 
 namespace {
 
-void WriteJson(const TLoKepResult& r, const TLoStore& store, TWeekday weekday)
+void WriteJson(const TLoKepResult& r, const TChanceTop& chance, const TLoStore& store, TWeekday weekday)
 {
     TJsonWriter json;
     json.BeginObject();
@@ -30,11 +32,12 @@ void WriteJson(const TLoKepResult& r, const TLoStore& store, TWeekday weekday)
         json.EndObject();
     }
     json.EndArray();
+    WriteChanceTopJson(json, chance);
     json.EndObject();
     std::cout << json.Text() << '\n';
 }
 
-void WriteText(const TLoKepResult& r, const TLoStore& store, TWeekday weekday)
+void WriteText(const TLoKepResult& r, const TChanceTop& chance, const TLoStore& store, TWeekday weekday)
 {
     std::cout << "Lô kép " << WindowText(r.Series, weekday) << " đến "
               << DayText(store.Rows[static_cast<std::size_t>(r.Series.Index.back())]) << '\n';
@@ -50,6 +53,7 @@ void WriteText(const TLoKepResult& r, const TLoStore& store, TWeekday weekday)
                      row.LastSeen != 0 ? FormatDateDMY(row.LastSeen) : "chưa về", std::to_string(row.Gan), hits});
     }
     std::cout << text.ToString();
+    std::cout << ChanceLineText(LoKepChanceLine(chance), chance);
 }
 
 } // namespace
@@ -67,7 +71,8 @@ void RegisterLoKep(CLI::App& app, TCliContext& context)
         if (!r.Ok) {
             throw TCliFailure{r.Error};
         }
-        options->Json ? WriteJson(r, store, query.Weekday) : WriteText(r, store, query.Weekday);
+        const TChanceTop chance = LoKepChanceTop(r);
+        options->Json ? WriteJson(r, chance, store, query.Weekday) : WriteText(r, chance, store, query.Weekday);
     });
 }
 

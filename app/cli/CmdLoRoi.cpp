@@ -1,6 +1,8 @@
 // lo-roi: which of the day before's numbers came out again, on the base day and over the window.
+#include "app/cli/ChanceTopJson.h"
 #include "app/cli/CmdLo.h"
 #include "stats/LoRoi.h"
+#include "stats/LoTextTables.h"
 
 #include "data/TextFormat.h"
 
@@ -10,7 +12,7 @@ namespace morvanel::cli {
 
 namespace {
 
-void WriteJson(const TLoRoiResult& r, const TLoStore& store, TWeekday weekday)
+void WriteJson(const TLoRoiResult& r, const TChanceTop& chance, const TLoStore& store, TWeekday weekday)
 {
     TJsonWriter json;
     json.BeginObject();
@@ -41,11 +43,12 @@ void WriteJson(const TLoRoiResult& r, const TLoStore& store, TWeekday weekday)
     json.EndArray();
     json.Key("mean_fallen").Double(r.MeanFallen);
     json.Key("mean_expected").Double(r.MeanExpected);
+    WriteChanceTopJson(json, chance);
     json.EndObject();
     std::cout << json.Text() << '\n';
 }
 
-void WriteText(const TLoRoiResult& r, TWeekday weekday)
+void WriteText(const TLoRoiResult& r, const TChanceTop& chance, TWeekday weekday)
 {
     std::cout << "Lô rơi " << WindowText(r.Series, weekday) << " đến " << DayText(r.Base.Date) << '\n';
     std::cout << "Ngày trước: " << DayText(r.Base.DayBefore) << ", đề "
@@ -64,6 +67,7 @@ void WriteText(const TLoRoiResult& r, TWeekday weekday)
     std::cout << days.ToString();
     std::cout << "Trung bình: " << FormatFixed(r.MeanFallen, 2)
               << " số rơi mỗi ngày; may rủi: " << FormatFixed(r.MeanExpected, 2) << '\n';
+    std::cout << ChanceLineText(LoRoiChanceLine(chance), chance);
 }
 
 } // namespace
@@ -81,7 +85,8 @@ void RegisterLoRoi(CLI::App& app, TCliContext& context)
         if (!r.Ok) {
             throw TCliFailure{r.Error};
         }
-        options->Json ? WriteJson(r, store, query.Weekday) : WriteText(r, query.Weekday);
+        const TChanceTop chance = LoRoiChanceTop(r);
+        options->Json ? WriteJson(r, chance, store, query.Weekday) : WriteText(r, chance, query.Weekday);
     });
 }
 

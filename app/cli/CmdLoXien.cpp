@@ -1,6 +1,8 @@
 // lo-xien: the pairs or triples that came out together most often in the window, and a player's own pair or
 // triple's shared draws.
+#include "app/cli/ChanceTopJson.h"
 #include "app/cli/CmdLo.h"
+#include "stats/LoTextTables.h"
 #include "stats/LoXien.h"
 #include "stats/NumberList.h"
 
@@ -19,13 +21,8 @@ struct TXienOptions : TLoOptions
     std::string Set;
 };
 
-std::string NumbersText(const TLoXienRow& row)
-{
-    std::string text = TwoDigitText(row.Numbers[0]) + "-" + TwoDigitText(row.Numbers[1]);
-    return row.Numbers[2] >= 0 ? text + "-" + TwoDigitText(row.Numbers[2]) : text;
-}
-
-void WriteJson(const TLoXienResult& r, const TLoStore& store, TWeekday weekday, const std::vector<int>& set)
+void WriteJson(const TLoXienResult& r, const TChanceTop& chance, const TLoStore& store, TWeekday weekday,
+               const std::vector<int>& set)
 {
     TJsonWriter json;
     json.BeginObject();
@@ -45,6 +42,7 @@ void WriteJson(const TLoXienResult& r, const TLoStore& store, TWeekday weekday, 
         json.EndObject();
     }
     json.EndArray();
+    WriteChanceTopJson(json, chance);
     if (!set.empty()) {
         json.Key("set").BeginArray();
         for (const int n : set) {
@@ -61,17 +59,20 @@ void WriteJson(const TLoXienResult& r, const TLoStore& store, TWeekday weekday, 
     std::cout << json.Text() << '\n';
 }
 
-void WriteText(const TLoXienResult& r, const TLoStore& store, TWeekday weekday, const std::vector<int>& set)
+void WriteText(const TLoXienResult& r, const TChanceTop& chance, const TLoStore& store, TWeekday weekday,
+               const std::vector<int>& set)
 {
     std::cout << "Lô xiên " << r.Size << ", " << WindowText(r.Series, weekday) << " đến "
               << DayText(store.Rows[static_cast<std::size_t>(r.Series.Index.back())]) << '\n';
-    TTextTable text({"Cặp", "Ngày cùng về", "Về gần nhất"}, {false, true, false});
-    for (const TLoXienRow& row : r.Top) {
-        text.AddRow({NumbersText(row), std::to_string(row.Days), FormatDateDMY(row.LastDay)});
+    const TLoTextTable table = LoXienTable(r, chance);
+    TTextTable text(table.Columns, {false, true, false, true});
+    for (const std::vector<std::string>& row : table.Rows) {
+        text.AddRow(row);
     }
     std::cout << text.ToString();
-    std::cout << "May rủi: một " << (r.Size == 2 ? "cặp" : "bộ ba") << " cùng về " << FormatFixed(r.ExpectedDays, 2)
-              << " ngày\n";
+    std::cout << "Một " << (r.Size == 2 ? "cặp" : "bộ ba") << " cho trước cùng về trung bình "
+              << FormatFixed(r.ExpectedDays, 2) << " ngày\n";
+    std::cout << ChanceLineText(LoXienChanceLine(r, chance), chance);
     if (!set.empty()) {
         std::cout << "Dàn " << NumberListText(set, false) << ": cùng về " << r.SetDays.size() << " ngày\n";
         for (const TDateValue day : r.SetDays) {
@@ -108,8 +109,9 @@ void RegisterLoXien(CLI::App& app, TCliContext& context)
         if (!r.Ok) {
             throw TCliFailure{r.Error};
         }
-        options->Json ? WriteJson(r, store, query.Window.Weekday, query.Set)
-                      : WriteText(r, store, query.Window.Weekday, query.Set);
+        const TChanceTop chance = LoXienChanceTop(r);
+        options->Json ? WriteJson(r, chance, store, query.Window.Weekday, query.Set)
+                      : WriteText(r, chance, store, query.Window.Weekday, query.Set);
     });
 }
 

@@ -102,6 +102,48 @@ TEST_F(CliLoTest, EachCommandAnswersInJsonWithTheKnownFigures)
     }
 }
 
+// Every ranked table carries what a fair draw makes of its top row: in JSON as "chance_top" over the table's own
+// candidates, in the text as the plain line with its seed and draws. The store holds 7 draws, so a window of 30 is
+// 7 draws (6 with a draw before them for lô rơi).
+TEST_F(CliLoTest, EveryRankedTableCarriesWhatChanceMakesOfItsTopRow)
+{
+    struct Case
+    {
+        std::string Args;
+        std::vector<std::string> Pieces;
+    };
+    const std::string simulated = R"("seed":20050101,"draws":1000})";
+    const Case cases[] = {
+        {"lo-xien --json", {R"("chance_top":{"candidates":4950,"median":)", simulated}},
+        {"lo-xien --size 3 --json", {R"("chance_top":{"candidates":161700,"median":)"}},
+        {"lo-kep --json", {R"("chance_top":{"candidates":10,"median":)", simulated}},
+        {"lo-roi --json", {R"("chance_top":{"candidates":6,"median":)", simulated}},
+        {"dac-biet --json", {R"("chance_top":{"candidates":10,"median":)", R"("seed":0,"draws":0})"}},
+        {"gan --date 2024-02-18 --json",
+         {R"("days":7,"days_requested":30,"series_days":7)", R"("chance_top":{"loto":{"seen":{"candidates":100,)",
+          R"(,"gan":{"candidates":100,)", R"(,"max_gan":{"candidates":100,)",
+          R"("special":{"seen":{"candidates":100,)"}},
+        {"lo-xien",
+         {"May rủi cùng hạng", "Một cặp cho trước cùng về trung bình 0.38 ngày\n",
+          "May rủi: cặp đứng đầu trong 4,950 cặp thường cùng về ", "(mô phỏng 1,000 lần, hạt giống 20050101)"}},
+        {"lo-kep", {"May rủi: số kép đứng đầu trong 10 số kép thường về "}},
+        {"lo-roi", {"May rủi: ngày đứng đầu trong 6 ngày thường có "}},
+        {"dac-biet", {"May rủi: chữ số đứng đầu trong 10 chữ số thường về ", "ở mỗi cột Đầu, Đuôi, Tổng (tính đúng)"}},
+        {"gan --date 2024-02-18",
+         {"— Lần: 30 ngày gần nhất (có 7); Gan, Gan Max: toàn bộ 7 ngày\n",
+          "May rủi: số lô đứng đầu trong 100 số lô thường gan ",
+          "May rủi: số đề đứng đầu trong 100 số đề thường có gan max "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const TRun run = Run(c.Args);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        for (const std::string& piece : c.Pieces) {
+            EXPECT_NE(run.Out.find(piece), std::string::npos) << piece << "\n" << run.Out.substr(0, 3000);
+        }
+    }
+}
+
 TEST_F(CliLoTest, BadInputEndsWithExitOneAMessageNamingTheValueAndNoOutput)
 {
     const std::pair<std::string, std::string> cases[] = {

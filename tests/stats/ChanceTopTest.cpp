@@ -195,6 +195,51 @@ TEST(ChanceTopTest, TablesSimulatedTogetherMatchEachAloneAndPoolOneCandidate)
     EXPECT_NEAR(joint[1].ChanceBestAtLeast(1), joint[0].ChanceOneAtLeast(1), 0.06);
 }
 
+// Past 100 trials the same question is simulated, and agrees with the exact answer: for the đề over 100 numbers
+// and for a digit of it over 10 (the đề's remainder).
+TEST(ChanceTopTest, MostFrequentSimulatesWhereTheExactSumIsTooCostly)
+{
+    for (const int categories : {100, 10}) {
+        SCOPED_TRACE(categories);
+        const TChanceTop exact = ExactMostFrequent(categories, 300);
+        const TChanceTop simulated = MostFrequentChanceTop(categories, 300);
+        EXPECT_EQ(exact.Draws, 0);
+        ASSERT_GT(simulated.Draws, 0);
+        EXPECT_EQ(simulated.Candidates, categories);
+        EXPECT_NEAR(simulated.Best.Low, exact.Best.Low, 1);
+        EXPECT_NEAR(simulated.Best.Median, exact.Best.Median, 1);
+        EXPECT_NEAR(simulated.Best.High, exact.Best.High, 1);
+    }
+}
+
+TEST(ChanceTopTest, DrawsShrinkWithTheCostOfADrawBetweenTheFloorAndTheDefault)
+{
+    const std::pair<double, int> cases[] = {
+        {0, kChanceTopDraws}, {1e3, kChanceTopDraws},    {1e5, kChanceTopDraws},   {2e5, 500},
+        {4e5, 250},           {1e6, kChanceTopMinDraws}, {1e9, kChanceTopMinDraws}};
+    for (const auto& [cost, draws] : cases) {
+        EXPECT_EQ(ChanceTopDrawsFor(cost), draws) << cost;
+    }
+    EXPECT_EQ(ChanceTopDrawsFor(1e9, 50), 50);
+}
+
+TEST(ChanceTopTest, ARememberedAnswerIsComputedOncePerKey)
+{
+    ForgetChanceTops();
+    int computed = 0;
+    const auto compute = [&computed] {
+        ++computed;
+        TChanceTop top;
+        top.Candidates = computed;
+        return top;
+    };
+    EXPECT_EQ(RememberedChanceTop("a", compute).Candidates, 1);
+    EXPECT_EQ(RememberedChanceTop("a", compute).Candidates, 1);
+    EXPECT_EQ(RememberedChanceTop("b", compute).Candidates, 2);
+    ForgetChanceTops();
+    EXPECT_EQ(RememberedChanceTop("a", compute).Candidates, 3);
+}
+
 TEST(ChanceTopTest, PlainLineWithTheLocalesSeparators)
 {
     const TFormatSettings saved = FormatSettings();

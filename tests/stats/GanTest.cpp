@@ -81,7 +81,14 @@ TEST(GanTest, CountsSeenGanAndLongestGanOnAHandMadeHistory)
     EXPECT_EQ(earlier.Loto[7].Gan, 0);
     EXPECT_EQ(earlier.Loto[7].Seen, 3);
     EXPECT_EQ(earlier.Special[7].Seen, 1);
-    EXPECT_EQ(GanTitle(earlier, rows).rfind("Lô gan 30 ngày (có 2) đến ", 0), 0U);
+    // The title names each column's window: Lần the look-back, Gan and Gan Max the whole history to the base day.
+    const auto windows = [&rows](const TGanTable& table) {
+        const std::string title = GanTitle(table, rows);
+        return title.substr(title.find(" — "));
+    };
+    EXPECT_EQ(GanTitle(earlier, rows).rfind("Lô gan đến 02/05/2024 (", 0), 0U);
+    EXPECT_EQ(windows(earlier), " — Lần: 30 ngày gần nhất (có 2); Gan, Gan Max: toàn bộ 2 ngày");
+    EXPECT_EQ(windows(t), " — Lần: 3 ngày gần nhất; Gan, Gan Max: toàn bộ 6 ngày");
 }
 
 TEST(GanTest, StopsSayWhyNothingIsShown)

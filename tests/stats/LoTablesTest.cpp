@@ -1,11 +1,13 @@
 // The lô tables on a hand-made store with known answers (a Tết break inside the window, a double twice on one
 // day, a set whose longest gap ends at the store's last day), one table of cases per table, and their bad input.
 #include "data/DrawCalendar.h"
+#include "data/TextFormat.h"
 #include "stats/DacBiet.h"
 #include "stats/Gan.h"
 #include "stats/GanDan.h"
 #include "stats/LoKep.h"
 #include "stats/LoRoi.h"
+#include "stats/LoTextTables.h"
 #include "stats/LoXien.h"
 #include "tests/stats/StatsTestSupport.h"
 
@@ -367,6 +369,198 @@ TEST(LoTablesTest, ByWeekdayTheSeriesIsThatWeekdaysDrawsOnly)
         EXPECT_EQ(roi.Window[i].DayBefore, roiAlone.Window[i].DayBefore);
         EXPECT_EQ(roi.Window[i].Fallen, roiAlone.Window[i].Fallen);
     }
+}
+
+// The chances that c = 0 .. set of `set` given numbers are among fair lô (each one of 100), drawn one at a time.
+struct TSeenChances
+{
+    std::vector<double> P;
+    explicit TSeenChances(int set) : P(static_cast<std::size_t>(set) + 1, 0.0) { P[0] = 1; }
+    void Draw()
+    {
+        const int set = static_cast<int>(P.size()) - 1;
+        for (int c = set; c >= 0; --c) { // from the top, so that each chance moves up at most once
+            const double fresh = (set - c) / 100.0;
+            if (c < set) {
+                P[static_cast<std::size_t>(c) + 1] += P[static_cast<std::size_t>(c)] * fresh;
+            }
+            P[static_cast<std::size_t>(c)] *= 1 - fresh;
+        }
+    }
+};
+
+std::vector<double> ChanceSeen(int set, int draws)
+{
+    TSeenChances seen(set);
+    for (int d = 0; d < draws; ++d) {
+        seen.Draw();
+    }
+    return seen.P;
+}
+
+std::vector<double> BinomialPmf(int n, double p)
+{
+    std::vector<double> pmf(static_cast<std::size_t>(n) + 1);
+    for (int k = 0; k <= n; ++k) {
+        pmf[static_cast<std::size_t>(k)] =
+            std::exp(std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0) + k * std::log(p) +
+                     (n - k) * std::log1p(-p));
+    }
+    return pmf;
+}
+
+// Exact: the longest current gan of the 100 numbers over n draws of `perDay` numbers each is below k exactly when all
+// 100 were seen in the last k draws.
+TChanceTop LongestGanExact(int n, int perDay)
+{
+    std::vector<double> pmf(static_cast<std::size_t>(n) + 1, 0.0);
+    TSeenChances seen(100);
+    double before = 0;
+    for (int k = 1; k <= n; ++k) {
+        for (int d = 0; d < perDay; ++d) {
+            seen.Draw();
+        }
+        pmf[static_cast<std::size_t>(k) - 1] = seen.P[100] - before;
+        before = seen.P[100];
+    }
+    pmf[static_cast<std::size_t>(n)] = 1 - before;
+    return ExactBestOfIndependent(1, pmf);
+}
+
+// One number's longest run of misses over n draws (ChanceOfRunAtLeast), the best of 100 taken as independent.
+TChanceTop LongestRunOfIndependent(int n, double miss)
+{
+    std::vector<double> pmf(static_cast<std::size_t>(n) + 1, 0.0);
+    for (int run = 0; run <= n; ++run) {
+        pmf[static_cast<std::size_t>(run)] = ChanceOfRunAtLeast(n, run, miss) - ChanceOfRunAtLeast(n, run + 1, miss);
+    }
+    return ExactBestOfIndependent(100, pmf);
+}
+
+// A day's fallen numbers: the day before has m distinct numbers (27 fair draws), of which the day's 27 draws see j.
+std::vector<double> FallenPmf()
+{
+    std::vector<double> pmf(101, 0.0);
+    const std::vector<double> distinct = ChanceSeen(100, kLoPerDay);
+    for (int m = 1; m <= 100; ++m) {
+        const std::vector<double> seen = ChanceSeen(m, kLoPerDay);
+        for (int j = 0; j <= m; ++j) {
+            pmf[static_cast<std::size_t>(j)] +=
+                distinct[static_cast<std::size_t>(m)] * seen[static_cast<std::size_t>(j)];
+        }
+    }
+    return pmf;
+}
+
+// What a fair draw makes of the top of each ranked table on a fair store, against the same question answered
+// another way: exactly for the longest current gan, the most frequent number or digit; elsewhere as the best of
+// independent candidates, which pairs, triples, doubles, days and the numbers' longest gans nearly are (within a
+// step of a count, far inside what a table over the wrong number of days would show). Each over the days its table
+// reads: a window cut to the store, one weekday's draws.
+TEST(LoTablesTest, EachRankedTablesChanceTopMatchesTheSameQuestionAnsweredAnotherWay)
+{
+    const std::vector<TKQXSOptimized> rows = MakeRandomRows(EncodeDate(2024, 1, 1), {400, 0.0, 0.0, 10}, 11);
+    const std::vector<TLoDay> lo = BuildLoDays(rows);
+    const TDateValue after = rows.back().Ngay + 1;
+    const TLoXienResult pairs = ComputeLoXien(rows, lo, {{after, 60, 0}, 2, 30, {}});
+    const TLoXienResult triples = ComputeLoXien(rows, lo, {{after, 60, 0}, 3, 30, {}});
+    const TLoXienResult longPairs = ComputeLoXien(rows, lo, {{after, 1000, 0}, 2, 5, {}}); // cut to 400
+    const TLoKepResult kep = ComputeLoKep(rows, lo, {after, 100, 0});
+    const TLoRoiResult roi = ComputeLoRoi(rows, lo, {after, 60, 0});
+    const TLoRoiResult roiTuesdays = ComputeLoRoi(rows, lo, {after, 30, 3}); // 57 Tuesdays: 30 with one before
+    const TDeCounts counts = ComputeDeCounts(rows, lo, {after, 60, 0});
+    const TGanTable gan = ComputeGan(rows, after, 30);
+    ASSERT_TRUE(pairs.Ok && triples.Ok && longPairs.Ok && kep.Ok && roi.Ok && roiTuesdays.Ok && counts.Ok && gan.Ok);
+    ASSERT_EQ(gan.SeriesDays, 400);
+    const std::vector<TGanChanceTop> ganTops = GanChanceTops(gan);
+    ASSERT_EQ(ganTops.size(), 6U);
+    const auto ganTop = [&](bool special, TGanColumn column) {
+        for (const TGanChanceTop& top : ganTops) {
+            if (top.Special == special && top.Column == column) {
+                return top;
+            }
+        }
+        return TGanChanceTop{};
+    };
+
+    struct TCase
+    {
+        const char* Name;
+        TChanceTop Top;
+        std::string Line;
+        int64_t Candidates;
+        TChanceTop Other; // the same question answered another way
+        bool Exact;       // Other is exact, not the best of candidates taken as independent
+    };
+    const double q = ChanceNoneOf(1);
+    const TCase cases[] = {
+        {"xiên 2", LoXienChanceTop(pairs), LoXienChanceLine(pairs, LoXienChanceTop(pairs)), 4950,
+         ExactBestOfIndependent(4950, BinomialPmf(60, ChanceAllOf(2))), false},
+        {"xiên 3", LoXienChanceTop(triples), LoXienChanceLine(triples, LoXienChanceTop(triples)), 161700,
+         ExactBestOfIndependent(161700, BinomialPmf(60, ChanceAllOf(3))), false},
+        {"xiên 2 over the store", LoXienChanceTop(longPairs), "", 4950,
+         ExactBestOfIndependent(4950, BinomialPmf(400, ChanceAllOf(2))), false},
+        {"kép", LoKepChanceTop(kep), LoKepChanceLine(LoKepChanceTop(kep)), 10,
+         ExactBestOfIndependent(10, BinomialPmf(100, ChanceLoSeen())), false},
+        {"rơi", LoRoiChanceTop(roi), LoRoiChanceLine(LoRoiChanceTop(roi)), 60, ExactBestOfIndependent(60, FallenPmf()),
+         false},
+        {"rơi of Tuesdays", LoRoiChanceTop(roiTuesdays), "", 30, ExactBestOfIndependent(30, FallenPmf()), false},
+        {"đầu, đuôi, tổng", DeCountsChanceTop(counts), DeCountsChanceLine(DeCountsChanceTop(counts)), 10,
+         ExactMostFrequent(10, 60), true},
+        {"lô Lần", ganTop(false, TGanColumn::Seen).Top, ganTop(false, TGanColumn::Seen).Line, 100,
+         ExactMostFrequent(100, 30 * kLoPerDay), true},
+        {"lô Gan", ganTop(false, TGanColumn::Gan).Top, ganTop(false, TGanColumn::Gan).Line, 100,
+         LongestGanExact(400, kLoPerDay), true},
+        {"lô Gan Max", ganTop(false, TGanColumn::MaxGan).Top, ganTop(false, TGanColumn::MaxGan).Line, 100,
+         LongestRunOfIndependent(400, q), false},
+        {"đề Lần", ganTop(true, TGanColumn::Seen).Top, ganTop(true, TGanColumn::Seen).Line, 100,
+         ExactMostFrequent(100, 30), true},
+        {"đề Gan", ganTop(true, TGanColumn::Gan).Top, ganTop(true, TGanColumn::Gan).Line, 100, LongestGanExact(400, 1),
+         true},
+        {"đề Gan Max", ganTop(true, TGanColumn::MaxGan).Top, ganTop(true, TGanColumn::MaxGan).Line, 100,
+         LongestRunOfIndependent(400, 0.99), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Top.Candidates, c.Candidates);
+        if (c.Top.Draws > 0) {
+            EXPECT_EQ(c.Top.Seed, kChanceTopSeed);
+            EXPECT_GE(c.Top.Draws, 100);
+            EXPECT_LE(c.Top.Draws, kChanceTopDraws);
+        }
+        if (c.Exact) {
+            // A thousand draws place a chance within about 0.016 (one standard error).
+            for (const double value : {c.Other.Best.Low, c.Other.Best.Median, c.Other.Best.High}) {
+                EXPECT_NEAR(c.Top.ChanceBestAtLeast(value), c.Other.ChanceBestAtLeast(value), 0.05) << value;
+            }
+        } else {
+            // Candidates that share numbers or days rise together a little, so their best lies a little lower than
+            // that of independent ones: within one step.
+            EXPECT_NEAR(c.Top.Best.Low, c.Other.Best.Low, 1);
+            EXPECT_NEAR(c.Top.Best.Median, c.Other.Best.Median, 1);
+            EXPECT_NEAR(c.Top.Best.High, c.Other.Best.High, 1);
+        }
+        if (!c.Line.empty()) {
+            EXPECT_EQ(c.Line.rfind("May rủi: ", 0), 0U) << c.Line;
+            EXPECT_NE(c.Line.find("trong " + FormatGrouped(c.Candidates) + " "), std::string::npos) << c.Line;
+        }
+    }
+    // What misleads a player: the best of 4,950 pairs over 60 draws shares about 11 draws, one pair about 3.3.
+    const TChanceTop pairTop = LoXienChanceTop(pairs);
+    EXPECT_NEAR(pairTop.Best.Median, 11, 1);
+    EXPECT_NEAR(pairs.ExpectedDays, 3.29, 0.01);
+    // Every shown row has the range of its rank, lower as the rank goes down.
+    ASSERT_EQ(pairTop.Ranks.size(), pairs.Top.size());
+    for (std::size_t k = 1; k < pairTop.Ranks.size(); ++k) {
+        EXPECT_LE(pairTop.Ranks[k].Median, pairTop.Ranks[k - 1].Median) << k;
+    }
+    EXPECT_LT(pairTop.Ranks.back().Median, pairTop.Best.Median);
+    const TLoTextTable table = LoXienTable(pairs, pairTop);
+    EXPECT_EQ(table.Columns.back(), "May rủi cùng hạng");
+    EXPECT_EQ(table.Rows.front().back(), RangeText(pairTop.Best));
+    // Nothing is computed for a result that is not Ok.
+    EXPECT_EQ(LoXienChanceTop(ComputeLoXien(rows, lo, {{after, 0, 0}, 2, 30, {}})).Candidates, 0);
+    EXPECT_EQ(LoKepChanceLine(TChanceTop{}), "");
 }
 
 TEST(LoTablesTest, BadInputIsRefusedWithAMessageNamingTheValue)

@@ -117,6 +117,76 @@ TEST_F(ThongKeLoTest, EveryTabShowsTheEnginesFiguresForTheSameInputs)
     }
 }
 
+// Under each ranked table, the plain line of what a fair draw makes of its top row, with its source in the
+// tooltip; the xiên rows each with the range of their rank; the main window's gan tab the same for its columns.
+TEST_F(ThongKeLoTest, EachRankedTableShowsWhatChanceMakesOfItsTopRow)
+{
+    const TDateValue chosen = EncodeDate(2026, 8, 1);
+    Window.SetInputs(chosen, 60);
+    const std::vector<TLoDay> lo = BuildLoDays(HistoryRows());
+    const TLoQuery query{chosen, 60, 0};
+    const TLoRoiResult roi = ComputeLoRoi(HistoryRows(), lo, query);
+    const TLoKepResult kep = ComputeLoKep(HistoryRows(), lo, query);
+    const TLoXienResult xien = ComputeLoXien(HistoryRows(), lo, {query, 2, 30, {}});
+    const TDeCounts counts = ComputeDeCounts(HistoryRows(), lo, query);
+    const TChanceTop xienTop = LoXienChanceTop(xien);
+    const struct
+    {
+        int Tab;
+        QLabel* Label;
+        std::string Line;
+        TChanceTop Top;
+    } cases[] = {
+        {0, Window.lblRoiMayRui, LoRoiChanceLine(LoRoiChanceTop(roi)), LoRoiChanceTop(roi)},
+        {1, Window.lblKepMayRui, LoKepChanceLine(LoKepChanceTop(kep)), LoKepChanceTop(kep)},
+        {2, Window.lblXienMayRui, LoXienChanceLine(xien, xienTop), xienTop},
+        {4, Window.lblDeMayRui, DeCountsChanceLine(DeCountsChanceTop(counts)), DeCountsChanceTop(counts)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        Window.tabLo->setCurrentIndex(c.Tab);
+        ASSERT_FALSE(c.Line.empty());
+        EXPECT_FALSE(c.Label->isHidden());
+        EXPECT_EQ(c.Label->text(), ToQString(c.Line));
+        EXPECT_EQ(c.Label->toolTip(), ToQString(ChanceTopSourceText(c.Top)));
+    }
+    EXPECT_TRUE(Window.lblXienMayRui->text().startsWith(QStringLiteral("May rủi: cặp đứng đầu trong 4,950 cặp")));
+    for (const int row : {0, 29}) {
+        EXPECT_EQ(Cell(Window.grXien, row, 3), ToQString(RangeText(xienTop.Ranks[static_cast<std::size_t>(row)])));
+    }
+
+    TKetQuaPanel panel;
+    const TGanTable gan = ComputeGan(HistoryRows(), chosen, 30);
+    panel.ShowGan(gan, ToQString(GanTitle(gan, HistoryRows())));
+    const std::vector<TGanChanceTop> tops = GanChanceTops(gan);
+    // The panel is narrow: a short line for each table under it, the six full lines with their sources in the
+    // tooltip.
+    EXPECT_EQ(panel.lblGanMayRui->text().remove(QChar(0x2060)),
+              ToQString(GanChanceShortLine(tops, false) + "\n" + GanChanceShortLine(tops, true)));
+    EXPECT_TRUE(panel.lblGanMayRui->text().startsWith(QStringLiteral("May rủi, số lô đứng đầu trong 100: Lần ")))
+        << panel.lblGanMayRui->text().toStdString();
+    for (const TGanChanceTop& top : tops) {
+        EXPECT_TRUE(panel.lblGanMayRui->toolTip().contains(ToQString(top.Line + " " + ChanceTopSourceText(top.Top))))
+            << top.Line;
+    }
+    EXPECT_TRUE(panel.lblGanMayRui->toolTip().contains(QStringLiteral("(mô phỏng 100 lần, hạt giống 20050101)")));
+    // The longest current lô gan: marked, with what a fair draw gives the longest of 100.
+    const auto longest = std::max_element(gan.Loto.begin(), gan.Loto.end(),
+                                          [](const TGanRow& a, const TGanRow& b) { return a.Gan < b.Gan; });
+    const QString tip =
+        panel.GanModel()->index(longest->Number, TGanTableModel::ColGan).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(
+        QStringLiteral(", thứ 1; may rủi gan thứ 1 thường %1 ngày").arg(ToQString(RangeText(tops[1].Top.Best)))))
+        << tip.toStdString();
+    // The headers name each column's window.
+    EXPECT_EQ(panel.GanModel()->headerData(TGanTableModel::ColSeen, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              QStringLiteral("Số lần về (lô) trong 30 ngày gần nhất"));
+    EXPECT_EQ(
+        panel.GanModel()->headerData(TGanTableModel::ColSpecialMaxGan, Qt::Horizontal, Qt::ToolTipRole).toString(),
+        QStringLiteral("Gan Max (đề) trong toàn bộ %1 ngày đến ngày cơ sở")
+            .arg(ToQString(FormatGrouped(gan.SeriesDays))));
+}
+
 TEST_F(ThongKeLoTest, CopyAndExportTakeTheTableInFocus)
 {
     Window.SetInputs(EncodeDate(2026, 8, 1), 30);

@@ -70,8 +70,7 @@ TEST_F(ThongKePanelsTest, ShowsTheBaseDaysFullResultAndItsGanTable)
     EXPECT_EQ(gan.Loto[44].Gan, 0);
     EXPECT_EQ(gan.Loto[0].Gan, 4); // every prize of the first day but the special prize ended 00
     EXPECT_EQ(gan.Special[40].Seen, 1);
-    EXPECT_TRUE(panel->lblGan->text().startsWith("Lô gan 4 ngày đến 05/03/2024"))
-        << panel->lblGan->text().toStdString();
+    EXPECT_EQ(panel->lblGan->text(), "Lô gan đến 05/03/2024 (T3) — Lần: 4 ngày gần nhất; Gan, Gan Max: toàn bộ 5 ngày");
 
     // Sorted by the current gan, longest first, as integers; the longest are marked.
     QAbstractItemModel* sorted = panel->grGan->model();
@@ -182,7 +181,7 @@ TEST_F(ThongKePanelsTest, PanelsSayWhatTheyShowAndWhy)
     Run(w, QDate(2024, 3, 6), "0");
     EXPECT_EQ(w.pnlKetQua->lblGan->text(), "Số ngày thống kê phải > 0!");
     Run(w, QDate(2024, 3, 6), "400");
-    EXPECT_TRUE(w.pnlKetQua->lblGan->text().startsWith("Lô gan 400 ngày (có 5) đến 05/03/2024"))
+    EXPECT_TRUE(w.pnlKetQua->lblGan->text().endsWith("Lần: 400 ngày gần nhất (có 5); Gan, Gan Max: toàn bộ 5 ngày"))
         << w.pnlKetQua->lblGan->text().toStdString();
 
     // A look-back that is not a number is named when it falls back to 30; an empty one is not.
