@@ -311,14 +311,126 @@ TNumberSets BuildNumberSets(const std::array<TDigitSet, kKindCount>& picks)
     return sets;
 }
 
+namespace {
+
+// The kind a word names, in any case, with or without its diacritics ("Đầu", "ĐẦU", "Dau"); -1 for any other word.
+int KindOfWord(std::string_view word)
+{
+    static constexpr std::array<std::string_view, kKindCount> kPlain{"dau", "duoi", "tong", "cham"};
+    for (std::size_t k = 0; k < kKindCount; ++k) {
+        if (SameTextIgnoringCase(word, kKindNames[k]) || SameTextIgnoringCase(word, kPlain[k])) {
+            return static_cast<int>(k);
+        }
+    }
+    return -1;
+}
+
+// One "label digits" piece: the kind its first word names, and the text after the word and an optional ':'.
+// False when the first word names no kind.
+bool ReadLabelled(std::string_view piece, int& kind, std::string_view& rest)
+{
+    piece = TrimControl(piece);
+    std::size_t end = 0;
+    while (end < piece.size() && piece[end] != ':' && piece[end] != ' ' && piece[end] != '\t' &&
+           !(piece[end] >= '0' && piece[end] <= '9')) {
+        ++end;
+    }
+    kind = KindOfWord(piece.substr(0, end));
+    if (kind < 0) {
+        return false;
+    }
+    rest = TrimControl(piece.substr(end));
+    if (!rest.empty() && rest.front() == ':') {
+        rest = TrimControl(rest.substr(1));
+    }
+    return true;
+}
+
+// The pieces of a line that each name a kind (a rule text has several, separated by ','), or none when any piece
+// does not.
+std::vector<std::pair<int, std::string_view>> LabelledPieces(std::string_view line)
+{
+    std::vector<std::pair<int, std::string_view>> pieces;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t comma = line.find(',', start);
+        const std::string_view piece = line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
+        int kind = -1;
+        std::string_view rest;
+        if (!ReadLabelled(piece, kind, rest)) {
+            return {};
+        }
+        pieces.emplace_back(kind, rest);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return pieces;
+}
+
+void AddDigits(TDigitSet& set, std::string_view text)
+{
+    const TDigitSet digits = CollectDigitChars(text);
+    for (std::size_t d = 0; d < 10; ++d) {
+        set[d] = set[d] || digits[d];
+    }
+}
+
+} // namespace
+
+TPickMemo ReadPickMemo(std::string_view memoText)
+{
+    TPickMemo memo;
+    std::array<bool, kKindCount> named{};
+    const auto lines = SplitMemoLines(memoText);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = TrimControl(lines[i]);
+        if (line.empty()) {
+            continue;
+        }
+        const auto pieces = LabelledPieces(line);
+        if (pieces.empty()) {
+            memo.Unread.push_back("dòng " + std::to_string(i + 1) + ": \"" + std::string(line) + "\"");
+            continue;
+        }
+        // The first line that names a kind gives its digits, as when the memo the picks write is edited by hand and
+        // a label is left twice; a rule text may name a kind several times on its one line.
+        std::array<bool, kKindCount> onThisLine{};
+        for (const auto& [kind, rest] : pieces) {
+            const auto k = static_cast<std::size_t>(kind);
+            if (named[k] && !onThisLine[k]) {
+                continue;
+            }
+            named[k] = onThisLine[k] = true;
+            AddDigits(memo.Picks[k], rest);
+        }
+        // A label alone takes its digits from the next line, as the memo the picks write has them, unless that line
+        // is a label of its own (an empty pick).
+        if (pieces.size() == 1 && pieces.front().second.empty() && i + 1 < lines.size() &&
+            LabelledPieces(TrimControl(lines[i + 1])).empty()) {
+            const std::string_view next = TrimControl(lines[i + 1]);
+            // A line without letters is a line of digits, however they are separated.
+            const bool noLetters = std::none_of(next.begin(), next.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+            });
+            if (noLetters) {
+                if (onThisLine[static_cast<std::size_t>(pieces.front().first)]) {
+                    AddDigits(memo.Picks[static_cast<std::size_t>(pieces.front().first)], next);
+                }
+                ++i;
+            }
+        }
+    }
+    return memo;
+}
+
 TNumberSets BuildNumberSets(std::string_view memoText)
 {
-    const auto lines = SplitMemoLines(memoText);
-    std::array<TDigitSet, kKindCount> picks{};
-    for (std::size_t kind = 0; kind < kKindCount; ++kind) {
-        picks[kind] = CollectDigitChars(ReadPickLine(std::span<const std::string>(lines), kPickLabels[kind]));
-    }
-    return BuildNumberSets(picks);
+    TPickMemo memo = ReadPickMemo(memoText);
+    TNumberSets sets = BuildNumberSets(memo.Picks);
+    sets.Unread = std::move(memo.Unread);
+    return sets;
 }
 
 } // namespace morvanel

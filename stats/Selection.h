@@ -87,6 +87,7 @@ struct TNumberSets
     std::vector<int> ExcludeNumbers;           // ascending; together with TakeNumbers every number 0..99 once
     std::string DanLay;                        // "Dàn Lấy (%d Số): %s", numbers as "%.2d" joined by ","
     std::string DanLoai;                       // "Dàn Loại (%d Số): %s"
+    std::vector<std::string> Unread;           // the memo's lines that were not read (ReadPickMemo)
 };
 
 // True when n (0..99) has its head in head, its tail in tail, its sum in sum, or its head or tail in touch.
@@ -95,8 +96,20 @@ bool NumberMatchesPicks(int n, const std::array<TDigitSet, kKindCount>& picks);
 // Splits 00..99 by the four digit sets.
 TNumberSets BuildNumberSets(const std::array<TDigitSet, kKindCount>& picks);
 
-// Reads the four sets from the memo text (CollectDigitChars of ReadPickLine of each label) and splits 00..99.
-// A memo without the labels gives empty sets: nothing taken, all 100 numbers excluded.
+// The picks a memo holds, in the forms players type: the memo the picks write (a label line, its digits on the
+// next line), a label and its digits on one line ("Đầu: 5 7", "dau 57"), labels without diacritics or in any case,
+// and the back-test's rule text ("Đầu 3, Đuôi 5, Tổng 0, Chạm 7", a kind named once per pick). A kind named on
+// several lines takes the digits of the first. A line that is none of these is named in Unread ("dòng 3:
+// \"xyz\""), and adds nothing.
+struct TPickMemo
+{
+    std::array<TDigitSet, kKindCount> Picks{};
+    std::vector<std::string> Unread;
+};
+TPickMemo ReadPickMemo(std::string_view memoText);
+
+// Reads the four sets from the memo text (ReadPickMemo) and splits 00..99. A memo without the labels gives empty
+// sets: nothing taken, all 100 numbers excluded; Unread names the lines that were not read.
 TNumberSets BuildNumberSets(std::string_view memoText);
 
 } // namespace morvanel

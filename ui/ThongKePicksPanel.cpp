@@ -192,6 +192,14 @@ void TPicksPanel::BuildNumberSets()
     FSets = morvanel::BuildNumberSets(mmChonDan->toPlainText().toStdString());
     mmDanLay->setPlainText(WithBreaksBetweenNumbers(FSets.DanLay));
     mmDanLoai->setPlainText(WithBreaksBetweenNumbers(FSets.DanLoai));
+    if (!FSets.Unread.empty()) {
+        // The sets stand without those lines; the player sees which ones, not a set that silently lost a pick.
+        QStringList lines;
+        for (const std::string& line : FSets.Unread) {
+            lines << ToQString(line);
+        }
+        emit Status(QStringLiteral("Không đọc được %1 (dạng: \"Đầu: 5 7\")").arg(lines.join(QStringLiteral("; "))));
+    }
     emit PicksChanged();
 }
 

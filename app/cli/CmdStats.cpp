@@ -204,11 +204,19 @@ void RunSets(const TSetsOptions& options, bool memoGiven)
         json.BeginObject();
         json.Key("DanLay").String(sets.DanLay);
         json.Key("DanLoai").String(sets.DanLoai);
+        json.Key("unread").BeginArray();
+        for (const std::string& line : sets.Unread) {
+            json.String(line);
+        }
+        json.EndArray();
         json.EndObject();
         std::cout << json.Text() << '\n';
         return;
     }
     std::cout << sets.DanLay << '\n' << sets.DanLoai << '\n';
+    for (const std::string& line : sets.Unread) {
+        std::cout << "Không đọc được " << line << '\n';
+    }
 }
 
 } // namespace

@@ -199,7 +199,10 @@ TEST(BuildNumberSetsTest, HandEditedMemosAreRead)
         {"digits among other characters", "Đầu:\n1 2, 3", 30},
         {"label in other letter case", "ĐẦU:\n1\nđuôi:\n2", 19},
         {"CRLF line breaks", "Tổng:\r\n0\r\n", 10},
-        {"label with a trailing blank is no label", "Đầu: \n1", 0},
+        {"label with a trailing blank", "Đầu: \n1", 10},
+        {"label and digits on one line", "Đầu: 1 2\nChạm 7", 37},
+        {"labels without diacritics, any case", "dau:1\nDUOI 2", 19},
+        {"the back-test's rule text", "Đầu 3, Đầu 4, Đuôi 5, Tổng 0, Chạm 7", 50},
         {"label on the last line", "Chạm:", 0},
         {"first of two equal labels wins", "Đầu:\n1\nĐầu:\n2", 10},
         {"no labels at all", "5\n6", 0},
@@ -213,6 +216,14 @@ TEST(BuildNumberSetsTest, HandEditedMemosAreRead)
             EXPECT_EQ(sets.DanLay, "Dàn Lấy (0 Số): ");
         }
     }
+}
+
+TEST(BuildNumberSetsTest, LinesThatAreNotReadAreNamed)
+{
+    const auto sets = BuildNumberSets("Đầu: 5\nxyz 3\n\n7\nĐuôi:\n2");
+    EXPECT_EQ(sets.Unread, (std::vector<std::string>{"dòng 2: \"xyz 3\"", "dòng 4: \"7\""}));
+    EXPECT_EQ(sets.TakeNumbers.size(), 19U); // đầu 5 and đuôi 2 only
+    EXPECT_TRUE(BuildNumberSets(BuildPickMemo({"5", "", "", "7"})).Unread.empty());
 }
 
 TEST(BuildNumberSetsTest, ReadPickLineTrimsTheFollowingLine)

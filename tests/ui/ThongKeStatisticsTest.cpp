@@ -312,6 +312,10 @@ TEST_F(ThongKeRunTest, DoubleClicksPickDigitsAndHandEditsChangeTheSets)
     w.mmChonDan->setPlainText("no labels here 5");
     EXPECT_EQ(SetText(w.mmDanLay), "Dàn Lấy (0 Số): ");
     EXPECT_TRUE(SetText(w.mmDanLoai).startsWith("Dàn Loại (100 Số): 00,"));
+    EXPECT_EQ(w.StatusPanel1->text(), "Không đọc được dòng 1: \"no labels here 5\" (dạng: \"Đầu: 5 7\")");
+    // What players type: a label and its digits on one line, no diacritics, the back-test's rule text.
+    w.mmChonDan->setPlainText("dau: 5\nĐuôi 3, Chạm 7");
+    EXPECT_TRUE(SetText(w.mmDanLay).startsWith("Dàn Lấy (36 Số): 03,07,13,")) << SetText(w.mmDanLay).toStdString();
 
     // A new run clears the picks and all three memos.
     QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
