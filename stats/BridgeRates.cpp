@@ -1,5 +1,7 @@
 #include "stats/BridgeRates.h"
 
+#include "data/TextFormat.h"
+
 #include "data/DateValue.h"
 
 #include <tbb/parallel_for.h>
@@ -169,9 +171,7 @@ void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> h
 
 std::string Percent(double rate)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %%", rate * 100);
-    return text;
+    return FormatFixed(rate * 100, 1) + " %";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // its result shown in the tables by length and by bridges per number, each with its plain line.
 #include "ui/SoiCau.h"
 
+#include "data/TextFormat.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 QString Percent(double rate)
 {
-    return QString::number(rate * 100, 'f', 2) + QStringLiteral(" %");
+    return ToQString(FormatFixed(rate * 100, 2)) + QStringLiteral(" %");
 }
 
 QTableWidgetItem* Cell(const QString& text)
