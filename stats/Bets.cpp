@@ -76,6 +76,11 @@ int BetItemCount(TBetKind kind)
     }
 }
 
+int BetItemDigits(TBetKind kind)
+{
+    return kind == TBetKind::BaCang ? 3 : BetItemCount(kind) == 10 ? 1 : 2;
+}
+
 int BetTupleSize(TBetKind kind)
 {
     switch (kind) {

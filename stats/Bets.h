@@ -38,6 +38,8 @@ std::string_view BetKindLabel(TBetKind kind);
 
 // Items a bet's set holds: 100 numbers, 10 digits or 1,000 three-digit numbers.
 int BetItemCount(TBetKind kind);
+// The digits an item is written with: 1 for đầu and đuôi, 3 for 3 càng, 2 for the two-digit numbers.
+int BetItemDigits(TBetKind kind);
 // How many numbers one ticket of a xiên ties together: 2, 3 or 4; 1 for the other kinds.
 int BetTupleSize(TBetKind kind);
 

@@ -2,12 +2,15 @@
 
 #include "data/TextFormat.h"
 
+#include <optional>
+
 namespace morvanel {
 
 namespace {
 
-// Rows or scored days: both carry Ngay and ThangThua.
-template <class TDay> TEquity EquityOf(std::span<const TDay> rows)
+// Rows, scored days or a replay's rows, newest first: `gainOf` gives a row's gain, or nothing for a row that is no
+// point of the line (a replay's day without picks).
+template <class TDay, class TGainOf> TEquity EquityOf(std::span<const TDay> rows, TGainOf gainOf)
 {
     TEquity equity;
     const int n = static_cast<int>(rows.size());
@@ -18,12 +21,17 @@ template <class TDay> TEquity EquityOf(std::span<const TDay> rows)
     long long peak = 0; // the line starts at 0 before the first day
     int peakIndex = -1;
     int run = 0;
-    for (int i = 0; i < n; ++i) {
-        const TDay& row = rows[n - 1 - i]; // oldest first
-        total += row.ThangThua;
+    for (int k = n - 1; k >= 0; --k) { // oldest first
+        const TDay& row = rows[static_cast<std::size_t>(k)];
+        const std::optional<long long> gain = gainOf(row);
+        if (!gain) {
+            continue;
+        }
+        const int i = equity.DayCount();
+        total += *gain;
         equity.Days.push_back(row.Ngay);
         equity.Total.push_back(total);
-        if (row.ThangThua > 0) {
+        if (*gain > 0) {
             ++equity.Wins;
         }
         if constexpr (requires { row.InChosenPart; }) {
@@ -39,15 +47,15 @@ template <class TDay> TEquity EquityOf(std::span<const TDay> rows)
             equity.DrawdownTrough = i;
         }
 
-        run = row.ThangThua < 0 ? run + 1 : 0;
+        run = *gain < 0 ? run + 1 : 0;
         if (run > 0 && run >= equity.LongestLosingRun) {
             equity.LongestLosingRun = run;
             equity.LosingRunFirst = i - run + 1;
             equity.LosingRunLast = i;
         }
     }
-    if (n > 0) {
-        equity.WinRate = equity.Wins * 100.0 / n;
+    if (equity.DayCount() > 0) {
+        equity.WinRate = equity.Wins * 100.0 / equity.DayCount();
     }
     return equity;
 }
@@ -56,12 +64,19 @@ template <class TDay> TEquity EquityOf(std::span<const TDay> rows)
 
 TEquity ComputeEquity(std::span<const TBackTestRow> rows)
 {
-    return EquityOf(rows);
+    return EquityOf(rows, [](const TBackTestRow& row) { return std::optional<long long>(row.ThangThua); });
 }
 
 TEquity ComputeEquityOfDays(std::span<const TScoredDay> days)
 {
-    return EquityOf(days);
+    return EquityOf(days, [](const TScoredDay& day) { return std::optional<long long>(day.ThangThua); });
+}
+
+TEquity ComputeEquityOfReplay(std::span<const TReplayRow> rows)
+{
+    return EquityOf(rows, [](const TReplayRow& row) {
+        return row.Played ? std::optional<long long>(row.Score.Gain) : std::nullopt;
+    });
 }
 
 std::string FormatEquityLine(const TEquity& equity)

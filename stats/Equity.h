@@ -2,9 +2,11 @@
 // The money of a player who followed a back-test's rule from its first day on: the sum of the gains from the
 // oldest tested day up to each day ("Lãi/Lỗ tích lũy"), oldest first, so that it ends at the run's total; with
 // the win rate, the largest drawdown of that line and the longest run of losing days. Plain functions of a run's
-// rows; the back-test chart draws them and the command-line tool prints them.
+// rows (a back-test's, or a replay's of any strategy on any bet); the back-test chart draws them and the
+// command-line tool prints them.
 
 #include "stats/BackTestRun.h"
+#include "stats/Replay.h"
 
 #include <span>
 #include <string>
@@ -44,6 +46,9 @@ struct TEquity
 // REQUIRES: rows newest first, as a run gives them.
 TEquity ComputeEquity(std::span<const TBackTestRow> rows);
 TEquity ComputeEquityOfDays(std::span<const TScoredDay> days);
+// A replay's money at the bet's prices: one point per day played (Played), with the day's Score.Gain; a day the
+// strategy had no picks for (a file of picks without that day) is no point, and neither wins nor breaks a run.
+TEquity ComputeEquityOfReplay(std::span<const TReplayRow> rows);
 
 // The line under the chart, in the locale's separators, e.g.
 // "Tỷ lệ thắng: 40.00% (12/30) - Sụt giảm lớn nhất: 2,350 (03/01/2024 - 20/01/2024) - Chuỗi thua dài nhất: 7 ngày

@@ -6,10 +6,10 @@
 
 namespace morvanel {
 
-TRuleTries::TTry TRuleTries::TryOf(const TBackTestParams& params)
+namespace {
+
+template <class TKey> void SetRankedRule(TKey& rule, const TBackTestParams& params)
 {
-    TTry run;
-    TRuleKey& rule = run.Rule;
     rule.ExcludeMode = params.ExcludeMode;
     rule.Ascending = params.Ascending;
     const std::array<int, kKindCount> counts{params.HeadCount, params.TailCount, params.SumCount, params.TouchCount};
@@ -19,9 +19,52 @@ TRuleTries::TTry TRuleTries::TryOf(const TBackTestParams& params)
     rule.LookBack = std::max(params.LookBack, 0);
     rule.Positions = params.Positions;
     std::sort(rule.Positions.begin(), rule.Positions.end());
-    rule.Frame = params.Frame;
+}
+
+} // namespace
+
+TRuleTries::TTry TRuleTries::TryOf(const TBackTestParams& params)
+{
+    TTry run;
+    SetRankedRule(run.Rule, params);
+    run.Rule.Frame = params.Frame;
     run.From = DateOf(params.FromDate);
     run.To = DateOf(params.ToDate);
+    return run;
+}
+
+TRuleTries::TTry TRuleTries::TryOf(const TReplayParams& params)
+{
+    TTry run;
+    TRuleKey& rule = run.Rule;
+    const TStrategy& strategy = params.Strategy;
+    rule.Bet = params.Bet;
+    rule.Strategy = strategy.Kind;
+    rule.Frame = params.Frame;
+    switch (strategy.Kind) {
+    case TStrategyKind::Rule:
+        SetRankedRule(rule, strategy.Rule);
+        break;
+    case TStrategyKind::Set:
+        rule.Items = strategy.Set;
+        std::sort(rule.Items.begin(), rule.Items.end());
+        break;
+    case TStrategyKind::Cau:
+        rule.BridgeKind = strategy.BridgeKind;
+        rule.MinDays = strategy.MinDays;
+        rule.Top = strategy.Top;
+        break;
+    case TStrategyKind::Gan:
+        rule.Top = strategy.Top;
+        break;
+    case TStrategyKind::File:
+        rule.Picks = strategy.Picks;
+        break;
+    case TStrategyKind::Roi:
+        break;
+    }
+    run.From = DateOf(params.From);
+    run.To = DateOf(params.To);
     return run;
 }
 
@@ -45,9 +88,23 @@ int64_t TRuleTries::CountWith(const TBackTestParams& params) const
     return Count(TryOf(params));
 }
 
+int64_t TRuleTries::CountWith(const TReplayParams& params) const
+{
+    return Count(TryOf(params));
+}
+
 int64_t TRuleTries::Record(const TBackTestParams& params)
 {
-    TTry run = TryOf(params);
+    return Record(TryOf(params));
+}
+
+int64_t TRuleTries::Record(const TReplayParams& params)
+{
+    return Record(TryOf(params));
+}
+
+int64_t TRuleTries::Record(TTry run)
+{
     const int64_t count = Count(run);
     if (std::find(FTries.begin(), FTries.end(), run) == FTries.end()) {
         FTries.push_back(std::move(run));

@@ -58,7 +58,7 @@ std::string_view StrategyKindLabel(TStrategyKind kind)
 
 std::string ItemText(TBetKind bet, int item)
 {
-    const int digits = bet == TBetKind::BaCang ? 3 : BetItemCount(bet) == 10 ? 1 : 2;
+    const int digits = BetItemDigits(bet);
     std::string text = std::to_string(item);
     return std::string(static_cast<std::size_t>(std::max(0, digits - static_cast<int>(text.size()))), '0') + text;
 }

@@ -87,6 +87,36 @@ qreal TTanSuatChart::DayToX(TDateValue day)
 void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)
 {
     FStats = ComputeEquity(rows);
+
+    // Rows run newest first, and the chosen part is one stretch of days: its first and last marked rows bound it.
+    int newestChosen = -1;
+    int oldestChosen = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].InChosenPart) {
+            newestChosen = newestChosen < 0 ? static_cast<int>(i) : newestChosen;
+            oldestChosen = static_cast<int>(i);
+        }
+    }
+    if (newestChosen < 0) {
+        Draw(0, 0, QString());
+        return;
+    }
+    constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+    const TDateValue first = rows[static_cast<std::size_t>(oldestChosen)].Ngay;
+    const TDateValue last = rows[static_cast<std::size_t>(newestChosen)].Ngay;
+    Draw(DayToX(first) - kDayMs / 2, DayToX(last) + kDayMs / 2,
+         QStringLiteral("Phần dùng để chọn (%1 – %2)")
+             .arg(ToQString(FormatDateDMY(first)), ToQString(FormatDateDMY(last))));
+}
+
+void TTanSuatChart::SetReplayRows(std::span<const TReplayRow> rows)
+{
+    FStats = ComputeEquityOfReplay(rows);
+    Draw(0, 0, QString());
+}
+
+void TTanSuatChart::Draw(qreal chosenFrom, qreal chosenTo, const QString& chosenName)
+{
     lblBieuDo->setText(ToQString(FormatEquityLine(FStats)));
 
     constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
@@ -101,22 +131,8 @@ void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)
         high = std::max(high, total.constLast().y());
     }
 
-    // Rows run newest first, and the chosen part is one stretch of days: its first and last marked rows bound it.
-    int newestChosen = -1;
-    int oldestChosen = -1;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].InChosenPart) {
-            newestChosen = newestChosen < 0 ? static_cast<int>(i) : newestChosen;
-            oldestChosen = static_cast<int>(i);
-        }
-    }
-    const bool chosen = newestChosen >= 0;
-    const qreal chosenFrom = chosen ? DayToX(rows[static_cast<std::size_t>(oldestChosen)].Ngay) - kDayMs / 2 : 0;
-    const qreal chosenTo = chosen ? DayToX(rows[static_cast<std::size_t>(newestChosen)].Ngay) + kDayMs / 2 : 0;
-    FChosen->setName(chosen ? QStringLiteral("Phần dùng để chọn (%1 – %2)")
-                                  .arg(ToQString(FormatDateDMY(rows[static_cast<std::size_t>(oldestChosen)].Ngay)),
-                                       ToQString(FormatDateDMY(rows[static_cast<std::size_t>(newestChosen)].Ngay)))
-                            : QString());
+    const bool chosen = !chosenName.isEmpty();
+    FChosen->setName(chosenName);
     for (QLegendMarker* marker : FChart->legend()->markers(FChosen)) {
         marker->setVisible(chosen);
     }

@@ -3,7 +3,7 @@
 // first day ("Lãi/Lỗ tích lũy", oldest day left, ending at the run's total), the largest drawdown of that line as a
 // red band from its peak to its trough, for a rule with a chosen origin the days it was chosen on as a grey band
 // named in the legend, and under the chart a line with the win rate, the largest drawdown and the longest run of
-// losing days.
+// losing days. A replay of another strategy or bet draws its money the same way, at the bet's prices.
 
 #include "stats/BackTestRun.h"
 #include "stats/Equity.h"
@@ -36,6 +36,8 @@ public:
     // InChosenPart are shaded as one band, which the legend names "Phần dùng để chọn" with its days. Each series is
     // replaced in one call, so the chart lays itself out once.
     void SetRows(std::span<const TBackTestRow> rows);
+    // Redraws from a replay's rows (newest first): its money at the bet's prices over the days it played.
+    void SetReplayRows(std::span<const TReplayRow> rows);
 
     const TEquity& Stats() const { return FStats; }
     // The points drawn, oldest first: x is the day's noon in milliseconds since the epoch, y the sum of the gains
@@ -55,6 +57,9 @@ public:
     static qreal DayToX(TDateValue day);
 
 private:
+    // Draws FStats, with the chosen part's band from chosenFrom to chosenTo when `chosenName` is not empty.
+    void Draw(qreal chosenFrom, qreal chosenTo, const QString& chosenName);
+
     QChart* FChart = nullptr;
     QChartView* FView = nullptr;
     QLineSeries* FTotal = nullptr;

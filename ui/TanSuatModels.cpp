@@ -1,6 +1,7 @@
 #include "ui/TanSuatModels.h"
 
 #include "data/DateValue.h"
+#include "data/TextFormat.h"
 #include "ui/QtSupport.h"
 
 namespace morvanel {
@@ -123,6 +124,111 @@ QVariant TTanSuatResultModel::headerData(int section, Qt::Orientation orientatio
         case ColPhan:
             return QStringLiteral("Chọn: ngày thuộc phần Tối Ưu dùng để chọn quy tắc; Ngoài: ngày trước hoặc sau phần "
                                   "đó, những ngày duy nhất cho biết quy tắc chơi ra sao");
+        default:
+            return {};
+        }
+    }
+    return {};
+}
+
+TTanSuatReplayModel::TTanSuatReplayModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TTanSuatReplayModel::SetResult(TReplayResult result, TStrategyKind strategy)
+{
+    beginResetModel();
+    FResult = std::move(result);
+    FStrategy = strategy;
+    endResetModel();
+}
+
+int TTanSuatReplayModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FResult.Rows.size());
+}
+
+int TTanSuatReplayModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TTanSuatReplayModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const TReplayRow& row = FResult.Rows[static_cast<std::size_t>(index.row())];
+    if (role == Qt::ToolTipRole && index.column() == ColSoChoi) {
+        // The column is narrower than a day of many numbers.
+        return row.Played ? QStringLiteral("%1 số: %2")
+                                .arg(static_cast<qsizetype>(row.Items.size()))
+                                .arg(ToQString(ReplayItemsText(FResult, row)))
+                          : ToQString(ReplayItemsText(FResult, row));
+    }
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case ColSTT:
+            return row.STT;
+        case ColNgay:
+            return ToQString(FormatDateDMY(row.Ngay));
+        case ColSoChoi:
+            return ToQString(ReplayItemsText(FResult, row));
+        case ColVe:
+            return ToQString(row.Came);
+        case ColTrung:
+            return ToQString(FormatGrouped(row.Score.Wins));
+        case ColLaiLo:
+            return ToQString(FormatGrouped(row.Score.Gain));
+        case ColTongCong:
+            return ToQString(FormatGrouped(row.TongCong));
+        case ColKhung:
+            return row.Played ? ToQString(FrameDayText(row.FrameDay)) : QString();
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const int c = index.column();
+        const bool number = c == ColSTT || c == ColTrung || c == ColLaiLo || c == ColTongCong;
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    return {};
+}
+
+QVariant TTanSuatReplayModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (role == Qt::DisplayRole) {
+        if (section == ColKhung) {
+            return ToQString(kFrameDayTitle);
+        }
+        return section >= 0 && section < ColKhung ? ToQString(kReplayColumnTitles[static_cast<std::size_t>(section)])
+                                                  : QVariant();
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(Qt::AlignCenter);
+    }
+    if (role == Qt::ToolTipRole) {
+        switch (section) {
+        case ColSTT:
+            return QStringLiteral("Số thứ tự: 1 là ngày mới nhất");
+        case ColNgay:
+            return QStringLiteral("Ngày được test");
+        case ColSoChoi:
+            return QStringLiteral("Những gì chiến lược chơi trong ngày, chỉ từ những ngày trước nó; \"không chơi\": "
+                                  "file số không có ngày này");
+        case ColVe:
+            return QStringLiteral("Những số chơi đã về (lô: ×2 là về hai nháy), hoặc đề, 3 càng của ngày");
+        case ColTrung:
+            return QStringLiteral("Đơn vị trúng: nháy với lô, vé với xiên, lần với đề, đầu, đuôi, 3 càng");
+        case ColLaiLo:
+            return QStringLiteral("Lãi/lỗ của ngày theo Giá (nghìn đồng): tiền trả thưởng trừ tiền cược");
+        case ColTongCong:
+            return QStringLiteral("Tổng lãi/lỗ cộng dồn từ ngày mới nhất đến ngày này");
+        case ColKhung:
+            return QStringLiteral("Ngày thứ mấy của khung nuôi (N1, N2, N3): các ngày sau chơi lại số của N1 đến khi "
+                                  "trúng");
         default:
             return {};
         }

@@ -1,8 +1,10 @@
 #pragma once
-// The back-test window's result table: the rows of the last run, newest day first, shown by the grid with the
-// columns STT, Ngày, Dàn Loại/Dàn Lấy, RODA, Win/Miss, Tổng Cộng.
+// The back-test window's result tables: the rows of the last run, newest day first. A run of the ranked rule on the
+// đề shows the columns STT, Ngày, Dàn Loại/Dàn Lấy, RODA, Win/Miss, Tổng Cộng; a replay of any other strategy or bet
+// shows the replay's own columns.
 
 #include "stats/BackTestRun.h"
+#include "stats/Replay.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -62,6 +64,44 @@ private:
     QString FRuleTitle;
     int FFrame = 1;
     bool FShowsParts = false;
+};
+
+class TTanSuatReplayModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // The replay's columns (kReplayColumnTitles), then the frame day, which the grid shows only for frames of two or
+    // three days. Money and counts in the program's number style.
+    enum TColumn : int {
+        ColSTT = 0,
+        ColNgay,
+        ColSoChoi,
+        ColVe,
+        ColTrung,
+        ColLaiLo,
+        ColTongCong,
+        ColKhung,
+        ColumnCount
+    };
+    static_assert(ColKhung == static_cast<int>(kReplayColumnTitles.size()), "the grid shows the replay's columns");
+
+    explicit TTanSuatReplayModel(QObject* parent = nullptr);
+
+    // Replaces the shown replay, of `strategy`, in one model reset.
+    void SetResult(TReplayResult result, TStrategyKind strategy);
+    const TReplayResult& Result() const { return FResult; }
+    TStrategyKind Strategy() const { return FStrategy; }
+    const std::vector<TReplayRow>& Rows() const { return FResult.Rows; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    TReplayResult FResult;
+    TStrategyKind FStrategy = TStrategyKind::Rule;
 };
 
 } // namespace morvanel

@@ -180,7 +180,7 @@ void TTanSuatSearchTab::btnTimClick()
         return;
     }
     const TInputs inputs = FInputs();
-    if (!inputs.PayoutOk) {
+    if (!inputs.Ok) {
         return;
     }
     TSearchParams params;
@@ -325,8 +325,13 @@ TTanSuatSearchTab* AddSearchTab(TfrmTanSuat& window)
         in.FromDate = FromQDate(w->DateTimePicker1->date());
         in.ToDate = FromQDate(w->DateTimePicker2->date());
         in.PositionsText = w->mmChonViTri->toPlainText();
-        in.PayoutOk = w->ReadPayout(in.Payout);
-        if (!in.PayoutOk) {
+        if (w->BetKind() != TBetKind::De) {
+            in.Ok = false;
+            ShowMessage(QStringLiteral("Tối Ưu tìm quy tắc xếp hạng trên đề: chọn Kiểu chơi \"Đề\" để tìm"));
+            return in;
+        }
+        in.Ok = w->ReadPayout(in.Payout);
+        if (!in.Ok) {
             ShowMessage(QStringLiteral("Tỷ lệ trả thưởng \"%1\" không hợp lệ (1-100)").arg(w->edtTraThuong->text()));
         }
         return in;

@@ -37,7 +37,9 @@ public:
         TDateValue ToDate = 0;
         QString PositionsText;
         int Payout = kDefaultPayout; // checked by the window: 1..kMaxPayout
-        bool PayoutOk = true;        // false: the window has shown why, and no search starts
+        // False: the window has shown why (a payout that does not read, a bet other than the đề, whose rules the
+        // search ranks), and no search starts.
+        bool Ok = true;
     };
     using TInputsSource = std::function<TInputs()>;
     // The rule of a row, with where it was chosen (the older part and the number of rules tried).
@@ -84,8 +86,9 @@ private:
     std::thread FWorker;
 };
 
-// Adds the "Tối Ưu" tab to the window's result tabs, reading the window's range, positions, payout and store, and
-// loading a chosen rule, with its origin, into the window's settings (TfrmTanSuat::LoadChosenRule).
+// Adds the "Tối Ưu" tab to the window's result tabs, reading the window's range, positions, payout and store (a bet
+// other than the đề refuses the search with a message), and loading a chosen rule, with its origin, into the
+// window's settings as the ranked rule on the đề (TfrmTanSuat::LoadChosenRule).
 TTanSuatSearchTab* AddSearchTab(TfrmTanSuat& window);
 
 } // namespace morvanel

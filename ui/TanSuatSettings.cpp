@@ -2,6 +2,7 @@
 // search with where it was chosen, its keyboard, and its size on the screen.
 #include "ui/frmTanSuat_u.h"
 
+#include "stats/Bridges.h"
 #include "stats/Kinds.h"
 #include "ui/QtSupport.h"
 #include "ui/TanSuatModels.h"
@@ -24,7 +25,8 @@ namespace morvanel {
 
 namespace {
 
-constexpr int kClientWidth = 685;
+// The design's 685 pixels and the bet, strategy and price group beside its three groups.
+constexpr int kClientWidth = 980;
 // Fits a 1366 x 768 screen with its task bar and title bar; the grid and the chart take what the controls leave.
 constexpr int kClientHeight = 680;
 
@@ -59,10 +61,30 @@ void TfrmTanSuat::EnableSettings()
     restoreIndex("CachLay", cboCachLay);
     restoreIndex("SapXep", cboSapXep);
     restoreIndex("Khung", cboKhung);
-    restoreText("TraThuong", edtTraThuong);
     if (settings.contains(QStringLiteral("ChonViTri"))) {
         mmChonViTri->setPlainText(settings.value(QStringLiteral("ChonViTri")).toString());
     }
+    // Kept by name, so that a list that grows keeps the player's choice; a name the program does not know is left.
+    const auto restoreNamed = [&](const char* key, QComboBox* box, auto parse) {
+        if (const auto kind = parse(settings.value(QLatin1String(key)).toString().toStdString())) {
+            const int index = box->findData(static_cast<int>(*kind));
+            if (index >= 0) {
+                box->setCurrentIndex(index);
+            }
+        }
+    };
+    // The bet first: choosing it sets its default prices, which the remembered ones then replace.
+    restoreNamed("KieuChoi", cboKieuChoi, ParseBetKind);
+    restoreNamed("ChienLuoc", cboChienLuoc, ParseStrategyKind);
+    restoreNamed("LoaiCau", cboLoaiCau, ParseBridgeKind);
+    restoreText("Cuoc", edtCuoc);
+    restoreText("TraThuong", edtTraThuong);
+    restoreText("Dan", edtDan);
+    restoreText("CauNgay", edtCauNgay);
+    restoreText("CauTop", edtCauTop);
+    restoreText("GanTop", edtGanTop);
+    restoreText("FileSo", edtFileSo);
+    UpdateChoiceControls();
 }
 
 void TfrmTanSuat::SaveSettings()
@@ -83,6 +105,16 @@ void TfrmTanSuat::SaveSettings()
     settings.setValue(QStringLiteral("Khung"), cboKhung->currentIndex());
     settings.setValue(QStringLiteral("TraThuong"), edtTraThuong->text());
     settings.setValue(QStringLiteral("ChonViTri"), mmChonViTri->toPlainText());
+    settings.setValue(QStringLiteral("KieuChoi"), ToQString(BetKindName(BetKind())));
+    settings.setValue(QStringLiteral("ChienLuoc"), ToQString(StrategyKindName(StrategyKind())));
+    settings.setValue(QStringLiteral("LoaiCau"),
+                      ToQString(BridgeKindName(static_cast<TBridgeKind>(cboLoaiCau->currentData().toInt()))));
+    settings.setValue(QStringLiteral("Cuoc"), edtCuoc->text());
+    settings.setValue(QStringLiteral("Dan"), edtDan->text());
+    settings.setValue(QStringLiteral("CauNgay"), edtCauNgay->text());
+    settings.setValue(QStringLiteral("CauTop"), edtCauTop->text());
+    settings.setValue(QStringLiteral("GanTop"), edtGanTop->text());
+    settings.setValue(QStringLiteral("FileSo"), edtFileSo->text());
 }
 
 void TfrmTanSuat::closeEvent(QCloseEvent* event)
@@ -104,6 +136,9 @@ void TfrmTanSuat::LoadChosenRule(const TSearchRule& rule, const TChosenOrigin& o
         SLCham->setText(QString::number(rule.Counts[KindTouch]));
         Edit2->setText(QString::number(rule.LookBack));
         cboKhung->setCurrentIndex(0); // the search scores every day afresh
+        // The search ranks the rule on the đề.
+        cboKieuChoi->setCurrentIndex(cboKieuChoi->findData(static_cast<int>(TBetKind::De)));
+        cboChienLuoc->setCurrentIndex(cboChienLuoc->findData(static_cast<int>(TStrategyKind::Rule)));
         FLoadingRule = wasLoading;
     }
     FChosen = origin;
@@ -119,7 +154,8 @@ void TfrmTanSuat::DropChosenOrigin()
 void TfrmTanSuat::SetUpKeyboard()
 {
     // Enter in any field of the settings runs the back-test.
-    for (QLineEdit* edit : {Edit1, Edit2, SLDau, SLDuoi, SLTong, SLCham, edtTraThuong}) {
+    for (QLineEdit* edit : {Edit1, Edit2, SLDau, SLDuoi, SLTong, SLCham, edtDan, edtCauNgay, edtCauTop, edtGanTop,
+                            edtFileSo, edtCuoc, edtTraThuong}) {
         connect(edit, &QLineEdit::returnPressed, this, [this] { btnTestNguocClick(); });
     }
     // A hand-made change of the rule's settings makes it a rule of the player's own.
@@ -133,10 +169,14 @@ void TfrmTanSuat::SetUpKeyboard()
     // Tab leaves the grid and the position list instead of moving inside them.
     DBGrid1->setTabKeyNavigation(false);
     mmChonViTri->setTabChangesFocus(true);
-    // The focus follows the screen: left group top to bottom, then the settings, the positions, the tries, the results.
-    QWidget* const order[] = {DateTimePicker1, DateTimePicker2, Edit1,       Edit2,     cboCachLay, cboSapXep,
-                              SLDau,           SLDuoi,          SLTong,      SLCham,    cboKhung,   edtTraThuong,
-                              btnTestNguoc,    btnXuatCSV,      mmChonViTri, btnDemLai, tabKetQua,  DBGrid1};
+    // The focus follows the screen: left group top to bottom, then the settings, the positions, the bet with the
+    // strategy's inputs and the prices, the tries, the results. Fields of a strategy not chosen are hidden and
+    // skipped.
+    QWidget* const order[] = {DateTimePicker1, DateTimePicker2, Edit1,       Edit2,        cboCachLay, cboSapXep,
+                              SLDau,           SLDuoi,          SLTong,      SLCham,       cboKhung,   btnTestNguoc,
+                              btnXuatCSV,      mmChonViTri,     cboKieuChoi, cboChienLuoc, edtDan,     btnLayDan,
+                              cboLoaiCau,      edtCauNgay,      edtCauTop,   edtGanTop,    edtFileSo,  btnChonFile,
+                              edtCuoc,         edtTraThuong,    btnDemLai,   tabKetQua,    DBGrid1};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }

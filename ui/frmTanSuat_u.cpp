@@ -38,7 +38,8 @@ namespace morvanel {
 
 namespace {
 
-// Room for the settings' seven rows: the rule, the frame and the payout, and the buttons.
+// Room for the settings' six rows (the rule, the frame and the buttons), and for the bet, the strategy with two rows
+// of its inputs and the prices beside them.
 constexpr int kGroupHeight = 215;
 
 // Sets a flag for as long as the window writes one of its own linked controls, and clears it on every way out,
@@ -169,14 +170,10 @@ void TfrmTanSuat::BuildControls()
     }
     cboKhung->setToolTip(QStringLiteral("Nuôi khung: dàn của một ngày được chơi lại những ngày sau, đến khi trúng "
                                         "hoặc hết khung; khung mới bắt đầu ngày kế tiếp"));
-    edtTraThuong = MakeEdit(GroupBox2, "edtTraThuong", QString::number(kDefaultPayout));
-    edtTraThuong->setToolTip(QStringLiteral("Tỷ lệ trả thưởng: đánh 1 ăn X (1-100); trúng được X trừ số số chơi"));
     grid2->addWidget(MakeLabel(GroupBox2, QStringLiteral("Nuôi khung:")), 4, 0, 1, 2);
     grid2->addWidget(cboKhung, 4, 2, 1, 2);
-    grid2->addWidget(MakeLabel(GroupBox2, QStringLiteral("Tỷ lệ trả thưởng: 1 ăn")), 5, 0, 1, 3);
-    grid2->addWidget(edtTraThuong, 5, 3);
-    grid2->addWidget(btnTestNguoc, 6, 0, 1, 2);
-    grid2->addWidget(btnXuatCSV, 6, 2, 1, 2);
+    grid2->addWidget(btnTestNguoc, 5, 0, 1, 2);
+    grid2->addWidget(btnXuatCSV, 5, 2, 1, 2);
 
     // Group 3: the positions.
     GroupBox3 = new QGroupBox(QStringLiteral("Chọn Vị Trí"), this);
@@ -186,17 +183,24 @@ void TfrmTanSuat::BuildControls()
     box3->addWidget(MakeLabel(GroupBox3, QStringLiteral("Nhập Vị Trí Cần Lọc:")));
     box3->addWidget(mmChonViTri, 1);
 
+    // Group 4: the bet, the strategy with its inputs, and the prices.
+    BuildStrategyGroup();
+
     auto* groups = new QHBoxLayout();
     groups->setSpacing(4);
     // As high as the settings need in the font in use, and never lower than the design's height.
     grid2->setVerticalSpacing(4);
-    const int groupHeight = std::max(kGroupHeight, GroupBox2->minimumSizeHint().height());
-    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) {
+    int groupHeight = kGroupHeight;
+    for (const QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3, GroupBox4}) {
+        groupHeight = std::max(groupHeight, box->minimumSizeHint().height());
+    }
+    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3, GroupBox4}) {
         box->setFixedHeight(groupHeight);
     }
-    groups->addWidget(GroupBox1, 34);
-    groups->addWidget(GroupBox2, 38);
-    groups->addWidget(GroupBox3, 28);
+    groups->addWidget(GroupBox1, 24);
+    groups->addWidget(GroupBox2, 27);
+    groups->addWidget(GroupBox3, 20);
+    groups->addWidget(GroupBox4, 29);
 
     // The summary: users copy it, so its text can be selected.
     lblKetQua = new QLabel(this);
@@ -300,8 +304,44 @@ void TfrmTanSuat::FormCreate()
 void TfrmTanSuat::CreateResultTable()
 {
     FMemTableRes = new TTanSuatResultModel(this);
-    DBGrid1->setModel(FMemTableRes);
+    FReplayRes = new TTanSuatReplayModel(this);
+    ShowTable(false);
+}
+
+bool TfrmTanSuat::ShowsReplay() const
+{
+    return DBGrid1->model() == FReplayRes;
+}
+
+void TfrmTanSuat::ShowTable(bool replay)
+{
+    // A model set anew keeps the header's hidden sections by number: every column's width and visibility is set
+    // again.
     QHeaderView* header = DBGrid1->horizontalHeader();
+    if (replay) {
+        if (DBGrid1->model() != FReplayRes) {
+            DBGrid1->setModel(FReplayRes);
+        }
+        for (int c = 0; c < TTanSuatReplayModel::ColKhung; ++c) {
+            DBGrid1->setColumnHidden(c, false);
+        }
+        header->resizeSection(TTanSuatReplayModel::ColSTT, 40);
+        header->resizeSection(TTanSuatReplayModel::ColNgay, 100);
+        header->resizeSection(TTanSuatReplayModel::ColSoChoi, 280);
+        header->resizeSection(TTanSuatReplayModel::ColVe, 130);
+        header->resizeSection(TTanSuatReplayModel::ColTrung, 60);
+        header->resizeSection(TTanSuatReplayModel::ColLaiLo, 80);
+        header->resizeSection(TTanSuatReplayModel::ColTongCong, 100);
+        header->resizeSection(TTanSuatReplayModel::ColKhung, 50);
+        DBGrid1->setColumnHidden(TTanSuatReplayModel::ColKhung, FReplayRes->Result().Frame <= 1);
+        return;
+    }
+    if (DBGrid1->model() != FMemTableRes) {
+        DBGrid1->setModel(FMemTableRes);
+    }
+    for (int c = 0; c < TTanSuatResultModel::ColKhung; ++c) {
+        DBGrid1->setColumnHidden(c, false);
+    }
     header->resizeSection(TTanSuatResultModel::ColSTT, 40);
     header->resizeSection(TTanSuatResultModel::ColNgay, 100);
     header->resizeSection(TTanSuatResultModel::ColDanLoai, 250);
@@ -309,8 +349,12 @@ void TfrmTanSuat::CreateResultTable()
     header->resizeSection(TTanSuatResultModel::ColTongCong, 100);
     header->resizeSection(TTanSuatResultModel::ColKhung, 50);
     header->resizeSection(TTanSuatResultModel::ColPhan, 50);
-    DBGrid1->setColumnHidden(TTanSuatResultModel::ColKhung, true);
-    DBGrid1->setColumnHidden(TTanSuatResultModel::ColPhan, true);
+    const int frame = FMemTableRes->Frame();
+    const bool parts = FMemTableRes->ShowsParts();
+    DBGrid1->setColumnHidden(TTanSuatResultModel::ColKhung, frame <= 1);
+    DBGrid1->setColumnHidden(TTanSuatResultModel::ColPhan, !parts);
+    // The frame and part columns take their room from the rule text, whose whole text is in its tooltip.
+    header->resizeSection(TTanSuatResultModel::ColDanLoai, 250 - (frame > 1 ? 40 : 0) - (parts ? 50 : 0));
 }
 
 void TfrmTanSuat::SetMemoryManager(TKQXSMemoryManager* AMemoryManager)
@@ -403,6 +447,15 @@ void TfrmTanSuat::DateTimePicker2Change()
 
 void TfrmTanSuat::btnTestNguocClick()
 {
+    if (RunsBackTest()) {
+        RunBackTestOfRule();
+    } else {
+        RunStrategyReplay();
+    }
+}
+
+void TfrmTanSuat::RunBackTestOfRule()
+{
     TBackTestParams params;
     try {
         params.Positions = ParseTestPositions(mmChonViTri->toPlainText().toStdString());
@@ -443,6 +496,7 @@ void TfrmTanSuat::btnTestNguocClick()
         FMemTableRes->SetRuleTitle(ToQString(params.ExcludeMode ? kRuleTitleExclude : kRuleTitleTake));
         FTongCong = 0;
         FMemTableRes->Clear();
+        ShowTable(false);
         FChart->SetRows({});
         ShowRunRefused(ToQString(e.what()));
         return;
@@ -473,18 +527,14 @@ void TfrmTanSuat::ShowRunResult(TBackTestResult result)
     FTongCong = result.TongCong;
     // One model reset: the grid redraws once, however many rows.
     FMemTableRes->SetRows(std::move(result.Rows));
+    FMemTableRes->SetFrame(result.Frame);
+    FMemTableRes->SetShowsParts(result.Chosen.Given);
+    ShowTable(false);
     if (FMemTableRes->rowCount() > 0) {
         DBGrid1->setCurrentIndex(FMemTableRes->index(0, 0));
         DBGrid1->scrollToTop();
     }
     FChart->SetRows(FMemTableRes->Rows());
-    FMemTableRes->SetFrame(result.Frame);
-    FMemTableRes->SetShowsParts(result.Chosen.Given);
-    DBGrid1->setColumnHidden(TTanSuatResultModel::ColKhung, result.Frame <= 1);
-    DBGrid1->setColumnHidden(TTanSuatResultModel::ColPhan, !result.Chosen.Given);
-    // The frame and part columns take their room from the rule text, whose whole text is in its tooltip.
-    DBGrid1->horizontalHeader()->resizeSection(TTanSuatResultModel::ColDanLoai,
-                                               250 - (result.Frame > 1 ? 40 : 0) - (result.Chosen.Given ? 50 : 0));
     const std::vector<TBackTestRow>& shown = FMemTableRes->Rows();
     FShownRange = shown.empty()
                       ? QString()
@@ -504,7 +554,7 @@ void TfrmTanSuat::ShowRunRefused(const QString& why)
 {
     // Nothing of the old run may read as the answer to the new settings.
     lblKetQua->setText(why);
-    lblNgauNhien->setText(FMemTableRes->rowCount() > 0
+    lblNgauNhien->setText(DBGrid1->model()->rowCount() > 0
                               ? QStringLiteral("Bảng dưới là kết quả lần chạy trước (%1).").arg(FShownRange)
                               : QString());
     ShowMessage(why);

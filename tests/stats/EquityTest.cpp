@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace morvanel::test {
@@ -82,6 +83,52 @@ TEST(EquityTest, LineNamesTheDaysOfEachFigure)
     EXPECT_EQ(
         FormatEquityLine(ComputeEquity(rows)).rfind("Cả khoảng, gồm phần dùng để chọn: Tỷ lệ thắng: 60.00% (3/5)", 0),
         0u);
+}
+
+// A replay's line is that of the days it played: a day the strategy had no picks for is no point, so it neither
+// counts as a day of the win rate nor breaks a losing run across it.
+TEST(EquityTest, ReplayLineSkipsTheDaysNotPlayed)
+{
+    struct Case
+    {
+        const char* Name;
+        std::vector<std::optional<int>> Gains; // oldest first; nullopt: not played
+        std::vector<int> Played;               // the gains of the days played, oldest first
+    };
+    const Case cases[] = {
+        {"every day played", {10, -90, -90, 10}, {10, -90, -90, 10}},
+        {"a day without picks inside a losing run", {10, -90, std::nullopt, -90, 10}, {10, -90, -90, 10}},
+        {"no day played", {std::nullopt, std::nullopt}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int n = static_cast<int>(c.Gains.size());
+        std::vector<TReplayRow> rows; // newest first, as RunReplay gives them
+        std::vector<TDateValue> playedDays;
+        for (int k = n - 1; k >= 0; --k) {
+            TReplayRow row;
+            row.Ngay = EncodeDate(2024, 1, 1) + k;
+            row.Played = c.Gains[static_cast<std::size_t>(k)].has_value();
+            row.Score.Gain = c.Gains[static_cast<std::size_t>(k)].value_or(0);
+            rows.push_back(row);
+        }
+        for (int k = 0; k < n; ++k) {
+            if (c.Gains[static_cast<std::size_t>(k)]) {
+                playedDays.push_back(EncodeDate(2024, 1, 1) + k);
+            }
+        }
+        const TEquity replay = ComputeEquityOfReplay(rows);
+        const TEquity expected = ComputeEquity(RowsFromGains(c.Played));
+        EXPECT_EQ(replay.Days, playedDays);
+        EXPECT_EQ(replay.Total, expected.Total);
+        EXPECT_EQ(replay.Wins, expected.Wins);
+        EXPECT_EQ(replay.WinRate, expected.WinRate);
+        EXPECT_EQ(replay.Drawdown, expected.Drawdown);
+        EXPECT_EQ(replay.DrawdownPeak, expected.DrawdownPeak);
+        EXPECT_EQ(replay.DrawdownTrough, expected.DrawdownTrough);
+        EXPECT_EQ(replay.LongestLosingRun, expected.LongestLosingRun);
+        EXPECT_EQ(replay.LosingRunFirst, expected.LosingRunFirst);
+    }
 }
 
 } // namespace

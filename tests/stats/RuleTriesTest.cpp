@@ -82,5 +82,101 @@ TEST(RuleTriesTest, CountsDistinctRulesOverRangesThatOverlap)
     EXPECT_EQ(tries.Record(other), 1);
 }
 
+TReplayParams Replay(TBetKind bet, TStrategyKind kind)
+{
+    TReplayParams params;
+    params.From = EncodeDate(2024, 1, 1);
+    params.To = EncodeDate(2024, 1, 1) + 99;
+    params.Bet = bet;
+    params.Prices = DefaultPrices(bet);
+    params.Strategy.Kind = kind;
+    params.Strategy.Rule = Rule(0, 99);
+    params.Strategy.Set = {13, 54, 83};
+    params.Strategy.Top = 10;
+    params.Strategy.Picks = {{EncodeDate(2024, 1, 5), {13, 54}}};
+    return params;
+}
+
+// Replays of other strategies and bets over the same days are tries of the same search, counted with the back-test's
+// rules; what a strategy does not read (the ranked rule's settings for a set) and the prices are no new rule.
+TEST(RuleTriesTest, ReplaysAreCountedWithTheRules)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<TReplayParams()> Make;
+        int64_t Count;
+    } steps[] = {
+        {"lô gan top 10", [] { return Replay(TBetKind::Lo, TStrategyKind::Gan); }, 2},
+        {"the same again", [] { return Replay(TBetKind::Lo, TStrategyKind::Gan); }, 2},
+        {"other prices",
+         [] {
+             TReplayParams p = Replay(TBetKind::Lo, TStrategyKind::Gan);
+             p.Prices = {21, 70};
+             return p;
+         },
+         2},
+        {"top 5",
+         [] {
+             TReplayParams p = Replay(TBetKind::Lo, TStrategyKind::Gan);
+             p.Strategy.Top = 5;
+             return p;
+         },
+         3},
+        {"the same strategy on the đề", [] { return Replay(TBetKind::De, TStrategyKind::Gan); }, 4},
+        {"a set", [] { return Replay(TBetKind::Lo, TStrategyKind::Set); }, 5},
+        {"the set with another look-back, which it does not read",
+         [] {
+             TReplayParams p = Replay(TBetKind::Lo, TStrategyKind::Set);
+             p.Strategy.Rule.LookBack = 7;
+             return p;
+         },
+         5},
+        {"another set",
+         [] {
+             TReplayParams p = Replay(TBetKind::Lo, TStrategyKind::Set);
+             p.Strategy.Set = {13};
+             return p;
+         },
+         6},
+        {"bridges", [] { return Replay(TBetKind::Lo, TStrategyKind::Cau); }, 7},
+        {"bridges of a longer run",
+         [] {
+             TReplayParams p = Replay(TBetKind::Lo, TStrategyKind::Cau);
+             p.Strategy.MinDays = 5;
+             return p;
+         },
+         8},
+        {"a file of picks", [] { return Replay(TBetKind::Lo, TStrategyKind::File); }, 9},
+        {"the day before's lô", [] { return Replay(TBetKind::Lo, TStrategyKind::Roi); }, 10},
+        {"the ranked rule on lô", [] { return Replay(TBetKind::Lo, TStrategyKind::Rule); }, 11},
+        {"the ranked rule on the đề is the back-test's rule", [] { return Replay(TBetKind::De, TStrategyKind::Rule); },
+         11},
+        {"in frames",
+         [] {
+             TReplayParams p = Replay(TBetKind::Lo, TStrategyKind::Roi);
+             p.Frame = 2;
+             return p;
+         },
+         12},
+        {"a range that shares no day",
+         [] {
+             TReplayParams p = Replay(TBetKind::Lo, TStrategyKind::Roi);
+             p.From += 200;
+             p.To += 200;
+             return p;
+         },
+         1},
+    };
+    TRuleTries tries;
+    EXPECT_EQ(tries.Record(Rule(0, 99)), 1); // the back-test's rule on these days
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        const TReplayParams params = step.Make();
+        EXPECT_EQ(tries.CountWith(params), step.Count);
+        EXPECT_EQ(tries.Record(params), step.Count);
+    }
+}
+
 } // namespace
 } // namespace morvanel

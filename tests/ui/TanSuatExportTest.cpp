@@ -2,12 +2,15 @@
 #include "tests/ui/TanSuatTestSupport.h"
 
 #include "stats/BackTestCsv.h"
+#include "stats/Replay.h"
 #include "ui/TanSuatModels.h"
 #include "ui/frmTanSuat_u.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <filesystem>
@@ -30,7 +33,7 @@ protected:
         Window->DateTimePicker2->setDate(ToQDate(EncodeDate(2024, 2, 29)));
         Window->DateTimePicker1->setDate(ToQDate(EncodeDate(2024, 2, 1)));
         QTest::mouseClick(Window->btnTestNguoc, Qt::LeftButton);
-        ASSERT_EQ(Window->ResultTable()->rowCount(), 29);
+        ASSERT_EQ(Window->DBGrid1->model()->rowCount(), 29); // the back-test's rows or a replay's
         Seams.Messages.clear();
     }
 
@@ -66,6 +69,27 @@ TEST_F(TanSuatExportTest, SavesTheShownRowsToTheChosenFile)
     std::filesystem::resize_file(target, 3);
     Export();
     EXPECT_EQ(ReadAll(target).toStdString(), expected);
+}
+
+// A replay's rows are saved with the replay's columns, in a file named for its bet and strategy.
+TEST_F(TanSuatExportTest, SavesAReplaysRowsAsItsCsv)
+{
+    Window->cboKieuChoi->setCurrentIndex(Window->cboKieuChoi->findData(static_cast<int>(TBetKind::Lo)));
+    Window->cboChienLuoc->setCurrentIndex(Window->cboChienLuoc->findData(static_cast<int>(TStrategyKind::Gan)));
+    Window->cboKhung->setCurrentIndex(1);
+    Run();
+    ASSERT_TRUE(Window->ShowsReplay());
+    const std::filesystem::path target = Out / "lo gan.csv";
+    Seams.SaveAnswer = QString::fromStdString(target.string());
+    Export();
+    ASSERT_EQ(Seams.SuggestedPaths.size(), 1);
+    EXPECT_TRUE(Seams.SuggestedPaths[0].endsWith(QStringLiteral("TestNguoc_lo_gan_20240201_20240229.csv")))
+        << Seams.SuggestedPaths[0].toStdString();
+    const std::string expected = ReplayRowsToCsv(Window->ReplayTable()->Result());
+    EXPECT_NE(expected.find("Khung"), std::string::npos); // frames of two days
+    EXPECT_EQ(ReadAll(target).toStdString(), expected);
+    ASSERT_EQ(Seams.Messages.size(), 1);
+    EXPECT_TRUE(Seams.Messages[0].startsWith(QStringLiteral("Đã xuất 29 dòng"))) << Seams.Messages[0].toStdString();
 }
 
 TEST_F(TanSuatExportTest, CancelNoRowsAndWriteErrorsLeaveNoFile)

@@ -2,6 +2,8 @@
 // screens, offscreen.
 #include "tests/ui/TanSuatTestSupport.h"
 
+#include "tests/ui/LayoutChecks.h"
+
 #include "data/TextFormat.h"
 #include "stats/BackTestRun.h"
 #include "ui/TanSuatModels.h"
@@ -194,22 +196,37 @@ TEST_F(TanSuatRunSettingsTest, EnterRunsItAndTabLeavesTheGrid)
     EXPECT_NE(QApplication::focusWidget(), Window->DBGrid1);
     EXPECT_EQ(Window->DBGrid1->currentIndex().row(), 0);
 
-    // The focus follows the screen: the range, the look-back, the rule, the frame and payout, the buttons.
-    const QWidget* const expected[] = {Window->DateTimePicker1, Window->DateTimePicker2, Window->Edit1,
-                                       Window->Edit2,           Window->cboCachLay,      Window->cboSapXep,
-                                       Window->SLDau,           Window->SLDuoi,          Window->SLTong,
-                                       Window->SLCham,          Window->cboKhung,        Window->edtTraThuong,
-                                       Window->btnTestNguoc,    Window->btnXuatCSV,      Window->mmChonViTri};
-    Window->DateTimePicker1->setFocus();
-    for (std::size_t i = 1; i < std::size(expected); ++i) {
-        // A date field walks its day, month and year on Tab before it lets the focus go.
-        for (int press = 0; press < 3 && QApplication::focusWidget() == expected[i - 1]; ++press) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // The focus follows the screen: the range, the look-back, the rule, the frame, the buttons, the positions, then the
+    // bet, the strategy, its own fields and the prices; fields that do not apply are passed over.
+    const auto walk = [](std::initializer_list<QWidget*> expected) {
+        expected.begin()[0]->setFocus();
+        for (auto it = expected.begin() + 1; it != expected.end(); ++it) {
+            // A date field walks its day, month and year on Tab before it lets the focus go.
+            for (int press = 0; press < 3 && QApplication::focusWidget() == it[-1]; ++press) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            EXPECT_EQ(QApplication::focusWidget(), *it) << "after " << it[-1]->objectName().toStdString() << ": "
+                                                        << QApplication::focusWidget()->objectName().toStdString();
         }
-        EXPECT_EQ(QApplication::focusWidget(), expected[i])
-            << "after " << expected[i - 1]->objectName().toStdString() << ": "
-            << QApplication::focusWidget()->objectName().toStdString();
-    }
+    };
+    TfrmTanSuat& w = *Window;
+    walk({w.DateTimePicker1, w.DateTimePicker2, w.Edit1, w.Edit2, w.cboCachLay, w.cboSapXep, w.SLDau, w.SLDuoi,
+          w.SLTong, w.SLCham, w.cboKhung, w.btnTestNguoc, w.btnXuatCSV, w.mmChonViTri, w.cboKieuChoi, w.cboChienLuoc,
+          w.edtTraThuong, w.btnDemLai}); // the back-test's stake is 1, not to be typed
+    w.cboKieuChoi->setCurrentIndex(w.cboKieuChoi->findData(static_cast<int>(TBetKind::Lo)));
+    w.cboChienLuoc->setCurrentIndex(w.cboChienLuoc->findData(static_cast<int>(TStrategyKind::Cau)));
+    walk({w.DateTimePicker1, w.DateTimePicker2, w.Edit1, w.cboKhung, w.btnTestNguoc, w.btnXuatCSV, w.cboKieuChoi,
+          w.cboChienLuoc, w.cboLoaiCau, w.edtCauNgay, w.edtCauTop, w.edtCuoc, w.edtTraThuong, w.btnDemLai});
+    w.cboChienLuoc->setCurrentIndex(w.cboChienLuoc->findData(static_cast<int>(TStrategyKind::File)));
+    walk({w.cboChienLuoc, w.edtFileSo, w.btnChonFile, w.edtCuoc});
+
+    // Enter in a strategy's own field runs it too.
+    w.cboChienLuoc->setCurrentIndex(w.cboChienLuoc->findData(static_cast<int>(TStrategyKind::Gan)));
+    w.lblKetQua->clear();
+    w.edtGanTop->setFocus();
+    QTest::keyClick(w.edtGanTop, Qt::Key_Return);
+    EXPECT_TRUE(w.lblKetQua->text().startsWith(QStringLiteral("Win: ")));
+    EXPECT_TRUE(w.ShowsReplay());
 }
 
 TEST_F(TanSuatRunSettingsTest, ColumnsAndTheChanceLineExplainThemselves)
@@ -217,10 +234,17 @@ TEST_F(TanSuatRunSettingsTest, ColumnsAndTheChanceLineExplainThemselves)
     for (int c = 0; c < TTanSuatResultModel::ColumnCount; ++c) {
         EXPECT_FALSE(Window->ResultTable()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty()) << c;
     }
+    for (int c = 0; c < TTanSuatReplayModel::ColumnCount; ++c) {
+        EXPECT_FALSE(Window->ReplayTable()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty()) << c;
+    }
     const QString tip = Window->lblNgauNhien->toolTip();
     EXPECT_TRUE(tip.contains(QStringLiteral("z là")) && tip.contains(QStringLiteral("p là"))) << tip.toStdString();
-    EXPECT_FALSE(Window->cboKhung->toolTip().isEmpty());
-    EXPECT_FALSE(Window->edtTraThuong->toolTip().isEmpty());
+    for (const QWidget* control : std::initializer_list<const QWidget*>{
+             Window->cboKhung, Window->edtTraThuong, Window->edtCuoc, Window->cboKieuChoi, Window->cboChienLuoc,
+             Window->edtDan, Window->btnLayDan, Window->cboLoaiCau, Window->edtCauNgay, Window->edtCauTop,
+             Window->edtGanTop, Window->edtFileSo}) {
+        EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
+    }
 }
 
 // 1366 x 768 at 100 % and 1920 x 1080 at 150 % leave about 728 and 680 pixels of height under the task bar, less a
@@ -234,8 +258,27 @@ TEST_F(TanSuatRunSettingsTest, FitsSmallScreens)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
         EXPECT_LE(Window->minimumSizeHint().height(), free.height());
         EXPECT_LE(Window->height(), free.height());
-        for (const QGroupBox* box : {Window->GroupBox1, Window->GroupBox2, Window->GroupBox3}) {
+        EXPECT_LE(Window->minimumSizeHint().width(), free.width());
+        EXPECT_LE(Window->width(), free.width());
+        for (const QGroupBox* box : {Window->GroupBox1, Window->GroupBox2, Window->GroupBox3, Window->GroupBox4}) {
             EXPECT_LE(box->minimumSizeHint().height(), box->height()) << box->title().toStdString();
+        }
+        // Each strategy's fields and each bet's prices fit the group, their captions whole.
+        for (const TStrategyKind strategy : kStrategyKinds) {
+            for (const TBetKind bet : {TBetKind::Lo, TBetKind::De}) {
+                SCOPED_TRACE(std::string(StrategyKindLabel(strategy)) + " · " + std::string(BetKindLabel(bet)));
+                Window->cboKieuChoi->setCurrentIndex(Window->cboKieuChoi->findData(static_cast<int>(bet)));
+                Window->cboChienLuoc->setCurrentIndex(Window->cboChienLuoc->findData(static_cast<int>(strategy)));
+                QApplication::processEvents();
+                const QGroupBox* box = Window->GroupBox4;
+                EXPECT_LE(box->minimumSizeHint().height(), box->height());
+                EXPECT_LE(box->minimumSizeHint().width(), box->width());
+                for (const QLabel* label : box->findChildren<QLabel*>()) {
+                    if (label->isVisible() && !label->wordWrap()) {
+                        EXPECT_TRUE(TextFits(label)) << label->text().toStdString();
+                    }
+                }
+            }
         }
         EXPECT_GE(Window->tabKetQua->height(), 150);
         EXPECT_LE(Window->tabKetQua->geometry().bottom(), Window->height());

@@ -91,9 +91,12 @@ TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSetting
     EXPECT_EQ(result.OlderFrom, FirstDay() + 30);
     EXPECT_EQ(result.NewerTo, FirstDay() + 159);
 
-    // A double-click on the third row loads its rule; a run of the window then replays it on the newer part.
+    // A double-click on the third row loads its rule, as the ranked rule on the đề whatever strategy was chosen; a run
+    // of the window then replays it on the newer part.
     const TSearchRow& chosen = result.Rows[2];
+    f.Window.cboChienLuoc->setCurrentIndex(f.Window.cboChienLuoc->findData(static_cast<int>(TStrategyKind::Gan)));
     emit f.Tab->grKetQua->doubleClicked(model->index(2, 4));
+    EXPECT_TRUE(f.Window.RunsBackTest());
     EXPECT_EQ(f.Window.cboCachLay->currentIndex(), chosen.Rule.ExcludeMode ? 0 : 1);
     EXPECT_EQ(f.Window.cboSapXep->currentIndex(), chosen.Rule.Ascending ? 0 : 1);
     EXPECT_EQ(f.Window.SLDau->text().toInt(), chosen.Rule.Counts[KindHead]);
@@ -237,6 +240,7 @@ TEST(TanSuatSearchTabTest, BadInputIsNamedAndRunsNothing)
         const char* Name;
         QString LookBacks, Split, Top, Positions;
         QString Named;
+        TBetKind Bet = TBetKind::De;
     };
     const TCase cases[] = {
         {"look-back piece", "7,x", "0.7", "20", "", "\"x\""},
@@ -245,6 +249,7 @@ TEST(TanSuatSearchTabTest, BadInputIsNamedAndRunsNothing)
         {"top", "30", "0.7", "0", "", "0"},
         {"position", "30", "0.7", "20", "5 108", "108"},
         {"split with two marks", "30", "0,7,1", "20", "", "\"0,7,1\""},
+        {"a bet other than the đề, whose rules it ranks", "30", "0.7", "20", "", "\"Đề\"", TBetKind::Lo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -254,6 +259,7 @@ TEST(TanSuatSearchTabTest, BadInputIsNamedAndRunsNothing)
         f.Tab->edtTyLe->setText(c.Split);
         f.Tab->edtTop->setText(c.Top);
         f.Window.mmChonViTri->setPlainText(c.Positions);
+        f.Window.cboKieuChoi->setCurrentIndex(f.Window.cboKieuChoi->findData(static_cast<int>(c.Bet)));
         f.Tab->btnTim->click();
         ASSERT_TRUE(f.WaitForEnd());
         ASSERT_EQ(seams.Messages.size(), 1);

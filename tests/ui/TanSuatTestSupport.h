@@ -67,8 +67,8 @@ private:
     std::unique_ptr<TKQXSMemoryManager> FStore;
 };
 
-// Records every message box instead of showing it, and answers the save-file dialog with a set path; both seams
-// are restored when the recorder goes.
+// Records every message box instead of showing it, and answers the save-file and open-file dialogs with set paths;
+// both seams are restored when the recorder goes.
 class TSeamRecorder
 {
 public:
@@ -77,7 +77,10 @@ public:
         FPreviousPresenter = SetMessagePresenter([this](const QString& text) { Messages.append(text); });
         FPreviousChooser = SetFileChooser(
             [this](TFileDialogMode mode, QWidget*, const QString&, const QString& suggested, const QString&) {
-                EXPECT_EQ(mode, TFileDialogMode::Save);
+                if (mode == TFileDialogMode::Open) {
+                    ++OpenDialogs;
+                    return OpenAnswer;
+                }
                 SuggestedPaths.append(suggested);
                 return SaveAnswer;
             });
@@ -93,6 +96,8 @@ public:
     QStringList Messages;
     QStringList SuggestedPaths;
     QString SaveAnswer; // empty: the user cancels
+    int OpenDialogs = 0;
+    QString OpenAnswer; // empty: the user cancels
 
 private:
     TMessagePresenter FPreviousPresenter;

@@ -185,10 +185,12 @@ TEST_F(TanSuatWindowTest, NewWindowShowsItsDesign)
     EXPECT_EQ(w.GroupBox1->title(), QStringLiteral("Chọn Ngày Test Ngược"));
     EXPECT_EQ(w.GroupBox2->title(), QStringLiteral("Cài Đặt Cách Lấy Dàn"));
     EXPECT_EQ(w.GroupBox3->title(), QStringLiteral("Chọn Vị Trí"));
-    // The three groups side by side in that order, each high enough for all it holds.
+    EXPECT_EQ(w.GroupBox4->title(), QStringLiteral("Kiểu Chơi Và Chiến Lược"));
+    // The three groups side by side in that order, the bet and strategy beside them, each high enough for all it holds.
     EXPECT_LT(w.GroupBox1->geometry().right(), w.GroupBox2->x());
     EXPECT_LT(w.GroupBox2->geometry().right(), w.GroupBox3->x());
-    for (const QGroupBox* box : {w.GroupBox1, w.GroupBox2, w.GroupBox3}) {
+    EXPECT_LT(w.GroupBox3->geometry().right(), w.GroupBox4->x());
+    for (const QGroupBox* box : {w.GroupBox1, w.GroupBox2, w.GroupBox3, w.GroupBox4}) {
         EXPECT_EQ(box->y(), w.GroupBox1->y()) << box->title().toStdString();
         EXPECT_LE(box->minimumSizeHint().height(), box->height()) << box->title().toStdString();
         EXPECT_LE(box->minimumSizeHint().width(), box->width()) << box->title().toStdString();

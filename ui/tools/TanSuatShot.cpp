@@ -6,7 +6,8 @@
 //   morvanel-shot-tansuat [--db PATH] --time [--repeat K]      every stored day, look-back 30, all positions
 //   ... --csv FILE                                             also saves the rows through "Xuất CSV"
 //   (the table and chart in frames of two days at a payout of 1 to 80; then the "Tối Ưu" tab after a search of
-//   the whole history, look-back 30, and the best rule found replayed over the whole history)
+//   the whole history, look-back 30, and the best rule found replayed over the whole history; then lô on the ten
+//   longest gaps over the same N stored draws, at the common prices)
 //
 // --db defaults to RODA.db beside the program. Any Qt platform works (offscreen, xcb under Xvfb).
 #include "data/DBConnection.h"
@@ -245,5 +246,26 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(chosenPath));
+
+    // Lô on the ten longest gaps over the last N stored draws, at the common prices: a replay in the same window, as
+    // the first try of a session.
+    window->btnDemLai->click();
+    window->cboKhung->setCurrentIndex(0);
+    window->cboKieuChoi->setCurrentIndex(window->cboKieuChoi->findData(static_cast<int>(TBetKind::Lo)));
+    window->cboChienLuoc->setCurrentIndex(window->cboChienLuoc->findData(static_cast<int>(TStrategyKind::Gan)));
+    window->edtGanTop->setText(QStringLiteral("10"));
+    window->Edit1->setText(QString::number(options.Days));
+    window->DateTimePicker2->setDate(ToQDate(rows.back().Ngay));
+    window->btnTestNguoc->click();
+    window->tabKetQua->setCurrentIndex(0);
+    window->DBGrid1->setFocus();
+    QApplication::processEvents();
+    std::printf("%s\n%s\n", qPrintable(window->lblKetQua->text()), qPrintable(window->lblNgauNhien->text()));
+    const QString loPath = out.filePath(QStringLiteral("screenshot-backtest-lo.png"));
+    if (!window->grab().save(loPath)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(loPath));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(loPath));
     return 0;
 }
