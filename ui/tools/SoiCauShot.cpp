@@ -26,6 +26,7 @@ using namespace morvanel;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    UseVietnamese(); // the program's number forms and Qt's own texts, as the window shows them
     ApplyLocaleFormatSettings(QLocale());
     app.setFont(ApplicationFont());
     QString db = QString::fromStdU16String((ProgramFolder() / "RODA.db").u16string());

@@ -22,6 +22,7 @@ int main(int argc, char** argv)
 {
     using namespace morvanel;
     QApplication app(argc, argv);
+    UseVietnamese(); // the program's number forms and Qt's own texts, as the window shows them
     QApplication::setFont(ApplicationFont());
     std::string db, out, from, to;
     int tab = 0;
