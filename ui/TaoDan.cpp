@@ -1,6 +1,7 @@
 #include "ui/TaoDan.h"
 
 #include "data/KQXSMemoryManager_u.h"
+#include "stats/DoSo.h"
 #include "stats/LoDays.h"
 #include "stats/Replay.h"
 #include "ui/MessageBox.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -141,7 +143,7 @@ TfrmTaoDan::TfrmTaoDan(QWidget* parent) : QWidget(parent, Qt::Window)
     saved->addWidget(btnXoa);
     outer->addLayout(saved);
 
-    auto* replay = new QGroupBox(QStringLiteral("Chơi thử dàn này"), this);
+    auto* replay = new QGroupBox(QStringLiteral("Chơi thử và dò số dàn này"), this);
     auto* r = new QGridLayout(replay);
     cboKieuChoi = new QComboBox(replay);
     cboKieuChoi->setObjectName(QStringLiteral("cboKieuChoi"));
@@ -169,13 +171,23 @@ TfrmTaoDan::TfrmTaoDan(QWidget* parent) : QWidget(parent, Qt::Window)
     r->addWidget(new QLabel(QStringLiteral("Số ngày:"), replay), 0, 2);
     r->addWidget(edtSoNgay, 0, 3);
     r->addWidget(btnChoiThu, 0, 4);
-    r->addWidget(lblKetQua, 1, 0, 1, 5);
+    dtpDoSo = new QDateEdit(replay);
+    dtpDoSo->setObjectName(QStringLiteral("dtpDoSo"));
+    SetUpDatePicker(dtpDoSo);
+    btnDoSo = new QPushButton(QStringLiteral("Dò số"), replay);
+    btnDoSo->setObjectName(QStringLiteral("btnDoSo"));
+    btnDoSo->setToolTip(QStringLiteral("Số nào của dàn về ngày này, mấy nháy, và dàn được thua bao nhiêu"));
+    connect(btnDoSo, &QPushButton::clicked, this, &TfrmTaoDan::btnDoSoClick);
+    r->addWidget(new QLabel(QStringLiteral("Dò ngày:"), replay), 1, 0);
+    r->addWidget(dtpDoSo, 1, 1);
+    r->addWidget(btnDoSo, 1, 4);
+    r->addWidget(lblKetQua, 2, 0, 1, 5);
     r->setColumnStretch(1, 1);
     outer->addWidget(replay);
 
     LoadSavedNames();
     Rebuild();
-    FitToScreen(this, 620, 640);
+    FitToScreen(this, 620, 680);
     CentreOnScreen(this);
 }
 
@@ -333,6 +345,32 @@ void TfrmTaoDan::btnChoiThuClick()
         QStringLiteral("%1 ngày đến %2: %3\n%4")
             .arg(result.PlayedDays)
             .arg(ToQString(FormatDateDMY(params.To)), ToQString(result.Summary), ToQString(result.ChanceLine)));
+}
+
+void TfrmTaoDan::SetStore(const TKQXSMemoryManager* store)
+{
+    if (FStore == nullptr && store != nullptr && !store->OptimizedRows().empty()) {
+        dtpDoSo->setDate(ToQDate(store->OptimizedRows().back().Ngay));
+    }
+    FStore = store;
+}
+
+void TfrmTaoDan::btnDoSoClick()
+{
+    if (FStore == nullptr || FStore->OptimizedRows().empty()) {
+        ShowMessage(QStringLiteral("Chưa có dữ liệu RODA để thống kê!"));
+        return;
+    }
+    if (FSet.none()) {
+        ShowMessage(QStringLiteral("Dàn trống, không có gì để dò!"));
+        return;
+    }
+    const auto rows = FStore->OptimizedRows();
+    const std::vector<TLoDay> lo = BuildLoDays(rows);
+    const TDateValue day = FromQDate(dtpDoSo->date());
+    const TDoSoResult result = DoSo(rows, lo, day, DanNumbers(FSet));
+    lblKetQua->setText(result.Ok ? ToQString(FormatDoSo(result, DateToThuCode(day))).trimmed()
+                                 : ToQString(result.Error));
 }
 
 TfrmTaoDan* OpenTaoDan(QWidget* owner, const TKQXSMemoryManager* store)

@@ -1,8 +1,8 @@
 #pragma once
 // "Tạo Dàn": the players' filters (đầu, đuôi, tổng, tổng mới, chạm, bộ, kép, chẵn/lẻ, to/nhỏ, a typed list)
 // combined by "Và" or "Hoặc", numbers taken out, the set and its size shown as the filters change; "Sao chép"
-// copies it, named dàns are kept between sessions, and "Chơi thử" replays the set on a bet over the last stored days
-// with its chance line. Used on the user-interface thread only.
+// copies it, named dàns are kept between sessions, "Chơi thử" replays the set on a bet over the last stored days
+// with its chance line, and "Dò số" checks a past day against it. Used on the user-interface thread only.
 
 #include "stats/DanBuilder.h"
 
@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -30,8 +31,9 @@ class TfrmTaoDan : public QWidget
 public:
     explicit TfrmTaoDan(QWidget* parent = nullptr);
 
-    // The store "Chơi thử" replays on; borrowed, read at each replay.
-    void SetStore(const TKQXSMemoryManager* store) { FStore = store; }
+    // The store "Chơi thử" and "Dò số" read; borrowed, read at each use. The first store sets "Dò số"'s day to its
+    // newest day.
+    void SetStore(const TKQXSMemoryManager* store);
 
     // The set the filters give now; a filter whose text does not read counts as not given (its error shows).
     const TDanSet& CurrentSet() const { return FSet; }
@@ -42,6 +44,7 @@ public:
     void btnXoaClick();
     void cboDanDaLuuActivated(int index);
     void btnChoiThuClick();
+    void btnDoSoClick();
 
     // One line edit per typed filter, in the order Đầu, Đuôi, Tổng, Tổng mới, Chạm, Bộ, Dàn nhập.
     std::array<QLineEdit*, 7> edtLoc{};
@@ -62,7 +65,9 @@ public:
     QComboBox* cboKieuChoi = nullptr; // the bets a set of two-digit numbers can play
     QSpinBox* edtSoNgay = nullptr;
     QPushButton* btnChoiThu = nullptr;
-    QLabel* lblKetQua = nullptr;
+    QDateEdit* dtpDoSo = nullptr; // the day "Dò số" checks the set against; the newest stored day at first
+    QPushButton* btnDoSo = nullptr;
+    QLabel* lblKetQua = nullptr; // what "Chơi thử" or "Dò số" found
 
 private:
     void LoadSavedNames();

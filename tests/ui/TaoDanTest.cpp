@@ -1,6 +1,6 @@
 // The "Tạo Dàn" window offscreen: the set follows every filter as it is typed or ticked, a bad filter is named
-// without dropping the others, a saved dàn comes back as the set it was, and "Chơi thử" replays the set on the
-// store with its chance line.
+// without dropping the others, a saved dàn comes back as the set it was, "Chơi thử" replays the set on the
+// store with its chance line, and "Dò số" checks a stored day against it.
 #include "ui/TaoDan.h"
 
 #include "data/KQXSMemoryManager_u.h"
@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -80,7 +81,7 @@ TEST_F(TaoDanTest, ASavedDanComesBackAsTheSetItWasAndCanBeDeleted)
     EXPECT_EQ(w.cboDanDaLuu->findText("Kép âm"), -1);
 }
 
-TEST_F(TaoDanTest, ChoiThuReplaysTheSetOnTheStoreWithItsChanceLine)
+TEST_F(TaoDanTest, ChoiThuReplaysTheSetAndDoSoChecksADayAgainstIt)
 {
     TTempDir dir;
     auto connection = MakeDatabase(dir.Path(), MakeRandomDays(EncodeDate(2024, 1, 1), 40));
@@ -96,6 +97,18 @@ TEST_F(TaoDanTest, ChoiThuReplaysTheSetOnTheStoreWithItsChanceLine)
     QTest::mouseClick(w.btnChoiThu, Qt::LeftButton);
     EXPECT_TRUE(w.lblKetQua->text().startsWith("30 ngày đến 09/02/2024: Win: ")) << w.lblKetQua->text().toStdString();
     EXPECT_TRUE(w.lblKetQua->text().contains("So với ngẫu nhiên: tổng ")) << w.lblKetQua->text().toStdString();
+
+    // Dò số: the newest stored day at first; the set checked against it, and a day that is not stored named.
+    EXPECT_EQ(w.dtpDoSo->date(), QDate(2024, 2, 9));
+    w.dtpDoSo->setDate(QDate(2024, 2, 8)); // the random store holds the eve of Tết too, which had no draw
+    QTest::mouseClick(w.btnDoSo, Qt::LeftButton);
+    EXPECT_TRUE(w.lblKetQua->text().startsWith("Dò số ngày 08/02/2024 (T5): 19 số 03 13 "))
+        << w.lblKetQua->text().toStdString();
+    EXPECT_TRUE(w.lblKetQua->text().contains("\nLô (23/điểm, 80/nháy): vốn 437, "))
+        << w.lblKetQua->text().toStdString();
+    w.dtpDoSo->setDate(QDate(2024, 3, 1));
+    QTest::mouseClick(w.btnDoSo, Qt::LeftButton);
+    EXPECT_EQ(w.lblKetQua->text(), "Không có kết quả ngày 01/03/2024 trong RODA");
 }
 
 } // namespace
