@@ -1,7 +1,8 @@
 #include "stats/FullResult.h"
 
-#include "stats/Gan.h"
+#include "data/DrawCalendar.h"
 #include "data/KQXSRecord.h"
+#include "stats/Gan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,21 @@ TFullResult FullResultOf(const TKQXSOptimized& row)
         result.LotoLine += (i == 0 ? " " : ", ") + TwoDigits(result.Loto[i]);
     }
     return result;
+}
+
+std::string BaseDayNote(std::span<const TKQXSOptimized> rows, int baseIndex, TDateValue chosen)
+{
+    if (baseIndex < 0 || baseIndex >= static_cast<int>(rows.size())) {
+        return {};
+    }
+    const TDateValue base = std::floor(rows[static_cast<std::size_t>(baseIndex)].Ngay);
+    for (TDateValue day = base + 1; day < std::floor(chosen); ++day) {
+        if (IsDrawDay(day)) {
+            return "Chưa có kết quả từ " + FormatDateDMY(day) + " — thống kê tính trên ngày cơ sở " +
+                   FormatDateDMY(base);
+        }
+    }
+    return {};
 }
 
 std::string FormatFullResult(const TFullResult& result)

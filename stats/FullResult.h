@@ -40,6 +40,12 @@ int FindDayIndex(std::span<const TKQXSOptimized> rows, TDateValue day);
 
 TFullResult FullResultOf(const TKQXSOptimized& row);
 
+// Said where the statistics of a chosen day rest on an older base day than the day before: "Chưa có kết quả từ
+// 23/08/2026 — thống kê tính trên ngày cơ sở 22/08/2026", naming the first draw day after the base day (the
+// calendar's, so Tết is skipped) that comes before the chosen day. Empty when there is none (the chosen day follows
+// its base day's draw) or no base day.
+std::string BaseDayNote(std::span<const TKQXSOptimized> rows, int baseIndex, TDateValue chosen);
+
 // The result as plain text lines, e.g. "ĐB  12345" .. "G7  01  23  45  67", the title first and the loto line
 // last, then the lô-tô by đầu ("Đầu 0: 1, 5×2", one line per tens digit); the command-line tool prints it.
 std::string FormatFullResult(const TFullResult& result);

@@ -323,7 +323,13 @@ TKetQuaPanel::TKetQuaPanel(QWidget* parent) : QTabWidget(parent)
     lblLoto->setObjectName(QStringLiteral("lblLoto"));
     lblLoto->setWordWrap(true);
     lblLoto->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblCanhBao = new QLabel(resultPage);
+    lblCanhBao->setObjectName(QStringLiteral("lblCanhBao"));
+    lblCanhBao->setWordWrap(true);
+    lblCanhBao->setStyleSheet(QStringLiteral("QLabel { color: #B34700; font-weight: bold; }"));
+    lblCanhBao->hide();
     resultBox->addWidget(lblNgayKQ);
+    resultBox->addWidget(lblCanhBao);
     resultBox->addWidget(grKetQua, 1);
     resultBox->addWidget(lblLoto);
     addTab(resultPage, QStringLiteral("Kết Quả Ngày"));
@@ -374,6 +380,12 @@ TKetQuaPanel::TKetQuaPanel(QWidget* parent) : QTabWidget(parent)
 
     ShowNoResult(QStringLiteral("Chưa thống kê: bấm \"Thống Kê\" để xem kết quả ngày cơ sở"));
     lblGan->setText(QStringLiteral("Chưa thống kê"));
+}
+
+void TKetQuaPanel::ShowBaseDayNote(const QString& note)
+{
+    lblCanhBao->setText(note);
+    lblCanhBao->setVisible(!note.isEmpty());
 }
 
 void TKetQuaPanel::ShowResult(const TFullResult& result, const QString& role)

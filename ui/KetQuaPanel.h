@@ -78,6 +78,9 @@ public:
     void ShowResult(const TFullResult& result, const QString& role = {});
     // No day to show: the grid empties and the title says why.
     void ShowNoResult(const QString& why);
+    // A warning over the sheet, in the warning colour: the statistics rest on an older base day than the chosen
+    // day's eve (BaseDayNote). Empty hides it.
+    void ShowBaseDayNote(const QString& note);
     // The gan table under its title, with what a fair draw makes of the top of each ranked column under the table
     // (GanChanceTops: computed here, remembered by the engine); a table that is not Ok shows its stop message
     // instead.
@@ -88,6 +91,7 @@ public:
     void ShowGanOf(TGanCompute compute);
 
     QLabel* lblNgayKQ = nullptr;      // "Kết quả ngày 22/08/2026 (T7)" or why there is none
+    QLabel* lblCanhBao = nullptr;     // BaseDayNote when there is one; hidden otherwise
     QTableWidget* grKetQua = nullptr; // ranks down, prizes across
     QLabel* lblLoto = nullptr;        // the day's loto endings, wrapped between numbers
     QLabel* lblGan = nullptr;         // the gan table's title or why it is empty

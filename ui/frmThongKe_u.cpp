@@ -305,6 +305,8 @@ void TfrmThongKe::ShowDayPanels(std::span<const TKQXSOptimized> rows, TDateValue
             QStringLiteral("Thống kê dựa trên các ngày đến %1").arg(ToQString(FormatDateDMY(base.Ngay))));
         pnlKetQua->ShowResult(FullResultOf(base), QStringLiteral("ngày cơ sở"));
     }
+    // A chosen day far past the newest stored one is computed from that older day: said, never silent.
+    pnlKetQua->ShowBaseDayNote(ToQString(BaseDayNote(rows, baseIndex, chosen)));
     pnlKetQua->ShowGanOf([this, chosen, lookBack](int weekday) {
         const TKQXSMemoryManager* store = MemoryManager();
         const auto rows = store ? store->OptimizedRows() : std::span<const TKQXSOptimized>{};

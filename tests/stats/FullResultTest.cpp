@@ -1,8 +1,8 @@
 // A day's full result: prize rows, the written-out day and the loto line.
 #include "stats/FullResult.h"
+#include "data/TextFormat.h"
 #include "stats/NumberList.h"
 #include "tests/stats/StatsTestSupport.h"
-#include "data/TextFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,27 @@ TEST(FullResultTest, LaysOutThePrizesByRankWithTheDayAndItsLoto)
     }
     EXPECT_EQ(byDau, "0: 1×2; 1: 2×2; 2: 3×2; 3: 4×6; 4: 5×3; 5: 6; 6: 7×2; 7: 8; 8: 9×7; 9: 0; ");
     EXPECT_NE(FormatFullResult(r).find("\nĐầu 0: "), std::string::npos);
+}
+
+TEST(FullResultTest, BaseDayNoteNamesTheFirstDrawDayWithoutAResult)
+{
+    FormatSettings() = TFormatSettings{};
+    // Stored up to 07/02/2024; 09/02 to 12/02/2024 are the eve of Tết and its first three days.
+    const std::vector<TKQXSOptimized> rows{MakeRow(EncodeDate(2024, 2, 6), 1, 0, 1),
+                                           MakeRow(EncodeDate(2024, 2, 7), 1, 0, 2)};
+    const std::tuple<TDateValue, int, const char*> cases[] = {
+        {EncodeDate(2024, 2, 8), 1, ""}, // the day after the base day
+        {EncodeDate(2024, 2, 10), 1, "Chưa có kết quả từ 08/02/2024 — thống kê tính trên ngày cơ sở 07/02/2024"},
+        {EncodeDate(2024, 2, 7), 0, ""},   // the base day's own next day
+        {EncodeDate(2024, 2, 20), -1, ""}, // no base day
+    };
+    for (const auto& [chosen, base, note] : cases) {
+        EXPECT_EQ(BaseDayNote(rows, base, chosen), note) << DateToNgayText(chosen);
+    }
+    // A chosen day after Tết, stored up to its eve: the first day owed is the first draw after Tết.
+    const std::vector<TKQXSOptimized> eve{MakeRow(EncodeDate(2024, 2, 8), 1, 0, 1)};
+    EXPECT_EQ(BaseDayNote(eve, 0, EncodeDate(2024, 2, 20)),
+              "Chưa có kết quả từ 13/02/2024 — thống kê tính trên ngày cơ sở 08/02/2024");
 }
 
 TEST(FullResultTest, FindsOnlyAStoredDay)

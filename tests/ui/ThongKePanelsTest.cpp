@@ -166,6 +166,12 @@ TEST_F(ThongKePanelsTest, PanelsSayWhatTheyShowAndWhy)
     EXPECT_EQ(w.lblKQ->text(), "Kết Quả: --");
     EXPECT_EQ(w.lblNgayCoSo->text(), "Cơ sở: 06/03/2024");
     EXPECT_EQ(w.pnlKetQua->lblNgayKQ->text(), "Kết quả ngày 06/03/2024 (T4) — ngày cơ sở");
+    // Over three months past it, the panel says so in the warning colour; the day after it is no surprise.
+    EXPECT_TRUE(w.pnlKetQua->lblCanhBao->isVisibleTo(w.pnlKetQua));
+    EXPECT_EQ(w.pnlKetQua->lblCanhBao->text(),
+              "Chưa có kết quả từ 07/03/2024 — thống kê tính trên ngày cơ sở 06/03/2024");
+    Run(w, QDate(2024, 3, 7), "4");
+    EXPECT_FALSE(w.pnlKetQua->lblCanhBao->isVisibleTo(w.pnlKetQua));
 
     // No stored day before the date.
     Messages.clear();
