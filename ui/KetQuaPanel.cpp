@@ -430,12 +430,24 @@ void TKetQuaPanel::ShowResult(const TFullResult& result, const QString& role)
         }
     }
     grKetQua->setVerticalHeaderLabels(labels);
+    // The lô-tô by đầu, as results sites print it beside the sheet: five lines of two tens digits each, every
+    // tens digit with the units that came with it ("4: 0, 9×2").
+    QString table = QStringLiteral("<table cellspacing='0' cellpadding='0' width='100%'>");
+    for (std::size_t line = 0; line < 5; ++line) {
+        table += QStringLiteral("<tr>");
+        for (const std::size_t dau : {line, line + 5}) {
+            table += QStringLiteral("<td width='50%'><b>%1</b>: %2</td>")
+                         .arg(dau)
+                         .arg(ToQString(result.LotoByDau[dau]).toHtmlEscaped());
+        }
+        table += QStringLiteral("</tr>");
+    }
+    lblLoto->setText(table + QStringLiteral("</table>"));
     QStringList endings;
     for (const int n : result.Loto) {
         endings << TwoDigits(n);
     }
-    // Two-digit entries never break; lines wrap at the spaces between them.
-    lblLoto->setText(QStringLiteral("Lô: ") + endings.join(QStringLiteral(", ")));
+    lblLoto->setToolTip(QStringLiteral("Lô tô theo đầu. Lô: ") + endings.join(QStringLiteral(", ")));
 }
 
 void TKetQuaPanel::SetChosenPositions(const std::vector<int>& positions)

@@ -60,7 +60,12 @@ TEST_F(ThongKePanelsTest, ShowsTheBaseDaysFullResultAndItsGanTable)
     EXPECT_EQ(panel->grKetQua->item(0, 0)->text(), "44440");
     EXPECT_EQ(panel->grKetQua->verticalHeaderItem(9)->text(), "G7");
     EXPECT_EQ(panel->grKetQua->item(9, 9)->text(), "44");
-    EXPECT_TRUE(panel->lblLoto->text().startsWith("Lô: 40, 44, 44, ")) << panel->lblLoto->text().toStdString();
+    // The lô-tô by đầu: 40 once and 44 on the other 26 prizes; no other tens digit came.
+    QTextDocument loto;
+    loto.setHtml(panel->lblLoto->text());
+    EXPECT_TRUE(loto.toPlainText().contains("4: 0, 4×26")) << loto.toPlainText().toStdString();
+    EXPECT_TRUE(loto.toPlainText().contains("0: \n5: \n1: ")) << loto.toPlainText().toStdString();
+    EXPECT_TRUE(panel->lblLoto->toolTip().startsWith("Lô tô theo đầu. Lô: 40, 44, 44, "));
 
     // The gan table over the 4 days before 2024-03-06 (indices 1..4).
     const TGanTable& gan = panel->GanModel()->Table();
