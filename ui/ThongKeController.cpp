@@ -330,6 +330,9 @@ void TThongKeController::HandleUpdateComplete(bool ASuccess, int32_t AProcessedC
             line = QStringLiteral("Lỗi cập nhật: ") + ToQString(AMessage) + QStringLiteral(" (xem DAVARurezav.log)");
         } else if (total == 0) {
             line = QStringLiteral("Dữ liệu RODA đã sẵn sàng");
+        } else if (report.NoNetwork && AProcessedCount <= 0) {
+            // As the start-up says it: the days are missing because no website answered, not because they failed.
+            line = QStringLiteral("Không có mạng: %1 ngày RODA chưa tải (bấm \"Cập Nhật\" khi có mạng)").arg(total);
         } else {
             line = DownloadLastLine(std::max(AProcessedCount, 0), total, false);
         }

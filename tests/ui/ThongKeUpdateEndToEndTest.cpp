@@ -404,6 +404,10 @@ TEST_F(ThongKeUpdateTest, DaysWithoutAResultAreNotAnnouncedAsNew)
         EXPECT_TRUE(UpdateStatuses().last().startsWith(c.UpdateStatus)) << UpdateStatuses().last().toStdString();
         if (!c.Answer) { // the window's last line still says that the days are missing and why
             EXPECT_EQ(w.StatusText(), "Không có mạng: 3 ngày RODA chưa tải (bấm \"Cập Nhật\" khi có mạng)");
+            // "Cập Nhật" without a network ends with the same words, not with a count of failed days.
+            QTest::mouseClick(w.btnCapNhat, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(w.btnCapNhat->isEnabled() && !w.btnDung->isVisible(), 10000);
+            EXPECT_EQ(w.StatusText(), "Không có mạng: 3 ngày RODA chưa tải (bấm \"Cập Nhật\" khi có mạng)");
         }
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
         EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61 + c.NewDays);
