@@ -158,6 +158,10 @@ void TfrmTanSuat::SetUpKeyboard()
                             edtFileSo, edtCuoc, edtTraThuong}) {
         connect(edit, &QLineEdit::returnPressed, this, [this] { btnTestNguocClick(); });
     }
+    // A date field passes Enter to its text, after it has taken the typed day.
+    for (QDateEdit* day : {DateTimePicker1, DateTimePicker2}) {
+        connect(day->findChild<QLineEdit*>(), &QLineEdit::returnPressed, this, [this] { btnTestNguocClick(); });
+    }
     // A hand-made change of the rule's settings makes it a rule of the player's own.
     for (QLineEdit* edit : {Edit2, SLDau, SLDuoi, SLTong, SLCham, edtTraThuong}) {
         connect(edit, &QLineEdit::textChanged, this, [this] { DropChosenOrigin(); });

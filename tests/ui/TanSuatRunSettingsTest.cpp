@@ -181,7 +181,8 @@ TEST_F(TanSuatRunSettingsTest, EnterRunsItAndTabLeavesTheGrid)
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     Window->activateWindow();
-    for (QLineEdit* field : {Window->Edit2, Window->SLDau, Window->edtTraThuong}) {
+    for (QWidget* field : std::initializer_list<QWidget*>{Window->Edit2, Window->SLDau, Window->edtTraThuong,
+                                                          Window->DateTimePicker1, Window->DateTimePicker2}) {
         SCOPED_TRACE(field->objectName().toStdString());
         Window->lblKetQua->clear();
         field->setFocus();

@@ -373,5 +373,28 @@ TEST_F(ThongKeRunTest, EnterInTheQueryEditsRunsTheStatistics)
     EXPECT_TRUE(Messages.isEmpty());
 }
 
+// Tab moves on from every memo and table of the window, leaving the memo's text as it was: a tab typed into the
+// picks would make a line the sets cannot read.
+TEST_F(ThongKeRunTest, TabLeavesEveryMemoAndTable)
+{
+    TfrmThongKe& w = OpenAndRun();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    DoubleClickDigit(w.grDau, 5);
+    const QString picks = w.mmChonDan->toPlainText();
+    const QString taken = SetText(w.mmDanLay);
+    for (QWidget* control : std::initializer_list<QWidget*>{w.mmChonDan, w.mmDanLay, w.mmDanLoai, w.grViTri, w.grDau,
+                                                            w.grDuoi, w.grTong, w.grCham}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        QTest::keyClick(control, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), control);
+    }
+    EXPECT_EQ(w.mmChonDan->toPlainText(), picks);
+    EXPECT_EQ(SetText(w.mmDanLay), taken);
+}
+
 } // namespace
 } // namespace morvanel::test
