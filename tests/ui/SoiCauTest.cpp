@@ -3,6 +3,7 @@
 #include "ui/SoiCau.h"
 #include "stats/NumberList.h"
 #include "stats/PositionNames.h"
+#include "tests/ui/LayoutChecks.h"
 #include "tests/ui/TanSuatTestSupport.h"
 
 #include <QCheckBox>
@@ -141,8 +142,8 @@ TEST_F(SoiCauWindow, GridColouredByChanceWithItsLegendAndTheEvidenceOneClickAway
     const TBridgeRates expected = ComputeBridgeRates(store.Rows(), Lo(store), TBridgeKind::BachThu, 0, 0, false, 1);
     ASSERT_TRUE(window.Rates().Ok);
     for (int r = 0; r < kBridgesRows; ++r) {
-        EXPECT_EQ(window.grTyLeSoCau->item(0, r)->text(), QString::number(expected.ByBridges[r].Tests)) << r;
-        EXPECT_EQ(window.grTyLeSoCau->item(1, r)->text(), QString::number(expected.ByBridges[r].Hits)) << r;
+        EXPECT_EQ(window.grTyLeSoCau->item(0, r)->text(), ToQString(FormatGrouped(expected.ByBridges[r].Tests))) << r;
+        EXPECT_EQ(window.grTyLeSoCau->item(1, r)->text(), ToQString(FormatGrouped(expected.ByBridges[r].Hits))) << r;
     }
     EXPECT_TRUE(window.lblTyLeSoCau->text().endsWith(ToQString(FormatBridgeCountRatesLine(expected))));
     window.btnTyLeSoCau->click();
@@ -232,10 +233,35 @@ TEST_F(SoiCauWindow, RatesRunOffTheWindowsThreadAndCancel)
     const TBridgeRates expected = ComputeBridgeRates(store.Rows(), lo, TBridgeKind::HaiNhay, 0, 0, true, 3);
     ASSERT_TRUE(window.Rates().Ok);
     for (int r = 0; r < kLengthRows; ++r) {
-        EXPECT_EQ(window.grTyLe->item(0, r)->text(), QString::number(expected.ByLength[r].Tests)) << r;
-        EXPECT_EQ(window.grTyLe->item(1, r)->text(), QString::number(expected.ByLength[r].Hits)) << r;
+        EXPECT_EQ(window.grTyLe->item(0, r)->text(), ToQString(FormatGrouped(expected.ByLength[r].Tests))) << r;
+        EXPECT_EQ(window.grTyLe->item(1, r)->text(), ToQString(FormatGrouped(expected.ByLength[r].Hits))) << r;
     }
     EXPECT_TRUE(window.lblTyLe->text().endsWith(ToQString(FormatBridgeRatesLine(expected))));
+
+    // Another choice greys the tables and says whose they are until the scan runs again; the scan's own choice
+    // shows them plainly again.
+    for (const auto& [kind, minDays, weekday, current] :
+         {std::tuple{TBridgeKind::Lon, 3, true, false}, std::tuple{TBridgeKind::HaiNhay, 4, true, false},
+          std::tuple{TBridgeKind::HaiNhay, 3, false, false}, std::tuple{TBridgeKind::HaiNhay, 3, true, true}}) {
+        SCOPED_TRACE(std::string(BridgeKindName(kind)) + " " + std::to_string(minDays) + " " + std::to_string(weekday));
+        Choose(window, kind, minDays, weekday);
+        EXPECT_EQ(window.grTyLe->isEnabled(), current);
+        EXPECT_EQ(window.grTyLeSoCau->isEnabled(), current);
+        EXPECT_EQ(window.lblTyLe->text().endsWith(ToQString(FormatBridgeRatesLine(expected))), current);
+        EXPECT_EQ(window.lblTyLeSoCau->text().startsWith(QStringLiteral("Bảng là của lần tính trước")), !current);
+    }
+}
+
+// On both small screens: nothing past the window's edge on either rates tab, every caption and title whole.
+TEST_F(SoiCauWindow, FitsBothSmallScreensWithItsTextsWhole)
+{
+    const TTestStore store(MakeRandomDays(EncodeDate(2024, 1, 1), 60, 7));
+    TfrmSoiCau window;
+    window.SetMemoryManager(store.Get());
+    for (const QSize free : {kFree1366At100, kFree1920At150}) {
+        SCOPED_TRACE(free.width());
+        EXPECT_EQ(CutControls(&window, free).join(QStringLiteral("\n")).toStdString(), "");
+    }
 }
 
 } // namespace
