@@ -3,6 +3,7 @@
 #include "tests/ui/TanSuatTestSupport.h"
 
 #include "tests/ui/LayoutChecks.h"
+#include "ui/TanSuatSearchTab.h"
 
 #include "data/TextFormat.h"
 #include "stats/BackTestRun.h"
@@ -283,6 +284,20 @@ TEST_F(TanSuatRunSettingsTest, FitsSmallScreens)
         }
         EXPECT_GE(Window->tabKetQua->height(), 150);
         EXPECT_LE(Window->tabKetQua->geometry().bottom(), Window->height());
+    }
+    // Every tab on both screens: nothing past the edge, every caption and title whole, and the search's table with
+    // ten rows or more in view.
+    auto* search = Window->findChild<TTanSuatSearchTab*>();
+    ASSERT_NE(search, nullptr);
+    for (const QSize free : {kFree1366At100, kFree1920At150}) {
+        SCOPED_TRACE(free.width());
+        EXPECT_EQ(CutControls(Window.get(), free).join(QStringLiteral("\n")).toStdString(), "");
+        Window->tabKetQua->setCurrentWidget(search);
+        QApplication::processEvents();
+        if (free == kFree1366At100) {
+            const QTableView* grid = search->grKetQua;
+            EXPECT_GE(grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize(), 10);
+        }
     }
 }
 
