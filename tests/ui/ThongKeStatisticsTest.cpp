@@ -226,6 +226,9 @@ TEST_F(ThongKeRunTest, FilterNarrowsRowsAfterThePauseAndABadListKeepsThem)
     QTRY_COMPARE(Messages.size(), 1);
     EXPECT_EQ(Messages[0], "Vị trí abc không hợp lệ (1-107)");
     EXPECT_EQ(w.grViTri->model()->rowCount(), 80);
+    // Enter right after refuses the same text with the same words: no second box.
+    QTest::keyClick(w.edtChonViTri, Qt::Key_Return);
+    EXPECT_EQ(Messages.size(), 1);
 
     const std::vector<std::pair<QString, QString>> badLists = {
         {"0", "0"}, {"108", "108"}, {"1-5", "1-5"}, {"3,x,200", "x"}, {"-3", "-3"},
