@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -142,6 +143,9 @@ void TfrmTanSuat::LoadChosenRule(const TSearchRule& rule, const TChosenOrigin& o
         FLoadingRule = wasLoading;
     }
     FChosen = origin;
+    if (!lblKetQua->text().isEmpty()) {
+        ShowRunOld(QStringLiteral("Đã nạp quy tắc từ Tối Ưu: bấm Test Ngược (Enter) để chạy."));
+    }
 }
 
 void TfrmTanSuat::DropChosenOrigin()
