@@ -221,6 +221,7 @@ void TfrmSoiCau::BuildControls()
                                            QStringLiteral("Hôm sau")});
     grDuongCau->verticalHeader()->hide();
     grDuongCau->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grDuongCau->setTabKeyNavigation(false);
     grDuongCau->setColumnWidth(0, 116);
     grDuongCau->setColumnWidth(1, 96);
     grDuongCau->setColumnWidth(2, 96);
@@ -338,6 +339,7 @@ QWidget* TfrmSoiCau::BuildRatesPage(QTableWidget*& grid, QLabel*& line, const QS
     grid->setVerticalHeaderLabels(
         {QStringLiteral("Lần thử"), QStringLiteral("Trúng"), QStringLiteral("Tỷ lệ"), QStringLiteral("May rủi")});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false); // Tab moves on to the next control; the arrows move inside
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     for (int r = 0; r < 4; ++r) {
         grid->setRowHeight(r, 24);

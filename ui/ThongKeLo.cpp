@@ -36,6 +36,7 @@ QTableView* MakeGrid(QWidget* parent, const char* name)
     grid->setModel(new TLoTableModel(grid));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid->setTabKeyNavigation(false); // Tab moves on to the next control; the arrows move inside
     grid->setAlternatingRowColors(true);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(24);

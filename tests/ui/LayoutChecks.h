@@ -3,17 +3,20 @@
 // columns fit their grid, a label's text fits the label. Used on the user-interface thread.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSize>
 #include <QStringList>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -133,6 +136,30 @@ inline QStringList CutControls(QWidget* window, QSize free)
     };
     walk(QString());
     return cut;
+}
+
+// The tables and memos of a shown, active window that keep the focus on Tab (a table walking its cells, a memo
+// typing a tab), on the page of each tab set that is current: none, when Tab always moves on.
+inline QStringList TabTraps(QWidget* window)
+{
+    QStringList trapped;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        const bool trap =
+            qobject_cast<QAbstractItemView*>(control) != nullptr || qobject_cast<QPlainTextEdit*>(control) != nullptr;
+        if (!trap || !control->isVisibleTo(window) || control->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        control->setFocus();
+        if (QApplication::focusWidget() != control) {
+            continue;
+        }
+        const QString before = control->property("plainText").toString();
+        QTest::keyClick(control, Qt::Key_Tab);
+        if (QApplication::focusWidget() == control || control->property("plainText").toString() != before) {
+            trapped << control->objectName();
+        }
+    }
+    return trapped;
 }
 
 } // namespace morvanel::test

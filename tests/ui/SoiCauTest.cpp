@@ -6,6 +6,7 @@
 #include "tests/ui/LayoutChecks.h"
 #include "tests/ui/TanSuatTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -261,6 +262,22 @@ TEST_F(SoiCauWindow, FitsBothSmallScreensWithItsTextsWhole)
     for (const QSize free : {kFree1366At100, kFree1920At150}) {
         SCOPED_TRACE(free.width());
         EXPECT_EQ(CutControls(&window, free).join(QStringLiteral("\n")).toStdString(), "");
+    }
+}
+
+// Tab moves on from every table of the window, on both rates tabs: none walks its cells.
+TEST_F(SoiCauWindow, TabLeavesEveryTable)
+{
+    const TTestStore store(MakeRandomDays(EncodeDate(2024, 1, 1), 60, 7));
+    TfrmSoiCau window;
+    window.SetMemoryManager(store.Get());
+    window.grCau->selectRow(0); // a road in its table
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    for (int i = 0; i < window.tabTyLe->count(); ++i) {
+        window.tabTyLe->setCurrentIndex(i);
+        EXPECT_EQ(TabTraps(&window).join(QLatin1Char(' ')).toStdString(), "") << i;
     }
 }
 

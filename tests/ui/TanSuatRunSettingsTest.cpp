@@ -229,6 +229,12 @@ TEST_F(TanSuatRunSettingsTest, EnterRunsItAndTabLeavesTheGrid)
     QTest::keyClick(w.edtGanTop, Qt::Key_Return);
     EXPECT_TRUE(w.lblKetQua->text().startsWith(QStringLiteral("Win: ")));
     EXPECT_TRUE(w.ShowsReplay());
+
+    // No table or memo of any tab keeps the focus on Tab.
+    for (int i = 0; i < w.tabKetQua->count(); ++i) {
+        w.tabKetQua->setCurrentIndex(i);
+        EXPECT_EQ(TabTraps(&w).join(QLatin1Char(' ')).toStdString(), "") << i;
+    }
 }
 
 TEST_F(TanSuatRunSettingsTest, ColumnsAndTheChanceLineExplainThemselves)

@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,30 @@ TEST_F(ThongKeLoTest, EveryTabFitsBothSmallScreensWithItsTextsWhole)
         QApplication::processEvents();
         SCOPED_TRACE(grid->objectName().toStdString());
         EXPECT_GE(grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize(), 10);
+    }
+}
+
+// Tab moves on from every table and memo of both windows, on every tab: none walks its cells or types a tab.
+TEST_F(ThongKeLoTest, TabLeavesEveryTableAndMemo)
+{
+    Window.SetInputs(HistoryRows().back().Ngay, 30);
+    TfrmTaoDan taoDan;
+    taoDan.SetStore(Store);
+    QTest::keyClicks(taoDan.edtLoc[0], "1"); // a dàn in the memo
+    for (QWidget* window : {static_cast<QWidget*>(&Window), static_cast<QWidget*>(&taoDan)}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        const auto tabs = window->findChildren<QTabWidget*>();
+        for (int i = 0; i < (tabs.isEmpty() ? 1 : tabs.front()->count()); ++i) {
+            if (!tabs.isEmpty()) {
+                tabs.front()->setCurrentIndex(i);
+            }
+            SCOPED_TRACE(window->windowTitle().toStdString() + " " + std::to_string(i));
+            EXPECT_EQ(TabTraps(window).join(QLatin1Char(' ')).toStdString(), "");
+        }
+        window->hide();
     }
 }
 
