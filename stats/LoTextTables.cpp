@@ -3,8 +3,6 @@
 #include "data/TextFormat.h"
 #include "stats/BackTestCsv.h"
 
-#include <cstdio>
-
 namespace morvanel {
 
 namespace {
@@ -30,9 +28,7 @@ std::string XienText(const TLoXienRow& row)
 std::string ChanceText(double value)
 {
     if (value > 0 && value < 0.0001) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.2e", value);
-        return buffer;
+        return "< " + FormatFixed(0.0001, 4);
     }
     return FormatFixed(value, 4);
 }

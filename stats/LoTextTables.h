@@ -47,8 +47,8 @@ TLoTextTable DeWeeksTable(const TDeWeekGrid& g);      // Tuần, Thứ 2 .. CN; 
 TLoTextTable DeYearTable(const TDeYearTable& t);      // Ngày, T1 .. T12; cells as DeCellText
 TLoTextTable DeCountsTable(const TDeCounts& r);       // Số, Đầu, Đuôi, Tổng
 
-// A chance as shown: four decimals, or three significant digits below 0.0001 ("3.05e-06"), so a rare figure
-// never reads as 0.
+// A chance as shown: four decimals, and "< 0.0001" below that (in the program's decimal mark), so a rare figure
+// never reads as 0 and no player meets an exponent.
 std::string ChanceText(double value);
 
 // CSV as the back-test's export writes it: UTF-8 with a byte-order mark, CR LF, ',' between fields, quoted only

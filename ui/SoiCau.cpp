@@ -21,8 +21,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -107,7 +110,7 @@ TfrmSoiCau::TfrmSoiCau(QWidget* parent) : QWidget(parent, Qt::Window)
     FRatesTimer = new QTimer(this);
     FRatesTimer->setInterval(30);
     connect(FRatesTimer, &QTimer::timeout, this, &TfrmSoiCau::PollRates);
-    resize(1340, 720);
+    FitToScreen(this, 1340, 720);
 }
 
 TfrmSoiCau::~TfrmSoiCau()
@@ -164,8 +167,8 @@ void TfrmSoiCau::BuildControls()
     FLiveModel = std::make_unique<TLiveBridgeModel>(
         std::vector<TRowTableModelBase::TColumn>{
             {QStringLiteral("So"), QStringLiteral("Số"), 44, Qt::AlignCenter},
-            {QStringLiteral("ViTri1"), QStringLiteral("Vị trí 1"), 160, Qt::AlignLeft | Qt::AlignVCenter},
-            {QStringLiteral("ViTri2"), QStringLiteral("Vị trí 2"), 160, Qt::AlignLeft | Qt::AlignVCenter},
+            {QStringLiteral("ViTri1"), QStringLiteral("Vị trí 1"), 130, Qt::AlignLeft | Qt::AlignVCenter},
+            {QStringLiteral("ViTri2"), QStringLiteral("Vị trí 2"), 130, Qt::AlignLeft | Qt::AlignVCenter},
             {QStringLiteral("Chay"), QStringLiteral("Chạy"), 52}},
         std::vector<TLiveBridgeModel::TCellText>{[](const TLiveBridge& b) { return TwoDigits(b.Number); },
                                                  [](const TLiveBridge& b) { return ToQString(PositionName(b.Pos1)); },
@@ -175,10 +178,13 @@ void TfrmSoiCau::BuildControls()
     grCau->setObjectName(QStringLiteral("grCau"));
     grCau->setModel(FLiveModel.get());
     SetUpRowGrid(grCau, 24);
+    int cauWidth = grCau->verticalScrollBar()->sizeHint().width() + 2 * grCau->frameWidth();
     for (std::size_t c = 0; c < FLiveModel->Columns().size(); ++c) {
         grCau->setColumnWidth(static_cast<int>(c), FLiveModel->Columns()[c].Width);
+        cauWidth += FLiveModel->Columns()[c].Width;
     }
-    grCau->setFixedWidth(440);
+    // All its columns in view; the road beside it takes what the window has left.
+    grCau->setMinimumWidth(cauWidth);
 
     grSo = new QTableWidget(10, 10, this);
     grSo->setObjectName(QStringLiteral("grSo"));
@@ -215,22 +221,37 @@ void TfrmSoiCau::BuildControls()
                                            QStringLiteral("Hôm sau")});
     grDuongCau->verticalHeader()->hide();
     grDuongCau->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grDuongCau->setColumnWidth(0, 112);
-    grDuongCau->setColumnWidth(1, 100);
-    grDuongCau->setColumnWidth(2, 100);
+    grDuongCau->setTabKeyNavigation(false);
+    grDuongCau->setColumnWidth(0, 116);
+    grDuongCau->setColumnWidth(1, 96);
+    grDuongCau->setColumnWidth(2, 96);
     grDuongCau->setColumnWidth(3, 36);
     grDuongCau->horizontalHeader()->setStretchLastSection(true);
 
-    auto* middle = new QHBoxLayout;
+    // Three columns side by side, each as wide as the player drags it; the grid of counts scrolls when the
+    // window is too low or narrow for it (small screens, high scaling).
+    auto* middle = new QSplitter(Qt::Horizontal, this);
+    middle->setObjectName(QStringLiteral("splGiua"));
+    middle->setChildrenCollapsible(false);
     middle->addWidget(grCau);
-    auto* gridColumn = new QVBoxLayout;
-    gridColumn->addWidget(new QLabel(QStringLiteral("Số cầu trỏ tới mỗi số:"), this));
+    auto* gridPage = new QWidget;
+    auto* gridColumn = new QVBoxLayout(gridPage);
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    gridColumn->addWidget(new QLabel(QStringLiteral("Số cầu trỏ tới mỗi số:"), gridPage));
     gridColumn->addWidget(grSo);
     gridColumn->addStretch(1);
-    middle->addLayout(gridColumn);
+    auto* gridScroll = new QScrollArea(this);
+    gridScroll->setObjectName(QStringLiteral("scrSo"));
+    gridScroll->setFrameShape(QFrame::NoFrame);
+    gridScroll->setWidget(gridPage);
+    gridScroll->setWidgetResizable(true);
+    gridScroll->setMinimumWidth(grSo->width() + gridScroll->verticalScrollBar()->sizeHint().width() + 2);
+    middle->addWidget(gridScroll);
     // The legend and the evidence button stand right beside the grid, at the head of the road's column: under the
     // grid they would make the window too tall for a 768-pixel screen.
-    auto* roadColumn = new QVBoxLayout;
+    auto* roadPage = new QWidget(this);
+    auto* roadColumn = new QVBoxLayout(roadPage);
+    roadColumn->setContentsMargins(0, 0, 0, 0);
     roadColumn->addWidget(lblChuGiai);
     auto* evidence = new QHBoxLayout;
     evidence->addWidget(btnTyLeSoCau);
@@ -239,7 +260,10 @@ void TfrmSoiCau::BuildControls()
     roadColumn->addSpacing(6);
     roadColumn->addWidget(lblDuongCau);
     roadColumn->addWidget(grDuongCau, 1);
-    middle->addLayout(roadColumn, 1);
+    middle->addWidget(roadPage);
+    middle->setStretchFactor(0, 0);
+    middle->setStretchFactor(1, 0);
+    middle->setStretchFactor(2, 1);
 
     // The scan's button, progress and cancel sit beside the tabs of its two tables.
     auto* ratesBar = new QWidget(this);
@@ -282,8 +306,15 @@ void TfrmSoiCau::BuildControls()
     layout->addLayout(top);
     layout->addWidget(lblMayRui);
     layout->addWidget(lblSoNhieuNhat);
-    layout->addLayout(middle, 1);
-    layout->addWidget(tabTyLe);
+    // The rates tables take what the bridges leave, and the player can move the line between them.
+    auto* body = new QSplitter(Qt::Vertical, this);
+    body->setObjectName(QStringLiteral("splThan"));
+    body->setChildrenCollapsible(false);
+    body->addWidget(middle);
+    body->addWidget(tabTyLe);
+    body->setStretchFactor(0, 1);
+    body->setStretchFactor(1, 0);
+    layout->addWidget(body, 1);
 
     connect(dtpNgay, &QDateEdit::dateChanged, this, [this] { btnSoiCauClick(); });
     connect(cboKieu, &QComboBox::currentIndexChanged, this, [this] { btnSoiCauClick(); });
@@ -308,6 +339,7 @@ QWidget* TfrmSoiCau::BuildRatesPage(QTableWidget*& grid, QLabel*& line, const QS
     grid->setVerticalHeaderLabels(
         {QStringLiteral("Lần thử"), QStringLiteral("Trúng"), QStringLiteral("Tỷ lệ"), QStringLiteral("May rủi")});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false); // Tab moves on to the next control; the arrows move inside
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     for (int r = 0; r < 4; ++r) {
         grid->setRowHeight(r, 24);
@@ -385,6 +417,7 @@ void TfrmSoiCau::btnSoiCauClick()
         }
     }
     FLiveModel->SetRows(FLive.Live);
+    MarkRatesAge();
     ShowRoad(-1);
     ShowNumberGrid();
     ShowChance();

@@ -128,6 +128,9 @@ private:
     void ShowChance();
     void ShowNumberGrid();
     void ShowRates();
+    // Greys the rates tables and says so when they were computed for another kind, weekday or minimum than the
+    // chosen one, until the player runs the scan again; shows them plainly when the choice is theirs again.
+    void MarkRatesAge();
     void SetRatesText(const QString& text);
     void PollRates();
     void StopRates();

@@ -38,8 +38,8 @@ void FillRates(QTableWidget* grid, std::span<const TRateRow> rows, double p)
 {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const TRateRow& row = rows[static_cast<std::size_t>(r)];
-        grid->setItem(0, r, Cell(QString::number(row.Tests)));
-        grid->setItem(1, r, Cell(QString::number(row.Hits)));
+        grid->setItem(0, r, Cell(ToQString(FormatGrouped(row.Tests))));
+        grid->setItem(1, r, Cell(ToQString(FormatGrouped(row.Hits))));
         grid->setItem(2, r, Cell(row.Tests > 0 ? Percent(row.Rate) : QStringLiteral("—")));
         grid->setItem(3, r, Cell(Percent(p)));
     }
@@ -136,6 +136,30 @@ void TfrmSoiCau::ShowRates()
     lblTyLe->setText(range + ToQString(FormatBridgeRatesLine(FRates)));
     lblTyLeSoCau->setText(range + QStringLiteral("cầu chạy từ %1 ngày. ").arg(FRates.MinDays) +
                           ToQString(FormatBridgeCountRatesLine(FRates)));
+    MarkRatesAge();
+}
+
+void TfrmSoiCau::MarkRatesAge()
+{
+    if (!FRates.Ok || RatesRunning()) {
+        return;
+    }
+    const bool current = TRatesInputs{FRates.Kind, FRates.Weekday, FRates.MinDays} == ChosenRatesInputs();
+    if (current == grTyLe->isEnabled()) {
+        return;
+    }
+    grTyLe->setEnabled(current);
+    grTyLeSoCau->setEnabled(current);
+    if (current) {
+        ShowRates();
+        return;
+    }
+    const QString old = QStringLiteral("Bảng là của lần tính trước (%1%2, cầu chạy từ %3 ngày), không phải lựa chọn "
+                                       "hiện tại; bấm \"Tính tỷ lệ trúng hôm sau\" để tính lại.")
+                            .arg(ToQString(BridgeKindLabel(FRates.Kind)))
+                            .arg(FRates.Weekday ? QStringLiteral(", theo thứ") : QString())
+                            .arg(FRates.MinDays);
+    SetRatesText(old);
 }
 
 void TfrmSoiCau::SetRatesText(const QString& text)

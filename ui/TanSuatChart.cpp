@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -51,7 +52,14 @@ TTanSuatChart::TTanSuatChart(QWidget* parent) : QWidget(parent)
     FAxisX->setFormat(QStringLiteral("dd/MM/yyyy"));
     FAxisX->setTickCount(5);
     FAxisY = new QValueAxis(FChart);
-    FAxisY->setLabelFormat(QStringLiteral("%d"));
+    FAxisY->setLabelFormat(QStringLiteral("%.0f"));
+    // Money in the program's number style ("67.361.760"), as everywhere else in the window.
+    FChart->setLocalizeNumbers(true);
+    FChart->setLocale(ProgramLocale());
+    // A label is read whole or not at all: the axes measure their room before the extra lines below the chart take
+    // theirs, and a cut one ("-1…") reads as a different figure.
+    FAxisX->setTruncateLabels(false);
+    FAxisY->setTruncateLabels(false);
     FChart->addAxis(FAxisX, Qt::AlignBottom);
     FChart->addAxis(FAxisY, Qt::AlignLeft);
     for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(FTotal), static_cast<QAbstractSeries*>(FDrawdown),
@@ -82,6 +90,15 @@ qreal TTanSuatChart::DayToX(TDateValue day)
     // arithmetic is far cheaper than a local-time conversion per point.
     constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
     return static_cast<qreal>((static_cast<qint64>(std::floor(day)) - kUnixEpochDateValue) * kDayMs + kDayMs / 2);
+}
+
+void TTanSuatChart::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // As many ticks as their labels have room for: crowded, the chart cuts each label short ("15/1…").
+    const QFontMetrics metrics(FAxisX->labelsFont());
+    const int dateWidth = metrics.horizontalAdvance(QStringLiteral("00/00/0000")) * 3 / 2;
+    FAxisX->setTickCount(std::clamp(FView->width() / std::max(1, dateWidth), 2, 8));
 }
 
 void TTanSuatChart::SetRows(std::span<const TBackTestRow> rows)

@@ -56,6 +56,9 @@ public:
     // The x value of a day on the chart.
     static qreal DayToX(TDateValue day);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // Draws FStats, with the chosen part's band from chosenFrom to chosenTo when `chosenName` is not empty.
     void Draw(qreal chosenFrom, qreal chosenTo, const QString& chosenName);

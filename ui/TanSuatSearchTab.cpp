@@ -154,10 +154,12 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
     inputsRow->addWidget(edtTop);
     inputsRow->addWidget(btnTim);
     inputsRow->addWidget(btnDung);
+    // The progress beside the buttons that drive it: a line of its own would cost the table rows on a low screen.
+    inputsRow->addWidget(pbTim, 3);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
     layout->addLayout(inputsRow);
-    layout->addWidget(pbTim);
     layout->addWidget(lblThongBao);
     layout->addWidget(grKetQua, 1);
 

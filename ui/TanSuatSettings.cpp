@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -142,6 +143,9 @@ void TfrmTanSuat::LoadChosenRule(const TSearchRule& rule, const TChosenOrigin& o
         FLoadingRule = wasLoading;
     }
     FChosen = origin;
+    if (!lblKetQua->text().isEmpty()) {
+        ShowRunOld(QStringLiteral("Đã nạp quy tắc từ Tối Ưu: bấm Test Ngược (Enter) để chạy."));
+    }
 }
 
 void TfrmTanSuat::DropChosenOrigin()
@@ -157,6 +161,10 @@ void TfrmTanSuat::SetUpKeyboard()
     for (QLineEdit* edit : {Edit1, Edit2, SLDau, SLDuoi, SLTong, SLCham, edtDan, edtCauNgay, edtCauTop, edtGanTop,
                             edtFileSo, edtCuoc, edtTraThuong}) {
         connect(edit, &QLineEdit::returnPressed, this, [this] { btnTestNguocClick(); });
+    }
+    // A date field passes Enter to its text, after it has taken the typed day.
+    for (QDateEdit* day : {DateTimePicker1, DateTimePicker2}) {
+        connect(day->findChild<QLineEdit*>(), &QLineEdit::returnPressed, this, [this] { btnTestNguocClick(); });
     }
     // A hand-made change of the rule's settings makes it a rule of the player's own.
     for (QLineEdit* edit : {Edit2, SLDau, SLDuoi, SLTong, SLCham, edtTraThuong}) {

@@ -120,6 +120,7 @@ TfrmTaoDan::TfrmTaoDan(QWidget* parent) : QWidget(parent, Qt::Window)
     mmDan->setObjectName(QStringLiteral("mmDan"));
     mmDan->setReadOnly(true);
     mmDan->setMinimumHeight(70);
+    mmDan->setTabChangesFocus(true);
     outer->addWidget(mmDan, 1);
 
     auto* saved = new QHBoxLayout;

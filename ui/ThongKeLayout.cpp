@@ -353,7 +353,7 @@ void TfrmThongKe::BuildControls()
     // The lô tables' window, in the status bar: the classic layout above has no room to spare.
     auto* btnThongKeLo = new QPushButton(QStringLiteral("Thống Kê Lô"), StatusBar1);
     btnThongKeLo->setObjectName(QStringLiteral("btnThongKeLo"));
-    btnThongKeLo->setFixedHeight(kStatusBarHeight - 2);
+    btnThongKeLo->setFixedHeight(kStatusBarHeight - 4);
     StatusBar1->addPermanentWidget(btnThongKeLo);
     connect(btnThongKeLo, &QPushButton::clicked, this, [this] {
         OpenThongKeLo(this, MemoryManager(), FromQDate(dtpNgayTK->date()),

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -35,6 +36,7 @@ QTableView* MakeGrid(QWidget* parent, const char* name)
     grid->setModel(new TLoTableModel(grid));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid->setTabKeyNavigation(false); // Tab moves on to the next control; the arrows move inside
     grid->setAlternatingRowColors(true);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(24);
@@ -136,7 +138,6 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmThongKeLo"));
     setWindowTitle(QStringLiteral("Thống Kê Lô"));
-    resize(1300, 700);
 
     auto* top = new QHBoxLayout;
     dtpNgay = new QDateEdit(this);
@@ -253,15 +254,33 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(tabLo, &QTabWidget::currentChanged, this, &TfrmThongKeLo::ComputeTab);
     connect(btnSaoChep, &QPushButton::clicked, this, &TfrmThongKeLo::btnSaoChepClick);
     connect(btnXuatCsv, &QPushButton::clicked, this, &TfrmThongKeLo::btnXuatCsvClick);
+    // Every input recomputes the shown tab at once (a tab takes a few milliseconds), so no table ever stands
+    // beside inputs it was not computed for; a set being typed that does not read yet names why in the caption.
     for (QLineEdit* edit : {edtXienDan, edtGanDan}) {
+        connect(edit, &QLineEdit::textChanged, this, &TfrmThongKeLo::Recompute);
         connect(edit, &QLineEdit::returnPressed, this, &TfrmThongKeLo::Recompute);
     }
+    for (QDateEdit* day : {dtpNgay, dtpTuThang, dtpDenThang}) {
+        connect(day, &QDateEdit::dateChanged, this, &TfrmThongKeLo::Recompute);
+    }
+    for (QSpinBox* number : {edtSoNgay, edtNam}) {
+        connect(number, &QSpinBox::valueChanged, this, &TfrmThongKeLo::Recompute);
+    }
+    for (QComboBox* choice : {cboThu, cboXien}) {
+        connect(choice, &QComboBox::currentIndexChanged, this, &TfrmThongKeLo::Recompute);
+    }
+    connect(chkDe, &QCheckBox::toggled, this, &TfrmThongKeLo::Recompute);
+    FitToScreen(this, 1300, 700);
 }
 
 void TfrmThongKeLo::SetInputs(TDateValue chosen, int days)
 {
-    dtpNgay->setDate(ToQDate(chosen));
-    edtSoNgay->setValue(std::max(1, days));
+    {
+        const QSignalBlocker blockDay(dtpNgay);
+        const QSignalBlocker blockDays(edtSoNgay);
+        dtpNgay->setDate(ToQDate(chosen));
+        edtSoNgay->setValue(std::max(1, days));
+    }
     Recompute();
 }
 
@@ -362,6 +381,9 @@ void TfrmThongKeLo::ComputeTab(int tab)
     if (counts.Ok && !dtpTuThang->property("set").toBool()) {
         // First showing: the base day's month and year.
         const QDate base = ToQDate(rows[static_cast<std::size_t>(counts.Series.Index.back())].Ngay);
+        const QSignalBlocker blockFrom(dtpTuThang);
+        const QSignalBlocker blockTo(dtpDenThang);
+        const QSignalBlocker blockYear(edtNam);
         dtpTuThang->setDate(QDate(base.year(), base.month(), 1));
         dtpDenThang->setDate(QDate(base.year(), base.month(), 1));
         edtNam->setValue(base.year());

@@ -115,6 +115,8 @@ TPicksPanel::TPicksPanel(QWidget* parent) : QWidget(parent)
     mmChonDan->setObjectName(QStringLiteral("mmChonDan"));
     mmChonDan->setFixedWidth(kPickMemoWidth);
     mmChonDan->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A tab typed into the picks would make a line the sets cannot read; Tab moves on, as in every other field.
+    mmChonDan->setTabChangesFocus(true);
     mmChonDan->setToolTip(QStringLiteral("Các chữ số đã chọn; nhấp đúp vào bảng Đầu, Đuôi, Tổng, Chạm để chọn"));
     s->addWidget(mmChonDan, 0, 0);
     mmDanLay = new TNumberListEdit(this);

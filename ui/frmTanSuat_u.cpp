@@ -552,12 +552,17 @@ void TfrmTanSuat::ShowRunResult(TBackTestResult result)
 
 void TfrmTanSuat::ShowRunRefused(const QString& why)
 {
+    ShowRunOld(why);
+    ShowMessage(why);
+}
+
+void TfrmTanSuat::ShowRunOld(const QString& why)
+{
     // Nothing of the old run may read as the answer to the new settings.
     lblKetQua->setText(why);
     lblNgauNhien->setText(DBGrid1->model()->rowCount() > 0
                               ? QStringLiteral("Bảng dưới là kết quả lần chạy trước (%1).").arg(FShownRange)
                               : QString());
-    ShowMessage(why);
 }
 
 bool TfrmTanSuat::ReadPayout(int& payout) const

@@ -202,6 +202,8 @@ private:
     void ShowReplayResult(TReplayResult result);
     // A run that did not happen: the labels say so, and that the rows shown (if any) are the last run's.
     void ShowRunRefused(const QString& why);
+    // Says `why` in place of the summary, and that the rows below belong to the last run, until the next one.
+    void ShowRunOld(const QString& why);
     void ShowRulesTried(int64_t count);
     void DropChosenOrigin();
     void SetUpKeyboard();

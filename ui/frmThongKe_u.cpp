@@ -143,7 +143,7 @@ void TfrmThongKe::ShowStatisticsAgain()
         ShowNewestDay();
     } else {
         CalculateStatistics();
-        Guarded([this] { ApplyPositionFilter(); });
+        Guarded([this] { ApplyPositionFilter(); }, true);
     }
 }
 
@@ -186,16 +186,26 @@ void TfrmThongKe::SetStatus(const QString& text)
     }
 }
 
-template <class F> void TfrmThongKe::Guarded(F&& body)
+template <class F> void TfrmThongKe::Guarded(F&& body, bool readsPositions)
 {
     // Errors must not travel through the event loop; they end here in a box, as an uncaught one would.
     try {
         body();
     } catch (const std::exception& e) {
-        ShowMessage(ToQString(e.what()));
+        readsPositions ? ShowRefusal(ToQString(e.what())) : ShowMessage(ToQString(e.what()));
     } catch (...) {
         ShowMessage(QStringLiteral("Lỗi không xác định"));
     }
+}
+
+void TfrmThongKe::ShowRefusal(const QString& message)
+{
+    if (message == FShownRefusal && edtChonViTri->text() == FShownRefusalFor) {
+        return;
+    }
+    FShownRefusal = message;
+    FShownRefusalFor = edtChonViTri->text();
+    ShowMessage(message);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -203,14 +213,16 @@ template <class F> void TfrmThongKe::Guarded(F&& body)
 
 void TfrmThongKe::btnThongKeClick()
 {
-    Guarded([this] {
-        pnlChonDan->Clear();
-        if (!FMemTableViTri) {
-            CreateMemTables();
-        }
-        CalculateStatistics();
-        ApplyPositionFilter();
-    });
+    Guarded(
+        [this] {
+            pnlChonDan->Clear();
+            if (!FMemTableViTri) {
+                CreateMemTables();
+            }
+            CalculateStatistics();
+            ApplyPositionFilter();
+        },
+        true);
 }
 
 void TfrmThongKe::CalculateStatistics()
@@ -341,6 +353,7 @@ void TfrmThongKe::MoveToFirstRows()
 
 void TfrmThongKe::edtChonViTriChange()
 {
+    FShownRefusal.clear();
     FFilterTimer->stop();
     FFilterTimer->start();
 }
@@ -348,7 +361,7 @@ void TfrmThongKe::edtChonViTriChange()
 void TfrmThongKe::FilterTimerTick()
 {
     FFilterTimer->stop();
-    Guarded([this] { ApplyPositionFilter(); });
+    Guarded([this] { ApplyPositionFilter(); }, true);
 }
 
 void TfrmThongKe::ApplyPositionFilter()

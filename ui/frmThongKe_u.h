@@ -186,7 +186,12 @@ private:
 
     void SetStatus(const QString& text);
     // Runs a handler body and shows an error that escapes it, so that none reaches the event loop.
-    template <class F> void Guarded(F&& body);
+    // Runs `body`, showing what it throws in a box; `readsPositions` for a body that reads the typed positions,
+    // whose refusal shows once (see ShowRefusal).
+    template <class F> void Guarded(F&& body, bool readsPositions = false);
+    // Shows a refusal in a box, once for the positions as typed: the pause's filter and the Enter that follows
+    // refuse the same text with the same words, and a second box would only repeat the first.
+    void ShowRefusal(const QString& message);
 
     // Which ratio table belongs to a ratio grid; -1 for any other widget.
     int KindOfGrid(const QObject* grid) const;
@@ -200,6 +205,8 @@ private:
     TThongKeOptions FOptions;
 
     QTimer* FFilterTimer = nullptr; // owned (freed first at shutdown)
+    QString FShownRefusal;          // the last refusal shown, and the positions' text it was shown for
+    QString FShownRefusalFor;
     std::unique_ptr<TThongKeController> FController;
     TfrmTanSuat* FfrmTanSuat = nullptr; // child window; borrows the store
     bool FStatisticsShown = false;      // a statistics run has filled the tables

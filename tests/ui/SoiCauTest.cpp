@@ -3,8 +3,10 @@
 #include "ui/SoiCau.h"
 #include "stats/NumberList.h"
 #include "stats/PositionNames.h"
+#include "tests/ui/LayoutChecks.h"
 #include "tests/ui/TanSuatTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -141,8 +143,8 @@ TEST_F(SoiCauWindow, GridColouredByChanceWithItsLegendAndTheEvidenceOneClickAway
     const TBridgeRates expected = ComputeBridgeRates(store.Rows(), Lo(store), TBridgeKind::BachThu, 0, 0, false, 1);
     ASSERT_TRUE(window.Rates().Ok);
     for (int r = 0; r < kBridgesRows; ++r) {
-        EXPECT_EQ(window.grTyLeSoCau->item(0, r)->text(), QString::number(expected.ByBridges[r].Tests)) << r;
-        EXPECT_EQ(window.grTyLeSoCau->item(1, r)->text(), QString::number(expected.ByBridges[r].Hits)) << r;
+        EXPECT_EQ(window.grTyLeSoCau->item(0, r)->text(), ToQString(FormatGrouped(expected.ByBridges[r].Tests))) << r;
+        EXPECT_EQ(window.grTyLeSoCau->item(1, r)->text(), ToQString(FormatGrouped(expected.ByBridges[r].Hits))) << r;
     }
     EXPECT_TRUE(window.lblTyLeSoCau->text().endsWith(ToQString(FormatBridgeCountRatesLine(expected))));
     window.btnTyLeSoCau->click();
@@ -232,10 +234,51 @@ TEST_F(SoiCauWindow, RatesRunOffTheWindowsThreadAndCancel)
     const TBridgeRates expected = ComputeBridgeRates(store.Rows(), lo, TBridgeKind::HaiNhay, 0, 0, true, 3);
     ASSERT_TRUE(window.Rates().Ok);
     for (int r = 0; r < kLengthRows; ++r) {
-        EXPECT_EQ(window.grTyLe->item(0, r)->text(), QString::number(expected.ByLength[r].Tests)) << r;
-        EXPECT_EQ(window.grTyLe->item(1, r)->text(), QString::number(expected.ByLength[r].Hits)) << r;
+        EXPECT_EQ(window.grTyLe->item(0, r)->text(), ToQString(FormatGrouped(expected.ByLength[r].Tests))) << r;
+        EXPECT_EQ(window.grTyLe->item(1, r)->text(), ToQString(FormatGrouped(expected.ByLength[r].Hits))) << r;
     }
     EXPECT_TRUE(window.lblTyLe->text().endsWith(ToQString(FormatBridgeRatesLine(expected))));
+
+    // Another choice greys the tables and says whose they are until the scan runs again; the scan's own choice
+    // shows them plainly again.
+    for (const auto& [kind, minDays, weekday, current] :
+         {std::tuple{TBridgeKind::Lon, 3, true, false}, std::tuple{TBridgeKind::HaiNhay, 4, true, false},
+          std::tuple{TBridgeKind::HaiNhay, 3, false, false}, std::tuple{TBridgeKind::HaiNhay, 3, true, true}}) {
+        SCOPED_TRACE(std::string(BridgeKindName(kind)) + " " + std::to_string(minDays) + " " + std::to_string(weekday));
+        Choose(window, kind, minDays, weekday);
+        EXPECT_EQ(window.grTyLe->isEnabled(), current);
+        EXPECT_EQ(window.grTyLeSoCau->isEnabled(), current);
+        EXPECT_EQ(window.lblTyLe->text().endsWith(ToQString(FormatBridgeRatesLine(expected))), current);
+        EXPECT_EQ(window.lblTyLeSoCau->text().startsWith(QStringLiteral("Bảng là của lần tính trước")), !current);
+    }
+}
+
+// On both small screens: nothing past the window's edge on either rates tab, every caption and title whole.
+TEST_F(SoiCauWindow, FitsBothSmallScreensWithItsTextsWhole)
+{
+    const TTestStore store(MakeRandomDays(EncodeDate(2024, 1, 1), 60, 7));
+    TfrmSoiCau window;
+    window.SetMemoryManager(store.Get());
+    for (const QSize free : {kFree1366At100, kFree1920At150}) {
+        SCOPED_TRACE(free.width());
+        EXPECT_EQ(CutControls(&window, free).join(QStringLiteral("\n")).toStdString(), "");
+    }
+}
+
+// Tab moves on from every table of the window, on both rates tabs: none walks its cells.
+TEST_F(SoiCauWindow, TabLeavesEveryTable)
+{
+    const TTestStore store(MakeRandomDays(EncodeDate(2024, 1, 1), 60, 7));
+    TfrmSoiCau window;
+    window.SetMemoryManager(store.Get());
+    window.grCau->selectRow(0); // a road in its table
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    for (int i = 0; i < window.tabTyLe->count(); ++i) {
+        window.tabTyLe->setCurrentIndex(i);
+        EXPECT_EQ(TabTraps(&window).join(QLatin1Char(' ')).toStdString(), "") << i;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/ui/TanSuatTestSupport.h"
 
 #include "tests/ui/LayoutChecks.h"
+#include "ui/TanSuatSearchTab.h"
 
 #include "data/TextFormat.h"
 #include "stats/BackTestRun.h"
@@ -181,7 +182,8 @@ TEST_F(TanSuatRunSettingsTest, EnterRunsItAndTabLeavesTheGrid)
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     Window->activateWindow();
-    for (QLineEdit* field : {Window->Edit2, Window->SLDau, Window->edtTraThuong}) {
+    for (QWidget* field : std::initializer_list<QWidget*>{Window->Edit2, Window->SLDau, Window->edtTraThuong,
+                                                          Window->DateTimePicker1, Window->DateTimePicker2}) {
         SCOPED_TRACE(field->objectName().toStdString());
         Window->lblKetQua->clear();
         field->setFocus();
@@ -227,6 +229,12 @@ TEST_F(TanSuatRunSettingsTest, EnterRunsItAndTabLeavesTheGrid)
     QTest::keyClick(w.edtGanTop, Qt::Key_Return);
     EXPECT_TRUE(w.lblKetQua->text().startsWith(QStringLiteral("Win: ")));
     EXPECT_TRUE(w.ShowsReplay());
+
+    // No table or memo of any tab keeps the focus on Tab.
+    for (int i = 0; i < w.tabKetQua->count(); ++i) {
+        w.tabKetQua->setCurrentIndex(i);
+        EXPECT_EQ(TabTraps(&w).join(QLatin1Char(' ')).toStdString(), "") << i;
+    }
 }
 
 TEST_F(TanSuatRunSettingsTest, ColumnsAndTheChanceLineExplainThemselves)
@@ -282,6 +290,20 @@ TEST_F(TanSuatRunSettingsTest, FitsSmallScreens)
         }
         EXPECT_GE(Window->tabKetQua->height(), 150);
         EXPECT_LE(Window->tabKetQua->geometry().bottom(), Window->height());
+    }
+    // Every tab on both screens: nothing past the edge, every caption and title whole, and the search's table with
+    // ten rows or more in view.
+    auto* search = Window->findChild<TTanSuatSearchTab*>();
+    ASSERT_NE(search, nullptr);
+    for (const QSize free : {kFree1366At100, kFree1920At150}) {
+        SCOPED_TRACE(free.width());
+        EXPECT_EQ(CutControls(Window.get(), free).join(QStringLiteral("\n")).toStdString(), "");
+        Window->tabKetQua->setCurrentWidget(search);
+        QApplication::processEvents();
+        if (free == kFree1366At100) {
+            const QTableView* grid = search->grKetQua;
+            EXPECT_GE(grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize(), 10);
+        }
     }
 }
 

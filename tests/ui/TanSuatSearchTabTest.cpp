@@ -153,6 +153,11 @@ TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSetting
         ToQString(FormatGrouped(std::abs(f.Window.TongCong()))))); // the plain summary, over every day
     EXPECT_TRUE(f.Window.DBGrid1->isColumnHidden(TTanSuatResultModel::ColPhan));
     EXPECT_EQ(f.Window.Chart()->ChosenSpan(), qMakePair(qreal(0), qreal(0)));
+
+    // Another row loaded after a run: the run's summary gives way to what to do, its rows stay, named as its own.
+    emit f.Tab->grKetQua->doubleClicked(model->index(0, 4));
+    EXPECT_EQ(f.Window.lblKetQua->text(), QStringLiteral("Đã nạp quy tắc từ Tối Ưu: bấm Test Ngược (Enter) để chạy."));
+    EXPECT_TRUE(f.Window.lblNgauNhien->text().startsWith(QStringLiteral("Bảng dưới là kết quả lần chạy trước (")));
 }
 
 // The window's payout reaches the search, each row ends with its newer part's verdict in words, and a payout that

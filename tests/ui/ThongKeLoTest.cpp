@@ -4,10 +4,12 @@
 #include "ui/ThongKeLo.h"
 #include "stats/LoTextTables.h"
 #include "tests/stats/StatsTestSupport.h"
+#include "tests/ui/LayoutChecks.h"
 #include "ui/FileDialog.h"
 #include "ui/KetQuaPanel.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
+#include "ui/TaoDan.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,11 +18,15 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace morvanel::test {
 namespace {
@@ -275,6 +281,95 @@ TEST_F(ThongKeLoTest, GanTabsWeekdayRecomputesThroughItsSource)
     EXPECT_EQ(asked, (std::vector<int>{0, 1}));
     EXPECT_TRUE(panel.lblGan->text().contains(QStringLiteral("· Chủ Nhật đến 26/07/2026 (CN)")))
         << panel.lblGan->text().toStdString();
+}
+
+// Each input, changed alone, recomputes the shown tab at once: what shows is what "Xem" would show, and it
+// differs from what the old input gave.
+TEST_F(ThongKeLoTest, EveryInputRecomputesTheShownTab)
+{
+    Window.SetInputs(EncodeDate(2026, 8, 1), 30);
+    const struct
+    {
+        int Tab;
+        QLabel* Caption;
+        QTableView* Grid;
+        std::function<void()> Change;
+    } steps[] = {
+        {0, Window.lblRoi, Window.grRoiSo, [&] { Window.cboThu->setCurrentIndex(Window.cboThu->findData(1)); }},
+        {1, Window.lblKep, Window.grKep, [&] { Window.edtSoNgay->setValue(45); }},
+        {1, Window.lblKep, Window.grKep, [&] { Window.dtpNgay->setDate(QDate(2026, 7, 1)); }},
+        {2, Window.lblXien, Window.grXien, [&] { Window.cboXien->setCurrentIndex(1); }},
+        {3, Window.lblGanDan, Window.grGanDan, [&] { Window.chkDe->setChecked(true); }},
+        {3, Window.lblGanDan, Window.grGanDan, [&] { Window.edtGanDan->setText(QStringLiteral("05,50")); }},
+        {4, Window.lblDe, Window.grDeNam, [&] { Window.edtNam->setValue(2020); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Caption->objectName().toStdString() + " " + std::to_string(&step - steps));
+        Window.tabLo->setCurrentIndex(step.Tab);
+        const QString before = step.Caption->text() + Cell(step.Grid, 0, 0) + Cell(step.Grid, 0, 1);
+        step.Change();
+        const QString shown = step.Caption->text() + Cell(step.Grid, 0, 0) + Cell(step.Grid, 0, 1);
+        EXPECT_NE(shown, before);
+        Window.Recompute();
+        EXPECT_EQ(step.Caption->text() + Cell(step.Grid, 0, 0) + Cell(step.Grid, 0, 1), shown);
+    }
+}
+
+// Both windows of this program, every tab of them, on both small screens: nothing past the edge, every caption
+// and column title whole, and the lô tables with ten rows or more in view.
+TEST_F(ThongKeLoTest, EveryTabFitsBothSmallScreensWithItsTextsWhole)
+{
+    // The program's own font, which the other tests here do without.
+    const QFont font = QApplication::font();
+    QApplication::setFont(ApplicationFont());
+    const auto restore = qScopeGuard([&] { QApplication::setFont(font); });
+    TfrmThongKeLo window;
+    window.SetStore(Store);
+    window.SetInputs(HistoryRows().back().Ngay, 30);
+    TfrmTaoDan taoDan;
+    taoDan.SetStore(Store);
+    for (QWidget* window : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&taoDan)}) {
+        for (const QSize free : {kFree1366At100, kFree1920At150}) {
+            SCOPED_TRACE(window->windowTitle().toStdString() + " at " + std::to_string(free.width()));
+            EXPECT_EQ(CutControls(window, free).join(QStringLiteral("\n")).toStdString(), "");
+        }
+    }
+    window.resize(kFree1366At100);
+    for (QTableView* grid : {window.grRoiNgay, window.grKep, window.grXien, window.grGanDan}) {
+        window.tabLo->setCurrentWidget(window.tabLo->widget(0)); // any page: the grid's own page is shown below
+        for (int i = 0; i < window.tabLo->count(); ++i) {
+            if (window.tabLo->widget(i)->isAncestorOf(grid)) {
+                window.tabLo->setCurrentIndex(i);
+            }
+        }
+        QApplication::processEvents();
+        SCOPED_TRACE(grid->objectName().toStdString());
+        EXPECT_GE(grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize(), 10);
+    }
+}
+
+// Tab moves on from every table and memo of both windows, on every tab: none walks its cells or types a tab.
+TEST_F(ThongKeLoTest, TabLeavesEveryTableAndMemo)
+{
+    Window.SetInputs(HistoryRows().back().Ngay, 30);
+    TfrmTaoDan taoDan;
+    taoDan.SetStore(Store);
+    QTest::keyClicks(taoDan.edtLoc[0], "1"); // a dàn in the memo
+    for (QWidget* window : {static_cast<QWidget*>(&Window), static_cast<QWidget*>(&taoDan)}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        const auto tabs = window->findChildren<QTabWidget*>();
+        for (int i = 0; i < (tabs.isEmpty() ? 1 : tabs.front()->count()); ++i) {
+            if (!tabs.isEmpty()) {
+                tabs.front()->setCurrentIndex(i);
+            }
+            SCOPED_TRACE(window->windowTitle().toStdString() + " " + std::to_string(i));
+            EXPECT_EQ(TabTraps(window).join(QLatin1Char(' ')).toStdString(), "");
+        }
+        window->hide();
+    }
 }
 
 } // namespace

@@ -230,6 +230,11 @@ TEST_F(ThongKeWindowTest, LayoutShowsEveryCaptionWholeAndFitsSmallScreens)
             EXPECT_EQ(g.Grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         }
     }
+    // Every tab of the result panel on both screens: nothing past the edge, every caption and title whole.
+    for (const QSize free : {kFree1366At100, kFree1920At150}) {
+        SCOPED_TRACE(free.width());
+        EXPECT_EQ(CutControls(&w, free).join(QStringLiteral("\n")).toStdString(), "");
+    }
 }
 
 TEST(QtSupportTest, LocaleSeparatorsComeFromTheLocale)

@@ -226,6 +226,9 @@ TEST_F(ThongKeRunTest, FilterNarrowsRowsAfterThePauseAndABadListKeepsThem)
     QTRY_COMPARE(Messages.size(), 1);
     EXPECT_EQ(Messages[0], "Vị trí abc không hợp lệ (1-107)");
     EXPECT_EQ(w.grViTri->model()->rowCount(), 80);
+    // Enter right after refuses the same text with the same words: no second box.
+    QTest::keyClick(w.edtChonViTri, Qt::Key_Return);
+    EXPECT_EQ(Messages.size(), 1);
 
     const std::vector<std::pair<QString, QString>> badLists = {
         {"0", "0"}, {"108", "108"}, {"1-5", "1-5"}, {"3,x,200", "x"}, {"-3", "-3"},
@@ -371,6 +374,29 @@ TEST_F(ThongKeRunTest, EnterInTheQueryEditsRunsTheStatistics)
         EXPECT_EQ(w.grViTri->model()->rowCount(), 4280);
     }
     EXPECT_TRUE(Messages.isEmpty());
+}
+
+// Tab moves on from every memo and table of the window, leaving the memo's text as it was: a tab typed into the
+// picks would make a line the sets cannot read.
+TEST_F(ThongKeRunTest, TabLeavesEveryMemoAndTable)
+{
+    TfrmThongKe& w = OpenAndRun();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    DoubleClickDigit(w.grDau, 5);
+    const QString picks = w.mmChonDan->toPlainText();
+    const QString taken = SetText(w.mmDanLay);
+    for (QWidget* control : std::initializer_list<QWidget*>{w.mmChonDan, w.mmDanLay, w.mmDanLoai, w.grViTri, w.grDau,
+                                                            w.grDuoi, w.grTong, w.grCham}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        QTest::keyClick(control, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), control);
+    }
+    EXPECT_EQ(w.mmChonDan->toPlainText(), picks);
+    EXPECT_EQ(SetText(w.mmDanLay), taken);
 }
 
 } // namespace

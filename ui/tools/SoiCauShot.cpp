@@ -78,7 +78,6 @@ int main(int argc, char** argv)
     window.SetMemoryManager(&store);
     window.SetChosenDate(day);
     window.cboKieu->setCurrentIndex(window.cboKieu->findData(static_cast<int>(*parsed)));
-    window.resize(1366, 768);
     window.show();
     window.grCau->selectRow(0);
     window.btnTyLeSoCau->click();

@@ -41,7 +41,6 @@ int main(int argc, char** argv)
     TKQXSMemoryManager store(connection);
     store.LoadFromDatabase();
     TfrmThongKeLo window;
-    window.resize(1366, 768);
     window.SetStore(&store);
     window.tabLo->setCurrentIndex(tab);
     window.SetInputs(store.OptimizedRows().back().Ngay + 1, 30);
