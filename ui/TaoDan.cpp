@@ -119,7 +119,7 @@ TfrmTaoDan::TfrmTaoDan(QWidget* parent) : QWidget(parent, Qt::Window)
     mmDan = new QPlainTextEdit(this);
     mmDan->setObjectName(QStringLiteral("mmDan"));
     mmDan->setReadOnly(true);
-    mmDan->setMinimumHeight(70);
+    mmDan->setMinimumHeight(36); // two lines; the window gives it more where the screen has room
     mmDan->setTabChangesFocus(true);
     outer->addWidget(mmDan, 1);
 
