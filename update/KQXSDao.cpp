@@ -179,6 +179,14 @@ void TKQXSDao::WriteBatch()
                                                                      " is after today (" + FormatDateDMY(today) + ")");
                         continue;
                     }
+                    if (const TNoDrawReason noDraw = NoDrawReasonOf(record.NgayDate); noDraw != TNoDrawReason::None) {
+                        // No website publishes such a day; a page for it can only hold another day's numbers.
+                        const std::string why = FormatDateDMY(record.NgayDate) + ": " +
+                                                std::string(NoDrawText(noDraw)) + ", no draw that day";
+                        Log(fmt::sprintf("Refused record for %s: %s", record.Ngay, why));
+                        outcome.Failed.emplace_back(record.Ngay, "not written: " + why);
+                        continue;
+                    }
                     try {
                         writer.Write(record);
                         ++stored;

@@ -49,7 +49,9 @@ public:
     // record of a later day. Set before the first record is queued; Vietnam's clock by default.
     void SetClock(std::function<TDateValue()> AClock) { FClock = std::move(AClock); }
 
-    // Appends a copy of the record and wakes the writer. False (and traced) when appending failed. Any thread.
+    // Appends a copy of the record and wakes the writer. False (and traced) when appending failed. Any thread. The
+    // writer refuses a record of a day after today or of a day without a draw (DrawCalendar.h): it is not written,
+    // and the write report names it with the reason.
     bool QueueRecord(const TKQXSRecord& ARecord) EXCLUDES(FCriticalSection, FEventMutex);
 
     // Wakes the writer and waits, at most 10 seconds, until it has taken every queued record and ended the batch

@@ -1,5 +1,6 @@
 #include "update/UpdaterCore.h"
 
+#include "data/DrawCalendar.h"
 #include "update/DebugChannel.h"
 #include "update/KQXSDao.h"
 #include "update/ResultPageReaders.h"
@@ -247,6 +248,17 @@ void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate)
     try {
         Log("Starting single date update for: " + FormatShortDate(ADate));
         DoProgress(ADate, 0, 1, "Starting update...");
+        if (const TNoDrawReason noDraw = NoDrawReasonOf(ADate); noDraw != TNoDrawReason::None) {
+            // Not asked for: a website's page for such a day can only hold another day's numbers.
+            TOutcome refused;
+            refused.Result.Date = ADate;
+            refused.Result.Message =
+                FormatDateDMY(ADate) + ": " + std::string(NoDrawText(noDraw)) + ", no draw that day";
+            Log("Not asked for: " + refused.Result.Message);
+            const TUpdateReport report = FinishReport({std::move(refused)});
+            DoComplete(false, 0, "Single date update failed: " + report.Failed.front().second);
+            return;
+        }
         if (!AnyWebsiteAnswers()) {
             CompleteWithoutNetwork({ADate});
             return;

@@ -1,6 +1,7 @@
 // The acquisition commands: update (missing days, one day or a range, from the result websites) and parse (what
 // the page parser reads from a saved page).
 #include "app/cli/CliCommon.h"
+#include "data/DrawCalendar.h"
 #include "update/DebugChannel.h"
 #include "update/Dispatcher.h"
 #include "update/KQXSAutoUpdater_u.h"
@@ -95,6 +96,11 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
     std::optional<std::pair<TDateValue, TDateValue>> range;
     if (!options.Date.empty()) {
         single = RequireDate(options.Date, "--date");
+        if (const TNoDrawReason noDraw = NoDrawReasonOf(*single); noDraw != TNoDrawReason::None) {
+            throw TCliFailure{"--date " + options.Date + ": " + FormatDateDMY(*single) + " " +
+                                  std::string(NoDrawText(noDraw)) + ", no draw that day; nothing to download",
+                              1};
+        }
     } else if (!options.From.empty()) {
         range = std::make_pair(RequireDate(options.From, "--from"), RequireDate(options.To, "--to"));
         if (range->first > range->second) {

@@ -172,6 +172,30 @@ TEST_F(CliTest, ResultOfADayWithoutADrawSaysSo)
     EXPECT_EQ(run.Out, "10/02/2024: Không quay (Tết)\n");
 }
 
+TEST_F(CliTest, UpdateOfADayWithoutADrawIsRefusedNamingWhy)
+{
+    TTempDir dir;
+    TScriptedServer server;
+    server.SetHandler([](const TSeenRequest& r, httplib::Response& res) {
+        res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
+    });
+    auto connection = MakeDatabase(dir.Path(), {PublishedDraw(EncodeDate(2020, 3, 31))});
+    PointSourcesAt(dir.Path(), {server.Base(), server.Base(), server.Base()});
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-02-17", "--date 2026-02-17: 17/02/2026 Không quay (Tết), no draw that day; nothing to download"},
+        {"10/04/2020", "--date 10/04/2020: 10/04/2020 Không quay, no draw that day; nothing to download"},
+    };
+    for (const auto& [day, why] : cases) {
+        SCOPED_TRACE(day);
+        const TRun run = RunCli(dir, {"update", "--date", day, "--dir", Utf8(dir.Path())});
+        EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+        EXPECT_NE(run.Err.find(why), std::string::npos) << run.Err;
+    }
+    EXPECT_EQ(server.SeenCount(), 0);
+    EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
+              1);
+}
+
 TEST_F(CliTest, UpdateNeverCreatesADatabase)
 {
     TTempDir dir;

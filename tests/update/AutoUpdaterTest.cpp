@@ -330,6 +330,30 @@ TEST_F(AutoUpdaterTest, SingleDayFailingEverywhereCompletesWithTheNestedError)
     EXPECT_EQ(FServer.SeenCount(), 3);
 }
 
+TEST_F(AutoUpdaterTest, SingleDayWithoutADrawIsRefusedWithoutAsking)
+{
+    WriteSettings();
+    const std::pair<TDateValue, const char*> cases[] = {
+        {EncodeDate(2023, 1, 22), "22/01/2023: Không quay (Tết), no draw that day"},
+        {EncodeDate(2020, 4, 10), "10/04/2020: Không quay, no draw that day"},
+    };
+    TTempDir dbDir;
+    auto connection = MakeDatabase(dbDir.Path(), {});
+    auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+    for (const auto& [day, why] : cases) {
+        SCOPED_TRACE(why);
+        FCompletions.clear();
+        updater->UpdateSingleDate(day);
+        ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+        EXPECT_EQ(FCompletions[0], (TCompletion{false, 0, std::string("Single date update failed: ") + why}));
+        const TUpdateReport report = updater->LastReport();
+        EXPECT_EQ(report.Failed, (std::vector<std::pair<TDateValue, std::string>>{{day, why}}));
+    }
+    EXPECT_EQ(FServer.SeenCount(), 0);
+    EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
+              0);
+}
+
 TEST_F(AutoUpdaterTest, WithoutADatabaseTheUpdateFindsNothingToDo)
 {
     WriteSettings();

@@ -75,6 +75,26 @@ TEST_F(DaoTest, OneFailingRecordDoesNotStopItsBatch)
     EXPECT_NE(report.Failed[0].second.find("refused by test"), std::string::npos) << report.Failed[0].second;
 }
 
+TEST_F(DaoTest, DayWithoutADrawIsRefusedWithItsReason)
+{
+    auto connection = MakeDatabase(FDir.Path(), {});
+    TKQXSDao dao(connection);
+    const TDateValue tet = EncodeDate(2026, 2, 17);
+    const TDateValue pause = EncodeDate(2020, 4, 10);
+    connection->Use([&](SQLite::Database&) {
+        dao.QueueRecord(MakeRecord(tet, '1'));
+        dao.QueueRecord(MakeRecord(FDay, '2'));
+        dao.QueueRecord(MakeRecord(pause, '3'));
+    });
+    dao.FlushQueue();
+    EXPECT_EQ(CountRows(*connection), 1);
+    const TWriteReport report = dao.TakeWriteReport();
+    EXPECT_EQ(report.Committed, (std::vector<std::string>{"2024-03-01"}));
+    EXPECT_EQ(report.Failed, (std::vector<std::pair<std::string, std::string>>{
+                                 {"2026-02-17", "not written: 17/02/2026: Không quay (Tết), no draw that day"},
+                                 {"2020-04-10", "not written: 10/04/2020: Không quay, no draw that day"}}));
+}
+
 TEST_F(DaoTest, FlushOnEmptyQueueSucceedsAtOnce)
 {
     auto connection = MakeDatabase(FDir.Path(), {});
