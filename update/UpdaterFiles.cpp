@@ -35,6 +35,16 @@ TDateValue LocalNow()
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + dayFraction;
 }
 
+TDateValue LatestResultDate(TDateValue AVietnamNow, int AHour, int AMinute)
+{
+    const TDateValue today = DateOf(AVietnamNow);
+    const auto secondOfDay = static_cast<long long>(std::floor((AVietnamNow - today) * 86400.0 + 1e-6));
+    const auto hour = static_cast<int>(secondOfDay / 3600);
+    const auto minute = static_cast<int>((secondOfDay / 60) % 60);
+    const bool out = hour > AHour || (hour == AHour && minute >= AMinute);
+    return out ? today : today - 1;
+}
+
 std::string FormatLogTimestamp(TDateValue AValue)
 {
     const TDateValue day = DateOf(AValue);

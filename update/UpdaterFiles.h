@@ -14,6 +14,10 @@ namespace morvanel {
 // The local date and time as a date value (the fraction is the time of day).
 TDateValue LocalNow();
 
+// The latest day whose results are out at AVietnamNow (a date value with the time of day): that day from
+// AHour:AMinute on, the day before earlier.
+TDateValue LatestResultDate(TDateValue AVietnamNow, int AHour, int AMinute);
+
 // "yyyy-mm-dd hh:nn:ss" (24-hour clock) of a date value, to the second.
 std::string FormatLogTimestamp(TDateValue AValue);
 

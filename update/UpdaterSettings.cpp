@@ -47,6 +47,10 @@ const TIntSetting kIntSettings[] = {
      [](TKQXSAutoUpdater& u, int v) { u.SetAutoUpdateMinute(v); }},
     {"Performance", "MaxParallelFetches", 4, [](TKQXSAutoUpdater& u) { return u.MaxParallelFetches(); },
      [](TKQXSAutoUpdater& u, int v) { u.SetMaxParallelFetches(v); }},
+    {"Performance", "MaxDaysPerRun", 0, [](TKQXSAutoUpdater& u) { return u.MaxDaysPerRun(); },
+     [](TKQXSAutoUpdater& u, int v) { u.SetMaxDaysPerRun(v); }},
+    {"Performance", "DeadlineSeconds", 600, [](TKQXSAutoUpdater& u) { return u.DeadlineSeconds(); },
+     [](TKQXSAutoUpdater& u, int v) { u.SetDeadlineSeconds(v); }},
     {"Logging", "Enabled", 1, [](TKQXSAutoUpdater& u) { return u.LogToFile() ? 1 : 0; },
      [](TKQXSAutoUpdater& u, int v) { u.SetLogToFile(v != 0); }},
     {"HTTP", "TimeoutMs", 30000, [](TKQXSAutoUpdater& u) { return u.Fetcher().TimeoutMs(); },
@@ -56,6 +60,16 @@ const TIntSetting kIntSettings[] = {
     {"HTTP", "RetryDelayMs", 2000, [](TKQXSAutoUpdater& u) { return u.Fetcher().RetryDelayMs(); },
      [](TKQXSAutoUpdater& u, int v) { u.Fetcher().SetRetryDelayMs(v); }},
 };
+
+const TIntSetting& SettingOf(std::string_view ASection, std::string_view AKey)
+{
+    for (const TIntSetting& s : kIntSettings) {
+        if (ASection == s.Section && AKey == s.Key) {
+            return s;
+        }
+    }
+    throw std::logic_error("no setting " + std::string(ASection) + "/" + std::string(AKey));
+}
 
 // The source addresses are read ("Sources", "Source1" ...) but never written: a file without them keeps
 // following the built-in addresses when those change.
@@ -86,6 +100,27 @@ bool ReadBytes(const std::filesystem::path& AFile, std::string& ABytes)
 }
 
 } // namespace
+
+TDateValue TKQXSAutoUpdater::LatestResultDateIn(const std::filesystem::path& ADirectory, TDateValue AVietnamNow)
+{
+    const TIntSetting& hourSetting = SettingOf("AutoUpdate", "Hour");
+    const TIntSetting& minuteSetting = SettingOf("AutoUpdate", "Minute");
+    int hour = hourSetting.Default;
+    int minute = minuteSetting.Default;
+    const std::filesystem::path file = ADirectory / "DAVARurezav.ini";
+    std::error_code ec;
+    std::string bytes;
+    if (std::filesystem::is_regular_file(file, ec) && !IsSettingsFileTooLarge(file) && ReadBytes(file, bytes)) {
+        const TSettingsText text = DecodeSettingsBytes(bytes);
+        CSimpleIniA ini;
+        ini.SetUnicode(true);
+        if (text.Ok && ini.LoadData(text.Utf8) >= 0) {
+            hour = ReadIniInt(ini, hourSetting.Section, hourSetting.Key, hourSetting.Default);
+            minute = ReadIniInt(ini, minuteSetting.Section, minuteSetting.Key, minuteSetting.Default);
+        }
+    }
+    return LatestResultDate(AVietnamNow, hour, minute);
+}
 
 void TKQXSAutoUpdater::ApplyDefaultSettings()
 {

@@ -5,6 +5,8 @@
 #include "data/DrawClock.h"
 #include "data/RodaTable.h"
 #include "data/TextFormat.h"
+#include "update/KQXSAutoUpdater_u.h"
+#include "update/KQXSDao.h"
 
 #include <fstream>
 #include <iostream>
@@ -80,6 +82,20 @@ void RunInfo(const TCliContext& context)
         }
         std::cout << "Invalid rows" << (invalid > static_cast<int>(kListed) ? " (first 10)" : "") << ": " << dates
                   << '\n';
+    }
+    try {
+        // The days the updater will ask for: every draw day from the first stored one up to the latest result.
+        const TDateValue latest = TKQXSAutoUpdater::LatestResultDateIn(context.Dir(), VietnamNow());
+        const std::vector<TDateValue> owed = OwedDays(ReadStoredDays(*context.OpenDatabase(), VietnamToday()), latest);
+        std::cout << "Owed draw days up to " << FormatDateDMY(latest) << ": ";
+        if (owed.empty()) {
+            std::cout << "none\n";
+        } else {
+            std::cout << FormatGrouped(static_cast<long long>(owed.size())) << ", the oldest "
+                      << FormatDateDMY(owed.front()) << '\n';
+        }
+    } catch (const std::exception& e) {
+        std::cout << "Warning: the owed days could not be counted: " << e.what() << '\n';
     }
     std::vector<std::string> noDrawRows;
     for (const TKQXSRecord& record : store->OriginalData()) {

@@ -1,5 +1,6 @@
 // morvanel-cli update and parse, run as the user runs them, against a loopback server and a temp dir.
 
+#include "data/DrawCalendar.h"
 #include "data/DrawClock.h"
 #include "tests/TestSupport.h"
 #include "tests/cli/CliTestSupport.h"
@@ -68,8 +69,11 @@ TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
     if (latest() != before) {
         GTEST_SKIP() << "ran across 18:45";
     }
-    // Every day from 60 days before the newest complete one is sought, the stored day aside.
-    const int missing = static_cast<int>(before - (today - 4 - 60));
+    // Every draw day after the first stored one is owed.
+    int missing = 0;
+    for (TDateValue day = today - 3; day <= before; day += 1) {
+        missing += IsDrawDay(day) ? 1 : 0;
+    }
 
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     const std::string count = std::to_string(missing);
@@ -79,6 +83,9 @@ TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
     connection->Use([&](SQLite::Database& db) {
         EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(), 1 + missing);
         for (int i = 1; i <= static_cast<int>(before - (today - 4)); ++i) {
+            if (!IsDrawDay(today - 4 + i)) {
+                continue;
+            }
             const TKQXSRecord expected = PublishedDraw(today - 4 + i);
             SQLite::Statement q(db, "SELECT GDB, G7_4 FROM RODA WHERE Ngay = :Ngay");
             q.bind(":Ngay", expected.Ngay);
@@ -124,7 +131,7 @@ TEST_F(CliTest, DeadlineCancelsARunAgainstAServerThatNeverAnswers)
     server.OpenGate();
     EXPECT_EQ(run.ExitCode, 2) << run.Out << run.Err;
     EXPECT_LT(took, std::chrono::seconds(30)); // not the hour the timeouts would take
-    EXPECT_NE(run.Out.find("Update cancelled. Processed 0/10 dates"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Deadline of 2 s passed. Processed 0/10 dates"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("Not done (the deadline of 2 s passed): " + FormatDateDMY(today - 30)), std::string::npos)
         << run.Out;
     EXPECT_NE(run.Err.find("Deadline of 2 s passed; 10 day(s) not done"), std::string::npos) << run.Err;
@@ -156,7 +163,7 @@ TEST_F(CliTest, NoWebsiteAnsweringEndsAtOnceAndADayAfterTodayIsReported)
     EXPECT_NE(run.Err.find("RODA holds 1 day(s) after today (" + FormatDateDMY(today + 365) + ")"), std::string::npos)
         << run.Err;
     const std::string log = ReadFile(dir / "DAVARurezav.log");
-    EXPECT_NE(log.find("Update range: " + FormatShortDate(today - 70)), std::string::npos) << log;
+    EXPECT_NE(log.find("Update range: " + FormatShortDate(today - 10)), std::string::npos) << log;
 
     const TRun info = RunCli(dir, "info --dir '" + dir.Path().string() + "'");
     EXPECT_NE(info.Out.find("RODA holds 1 day(s) after today"), std::string::npos) << info.Out;
@@ -194,6 +201,44 @@ TEST_F(CliTest, UpdateOfADayWithoutADrawIsRefusedNamingWhy)
     EXPECT_EQ(server.SeenCount(), 0);
     EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
               1);
+}
+
+// A RODA whose table lacks a prize column cannot tell which days it holds: the update fails and says why, instead of
+// finding nothing missing.
+TEST_F(CliTest, UpdateOfAStoreThatCannotBeReadFailsNamingWhy)
+{
+    TTempDir dir;
+    TScriptedServer server;
+    auto connection = MakeDatabase(dir.Path(), {PublishedDraw(VietnamToday() - 40)});
+    connection->Use([](SQLite::Database& db) { db.exec("ALTER TABLE RODA DROP COLUMN G3_2"); });
+    connection.reset();
+    PointSourcesAt(dir.Path(), {server.Base(), server.Base(), server.Base()});
+    const TRun run = RunCli(dir, {"update", "--dir", Utf8(dir.Path())});
+    EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("Missing dates update error: cannot read RODA: no such column: G3_2"), std::string::npos)
+        << run.Err;
+    EXPECT_NE(ReadFile(dir / "DAVARurezav.log").find("] Missing dates update error: cannot read RODA: "),
+              std::string::npos);
+    EXPECT_EQ(server.SeenCount(), 0);
+}
+
+// info counts the draw days owed from the first stored day, however far behind the newest day a hole lies.
+TEST_F(CliTest, InfoSaysHowManyDrawDaysAreOwedAndTheOldest)
+{
+    TTempDir dir;
+    const TDateValue today = VietnamToday();
+    std::vector<TKQXSRecord> days;
+    for (TDateValue day = today - 100; day <= today - 2; day += 1) {
+        if (day != today - 90 && IsDrawDay(day)) {
+            days.push_back(PublishedDraw(day));
+        }
+    }
+    MakeDatabase(dir.Path(), days);
+    const TRun run = RunCli(dir, {"info", "--dir", Utf8(dir.Path())});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find(", the oldest " + FormatDateDMY(today - 90) + "\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Owed draw days up to "), std::string::npos) << run.Out;
 }
 
 TEST_F(CliTest, UpdateNeverCreatesADatabase)

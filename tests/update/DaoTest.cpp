@@ -119,7 +119,7 @@ TEST_F(DaoTest, DestructionWithRecordsQueuedWritesThem)
     EXPECT_EQ(CountRows(*connection), 5);
 }
 
-TEST_F(DaoTest, UnreadableOrIncompleteRowsAreNeitherNewestNorComplete)
+TEST_F(DaoTest, UnreadableOrIncompleteRowsAreOwedLikeMissingOnes)
 {
     const TDateValue day = EncodeDate(2024, 3, 2);
     TKQXSRecord empty = MakeRecord(day + 3);
@@ -128,11 +128,19 @@ TEST_F(DaoTest, UnreadableOrIncompleteRowsAreNeitherNewestNorComplete)
     }
     TKQXSRecord shortPrize = MakeRecord(day + 1);
     shortPrize.G7_4 = "1";
-    auto connection = MakeDatabase(FDir.Path(), {MakeRecord(day), shortPrize, empty});
+    auto connection = MakeDatabase(FDir.Path(), {MakeRecord(day), shortPrize, empty, MakeRecord(day + 30)});
     connection->Use([](SQLite::Database& db) { db.exec("INSERT INTO RODA (Ngay) VALUES ('abc')"); });
     TKQXSDao dao(connection);
-    EXPECT_EQ(dao.GetLastCompleteDate(), day);
     EXPECT_EQ(dao.GetMissingDates(day - 1, day + 3), (std::vector<TDateValue>{day - 1, day + 1, day + 2, day + 3}));
+    // Read up to day + 20: the day after it is a wrong date, passed over.
+    const TStoredDays stored = dao.ReadStoredDays(day + 20);
+    EXPECT_EQ(stored.First, day);
+    EXPECT_EQ(stored.Complete, std::vector<TDateValue>{day});
+    EXPECT_EQ(stored.After, std::vector<TDateValue>{day + 30});
+    EXPECT_EQ(OwedDays(stored, day + 4), (std::vector<TDateValue>{day + 1, day + 2, day + 3, day + 4}));
+    // An empty store owes every draw day from the history's first day.
+    EXPECT_EQ(OwedDays(TStoredDays{}, TKQXSDao::DefaultStartDate() + 1),
+              (std::vector<TDateValue>{TKQXSDao::DefaultStartDate(), TKQXSDao::DefaultStartDate() + 1}));
 }
 
 TEST_F(DaoTest, MissingDatesAreTheDaysWithoutARowInOrder)
@@ -146,12 +154,47 @@ TEST_F(DaoTest, MissingDatesAreTheDaysWithoutARowInOrder)
     EXPECT_EQ(dao.GetMissingDates(EncodeDate(2023, 12, 31), EncodeDate(2024, 1, 1)).size(), 2u);
 }
 
-TEST_F(DaoTest, WithoutAConnectionReadsGiveDefaultsAndBatchesAreDropped)
+// A store that cannot be read must never look like one that lacks nothing: every read says why it failed.
+TEST_F(DaoTest, ReadsOfAStoreThatCannotBeReadThrowNamingWhy)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Sql; // what breaks the table; nullptr: no connection at all
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"a prize column missing", "ALTER TABLE RODA DROP COLUMN G7_4", "no such column: G7_4"},
+        {"no table", "DROP TABLE RODA", "no such table: RODA"},
+        {"no connection", nullptr, "Database not connected"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        std::shared_ptr<TDBConnection> connection;
+        if (c.Sql) {
+            connection = MakeDatabase(dir.Path(), {MakeRecord(FDay)});
+            connection->Use([&](SQLite::Database& db) { db.exec(c.Sql); });
+        }
+        TKQXSDao dao(connection);
+        const auto expectThrowsWhy = [&](const std::function<void()>& read) {
+            try {
+                read();
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find(std::string("cannot read RODA: ")), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.Why), std::string::npos) << e.what();
+            }
+        };
+        expectThrowsWhy([&] { dao.ReadStoredDays(FDay); });
+        expectThrowsWhy([&] { dao.GetMissingDates(FDay, FDay + 3); });
+        expectThrowsWhy([&] { dao.GetStoredRecord(FDay); });
+    }
+}
+
+TEST_F(DaoTest, WithoutAConnectionBatchesAreDropped)
 {
     TKQXSDao dao(nullptr);
-    EXPECT_EQ(dao.GetLastCompleteDate(), 0);
-    EXPECT_TRUE(dao.GetMissingDates(FDay, FDay + 3).empty());
-    EXPECT_FALSE(dao.GetStoredRecord(FDay).has_value());
     EXPECT_TRUE(dao.QueueRecord(MakeRecord(FDay)));
     dao.FlushQueue();
     const TWriteReport report = dao.TakeWriteReport();
