@@ -165,8 +165,8 @@ int TKQXSAutoUpdater::ParallelFetchesToUse()
 {
     const int used = std::clamp(FMaxParallelFetches, kMinParallelFetches, kMaxParallelFetches);
     if (used != FMaxParallelFetches) {
-        Log(fmt::sprintf("MaxParallelFetches=%d is outside %d to %d: %d days are downloaded at a time",
-                         FMaxParallelFetches, kMinParallelFetches, kMaxParallelFetches, used));
+        Log(fmt::sprintf("MaxParallelFetches=%d is outside %d to %d; %d is used", FMaxParallelFetches,
+                         kMinParallelFetches, kMaxParallelFetches, used));
     }
     return used;
 }

@@ -473,32 +473,49 @@ bool TKQXSFetcher::AnySourceAnswers(std::chrono::milliseconds ATimeout)
 {
     StartCurl();
     std::array<std::atomic<bool>, kSourceCount> answered{};
-    std::vector<std::thread> probes;
-    for (int index = 0; index < kSourceCount; ++index) {
-        probes.emplace_back([&, index] {
-            CURL* h = curl_easy_init();
-            if (!h) {
-                answered[static_cast<std::size_t>(index)] = true; // cannot tell: let the downloads find out
-                return;
+    const auto probeOnce = [&](int index) {
+        CURL* h = curl_easy_init();
+        if (!h) {
+            answered[static_cast<std::size_t>(index)] = true; // cannot tell: let the downloads find out
+            return;
+        }
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_URL, SourceBase(index).c_str());
+        curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ATimeout.count()));
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(ATimeout.count()));
+        const CURLcode rc = curl_easy_perform(h);
+        curl_easy_cleanup(h);
+        // Anything but "no name, no connection, no route, no reply in time" means a host is there.
+        const bool silent = rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
+                            rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT;
+        answered[static_cast<std::size_t>(index)] = !silent;
+        Log(fmt::sprintf("Probe of source %d (%s): %s", index + 1, SourceBase(index),
+                         silent ? curl_easy_strerror(rc) : "answers"));
+    };
+    const auto probe = [&](int index) {
+        try {
+            probeOnce(index);
+        } catch (...) {
+            answered[static_cast<std::size_t>(index)] = true; // cannot tell: let the downloads find out
+        }
+    };
+    {
+        // Joined when they go. A probe whose thread cannot be started runs here, after the others.
+        std::vector<std::jthread> probes;
+        std::vector<int> withoutThread;
+        for (int index = 0; index < kSourceCount; ++index) {
+            try {
+                probes.emplace_back(probe, index);
+            } catch (const std::exception& e) {
+                Log(fmt::sprintf("Probe of source %d runs without a thread of its own: %s", index + 1, e.what()));
+                withoutThread.push_back(index);
             }
-            curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(h, CURLOPT_URL, SourceBase(index).c_str());
-            curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
-            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ATimeout.count()));
-            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(ATimeout.count()));
-            const CURLcode rc = curl_easy_perform(h);
-            curl_easy_cleanup(h);
-            // Anything but "no name, no connection, no route, no reply in time" means a host is there.
-            const bool silent = rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
-                                rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT;
-            answered[static_cast<std::size_t>(index)] = !silent;
-            Log(fmt::sprintf("Probe of source %d (%s): %s", index + 1, SourceBase(index),
-                             silent ? curl_easy_strerror(rc) : "answers"));
-        });
-    }
-    for (std::thread& t : probes) {
-        t.join();
+        }
+        for (const int index : withoutThread) {
+            probe(index);
+        }
     }
     return std::any_of(answered.begin(), answered.end(), [](const std::atomic<bool>& a) { return a.load(); });
 }

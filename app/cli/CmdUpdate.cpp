@@ -161,7 +161,7 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
         bar.Finish();
     } catch (const std::system_error& e) {
         // A thread the updater needs could not be made (the system's limit on threads or memory).
-        throw TCliFailure{std::string("The update could not start: ") + e.what(), 2};
+        throw TCliFailure{std::string("The update could not start a thread: ") + e.what(), 2};
     } catch (const std::bad_alloc&) {
         throw TCliFailure{"The update could not start: out of memory", 2};
     } // the updater writes DAVARurezav.ini as it goes

@@ -241,6 +241,56 @@ TEST_F(CliTest, InfoSaysHowManyDrawDaysAreOwedAndTheOldest)
     EXPECT_NE(run.Out.find("Owed draw days up to "), std::string::npos) << run.Out;
 }
 
+#ifndef _WIN32
+// Threads the system will not make end the update with the reason and exit code 2, never an abort. The program runs
+// under a limit on its address space (what a memory limit of 3 GB does): MaxParallelFetches=400 is used as 16,
+// which fits; with each thread's stack made 1 GB, even those do not fit.
+TEST_F(CliTest, ThreadsThatCannotBeMadeEndTheUpdateWithTheReason)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under a limit on the address space";
+#endif
+    TScriptedServer server;
+    server.SetHandler([](const TSeenRequest& r, httplib::Response& res) {
+        if (r.Source == 1 && r.Date != 0) {
+            res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
+        } else {
+            res.status = 404;
+        }
+    });
+    struct TCase
+    {
+        const char* StackKb;
+        int ExitCode;
+        const char* Says; // in standard error
+    };
+    const TCase cases[] = {
+        {"8192", 0, ""},
+        {"1048576", 2, "thread"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string("stack ") + c.StackKb + " KB");
+        TTempDir dir;
+        // About 400 days owed: enough that one thread for each would not fit.
+        MakeDatabase(dir.Path(), {PublishedDraw(VietnamToday() - 401)});
+        PointSourcesAt(dir.Path(), {server.Base(), server.Base(), server.Base()});
+        std::ofstream(dir / "DAVARurezav.ini", std::ios::app) << "[Performance]\nMaxParallelFetches=400\n";
+        const test::TProgramRun run = test::RunProgram(
+            "/bin/sh",
+            {"-c", std::string("ulimit -s ") + c.StackKb + " && ulimit -v 3000000 && exec \"$0\" update --dir \"$1\"",
+             test::CliUnderTest(), Utf8(dir.Path())},
+            dir.Path());
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Out << run.Err;
+        EXPECT_EQ(run.Err.find("terminate"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+        EXPECT_NE(ReadFile(dir / "DAVARurezav.log").find("MaxParallelFetches=400 is outside 1 to 16; 16 is used"),
+                  std::string::npos);
+        SQLite::Database db((dir / "RODA.db").string());
+        EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    }
+}
+#endif
+
 TEST_F(CliTest, UpdateNeverCreatesADatabase)
 {
     TTempDir dir;

@@ -490,6 +490,56 @@ TEST_F(AutoUpdaterTest, DeadlineOfTheSettingsBreaksOffARunAndReportsTheDaysNotDo
         std::string::npos);
 }
 
+// MaxParallelFetches is used within 1 to 16, whatever the file says: each day in progress has a thread of its own.
+TEST_F(AutoUpdaterTest, ParallelFetchesAreKeptWithinOneToSixteen)
+{
+    struct TCase
+    {
+        int Set;
+        int InFlight; // requests held at the server at once
+        const char* Logged;
+    };
+    const TCase cases[] = {
+        {400, 16, "] MaxParallelFetches=400 is outside 1 to 16; 16 is used\r\n"},
+        {0, 1, "] MaxParallelFetches=0 is outside 1 to 16; 1 is used\r\n"},
+        {-3, 1, "] MaxParallelFetches=-3 is outside 1 to 16; 1 is used\r\n"},
+        {16, 16, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Set);
+        WriteSettings("[Performance]\nMaxParallelFetches=" + std::to_string(c.Set) + "\n");
+        std::filesystem::remove(FDir / "DAVARurezav.log");
+        TScriptedServer server; // a server of its own per case, for its count of requests at once
+        server.CloseGate();
+        server.SetHandler([&server](const TSeenRequest& r, httplib::Response& res) {
+            server.WaitAtGate();
+            res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
+        });
+        {
+            std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::app);
+            ini << "[Sources]\nSource1=" << server.Base() << "\n";
+        }
+        TTempDir dbDir;
+        auto connection = MakeDatabase(dbDir.Path(), MakeRandomDays(FToday - 30, 10)); // 21 days owed
+        FCompletions.clear();
+        auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+        EXPECT_EQ(updater->MaxParallelFetches(), c.Set); // kept as the player wrote it
+        updater->UpdateMissingDates();
+        // The gate holds every request: once as many as allowed are in, no further day can start.
+        ASSERT_TRUE(PumpUntil([&] { return server.SeenCount() >= c.InFlight; }));
+        server.OpenGate();
+        ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+        EXPECT_EQ(FCompletions[0], (TCompletion{true, 21, "Date range update completed. Stored 21 of 21 dates"}));
+        EXPECT_EQ(server.MaxInFlight(), c.InFlight);
+        const std::string log = ReadFile(FDir / "DAVARurezav.log");
+        if (c.Logged) {
+            EXPECT_NE(log.find(c.Logged), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("is outside 1 to 16"), std::string::npos) << log;
+        }
+    }
+}
+
 // A store that cannot be read is a failure of every update, told in the completion and the log, never "nothing
 // missing".
 TEST_F(AutoUpdaterTest, StoreThatCannotBeReadFailsEveryUpdate)

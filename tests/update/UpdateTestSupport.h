@@ -140,6 +140,9 @@ public:
 
     TScriptedServer()
     {
+        // More handlers than the most requests the updater may have under way at once (16), so that a test can
+        // hold them all at the gate and count them.
+        FServer.new_task_queue = [] { return new httplib::ThreadPool(24); };
         FServer.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             TSeenRequest seen = Describe(request);
             THandler handler;
