@@ -144,15 +144,18 @@ public:
     // Always the empty text: failures are told by the completion's message and LastReport.
     std::string GetLastError() const;
 
-    // Reads DAVARurezav.ini: each key it holds as a whole number sets its property, each key missing or not a
-    // whole number sets its default; a missing file, or one above 1 MB, changes nothing. A file that is not text
-    // this program can read whole (a NUL byte, bad UTF-8, broken UTF-16) changes nothing either, and the log
-    // says which file and why. Source addresses are read too, never written.
+    // Reads DAVARurezav.ini: each key it holds as a whole number (a comment may follow it after ';' or '#') sets
+    // its property, each key missing or not a whole number sets its default; a missing file, or one above 1 MB,
+    // changes nothing. A file that is not text this program can read whole (a NUL byte, bad UTF-8, broken UTF-16)
+    // changes nothing either, and the log says which file and why. Source addresses are read too, never written.
     void LoadSettings();
-    // Writes the properties into DAVARurezav.ini, keeping every other section and key of the file and its
-    // encoding (UTF-8, or UTF-16 with a byte-order mark), through a temporary file renamed over it. A file that
-    // cannot be read (above 1 MB, not text this program can read) is left as it is; failures are logged, never
-    // thrown.
+    // Writes into DAVARurezav.ini the properties whose value differs from what the file says (a key missing is
+    // added to its section, a section missing at the end; a value the reader could not take stays unless the
+    // property changed), and keeps every other byte: comments, unknown lines, repeated keys and sections, the
+    // byte-order mark, the line ends and the encoding (UTF-8, or UTF-16 with a byte-order mark). A file that needs
+    // no change is not written; otherwise a temporary file is renamed over it, with the file's permissions. A file
+    // that is read-only or cannot be read (above 1 MB, not text this program can read) is left as it is. Failures
+    // are logged, never thrown.
     void SaveSettings();
 
     // Properties. The callbacks run on the user-interface thread; an unset one is not called.
@@ -221,6 +224,9 @@ private:
     int FMaxParallelFetches = 0;
     int FMaxDaysPerRun = 0;
     int FDeadlineSeconds = 0;
+    // The value each setting of the file took when it was read (its default when the file had none or it was not
+    // a whole number), in the order of the settings table.
+    std::vector<int> FLoadedSettings;
     std::chrono::milliseconds FCancelWait;
     // Set by the destructor: no wait goes beyond it.
     std::optional<std::chrono::steady_clock::time_point> FWaitDeadline;

@@ -185,6 +185,12 @@ bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABy
             std::filesystem::remove(temporary, ec);
             return false;
         }
+        // The new file takes the old one's permissions (a file only its owner may read stays so).
+        const std::filesystem::file_status old = std::filesystem::status(AFile, ec);
+        if (!ec && std::filesystem::exists(old)) {
+            std::filesystem::permissions(temporary, old.permissions(), ec);
+        }
+        ec.clear();
         std::filesystem::rename(temporary, AFile, ec);
 #ifdef _WIN32
         // Windows refuses to replace a file that another program holds open (a start reading the settings,
@@ -206,19 +212,6 @@ bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABy
         AError = e.what();
         return false;
     }
-}
-
-std::string WithLfLineEnds(std::string_view AText)
-{
-    std::string text;
-    text.reserve(AText.size());
-    for (std::size_t i = 0; i < AText.size(); ++i) {
-        if (AText[i] == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n') {
-            continue;
-        }
-        text.push_back(AText[i]);
-    }
-    return text;
 }
 
 bool TryParseIniInteger(std::string_view AText, int& AValue)

@@ -2,6 +2,7 @@
 
 #include "update/KQXSAutoUpdater_u.h"
 
+#include "update/IniText.h"
 #include "update/SettingsText.h"
 #include "update/UpdaterFiles.h"
 
@@ -19,8 +20,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace morvanel {
 
@@ -75,15 +81,33 @@ const TIntSetting& SettingOf(std::string_view ASection, std::string_view AKey)
 // following the built-in addresses when those change.
 constexpr const char* kSourcesSection = "Sources";
 
-// The integer of a key, or ADefault when the key is missing or its value is not a whole number.
+// The integer of a key, or ADefault when the key is missing or its value is not a whole number. A comment may
+// follow the number ("RetryCount = 2 ; was 3").
 int ReadIniInt(const CSimpleIniA& AIni, const char* ASection, const char* AKey, int ADefault)
 {
     const char* text = AIni.GetValue(ASection, AKey, nullptr);
     int value = ADefault;
-    if (text && TryParseIniInteger(text, value)) {
+    if (text && TryParseIniInteger(IniValueWithoutComment(text), value)) {
         return value;
     }
     return ADefault;
+}
+
+// A file the player made read-only is never replaced: renaming a new file over it would succeed in a writable
+// folder and leave it writable.
+bool IsReadOnly(const std::filesystem::path& AFile)
+{
+    std::error_code ec;
+    const std::filesystem::perms perms = std::filesystem::status(AFile, ec).permissions();
+    if (ec) {
+        return false;
+    }
+#ifndef _WIN32
+    if (::access(AFile.c_str(), W_OK) != 0 && errno == EACCES) {
+        return true;
+    }
+#endif
+    return (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
 }
 
 // The file's bytes; false when it cannot be opened or read.
@@ -124,8 +148,10 @@ TDateValue TKQXSAutoUpdater::LatestResultDateIn(const std::filesystem::path& ADi
 
 void TKQXSAutoUpdater::ApplyDefaultSettings()
 {
+    FLoadedSettings.clear();
     for (const TIntSetting& s : kIntSettings) {
         s.Set(*this, s.Default);
+        FLoadedSettings.push_back(s.Default);
     }
 }
 
@@ -155,8 +181,11 @@ void TKQXSAutoUpdater::LoadSettings()
         ini.LoadData(text.Utf8);
     }
     // Each value is stored as soon as it is read, so "Logging/Enabled" already decides where the next line goes.
+    FLoadedSettings.clear();
     for (const TIntSetting& s : kIntSettings) {
-        s.Set(*this, ReadIniInt(ini, s.Section, s.Key, s.Default));
+        const int value = ReadIniInt(ini, s.Section, s.Key, s.Default);
+        s.Set(*this, value);
+        FLoadedSettings.push_back(value);
     }
     TKQXSFetcher& fetcher = Fetcher();
     for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
@@ -171,12 +200,11 @@ void TKQXSAutoUpdater::LoadSettings()
 void TKQXSAutoUpdater::SaveSettings()
 {
     try {
-        CSimpleIniA ini;
-        ini.SetUnicode(true);
-        ini.SetSpaces(false); // "Hour=18": one key=value line per key
         std::error_code ec;
+        const bool exists = std::filesystem::exists(FConfigFile, ec);
         TSettingsEncoding encoding = TSettingsEncoding::Utf8;
-        if (std::filesystem::exists(FConfigFile, ec)) {
+        std::string before;
+        if (exists) {
             if (!std::filesystem::is_regular_file(FConfigFile, ec)) {
                 throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": not a file");
             }
@@ -195,23 +223,40 @@ void TKQXSAutoUpdater::SaveSettings()
                                          read.Why + "); left as it is");
             }
             encoding = read.Encoding;
-            if (ini.LoadData(read.Utf8) < 0) {
-                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\"");
-            }
+            before = read.Utf8;
         }
-        for (const TIntSetting& s : kIntSettings) {
-            if (ini.SetLongValue(s.Section, s.Key, s.Get(*this)) < 0) {
-                throw std::runtime_error(std::string("cannot set ") + s.Section + "/" + s.Key);
+        // The file is the player's: only the values that differ from what it says are written, each in place,
+        // and every other byte stays.
+        TIniText ini(before);
+        for (std::size_t i = 0; i < std::size(kIntSettings); ++i) {
+            const TIntSetting& s = kIntSettings[i];
+            const int value = s.Get(*this);
+            const std::optional<std::string> written = ini.Value(s.Section, s.Key);
+            int inFile = 0;
+            if (written && TryParseIniInteger(IniValueWithoutComment(*written), inFile)) {
+                if (inFile == value) {
+                    continue;
+                }
+            } else if (written && i < FLoadedSettings.size() && value == FLoadedSettings[i]) {
+                // A value the reader could not take (the run used the default): the player's text stays until the
+                // program changes the setting.
+                continue;
             }
+            ini.Set(s.Section, s.Key, std::to_string(value));
+        }
+        const std::string after = ini.Text();
+        if (exists && after == before) {
+            Log("Settings unchanged; config file left as it is");
+            return;
+        }
+        if (exists && IsReadOnly(FConfigFile)) {
+            throw std::runtime_error("\"" + FConfigFile.string() +
+                                     "\" is read-only; left as it is, the values of this run are not saved");
         }
         // Replaced in one step: a crash while writing, or another program saving at the same time, never
         // leaves an empty or partial file.
-        std::string text;
-        if (ini.Save(text, false) < 0) {
-            throw std::runtime_error("cannot write \"" + FConfigFile.string() + "\": out of memory");
-        }
         std::string why;
-        if (!ReplaceFileWhole(FConfigFile, EncodeSettingsText(WithLfLineEnds(text), encoding), why)) {
+        if (!ReplaceFileWhole(FConfigFile, EncodeSettingsText(after, encoding), why)) {
             throw std::runtime_error(why);
         }
         Log("Settings saved to config file");

@@ -851,10 +851,10 @@ TEST_F(AutoUpdaterTest, SettingsFileWrittenAnewKeepsItsLayoutAndEveryValueReadsB
     {
         TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
     }
-    EXPECT_EQ(ReadFile(FDir / "DAVARurezav.ini"),
-              "[AutoUpdate]\nEnabled=0\nHour=18\nMinute=45\n\n\n[Performance]\nMaxParallelFetches=4\nMaxDaysPerRun=0\n"
-              "DeadlineSeconds=600\n\n\n"
-              "[Logging]\nEnabled=1\n\n\n[HTTP]\nTimeoutMs=30000\nRetryCount=3\nRetryDelayMs=2000\n");
+    EXPECT_EQ(
+        ReadFile(FDir / "DAVARurezav.ini"),
+        "[AutoUpdate]\nEnabled=0\nHour=18\nMinute=45\n\n[Performance]\nMaxParallelFetches=4\nMaxDaysPerRun=0\n"
+        "DeadlineSeconds=600\n\n[Logging]\nEnabled=1\n\n[HTTP]\nTimeoutMs=30000\nRetryCount=3\nRetryDelayMs=2000\n");
 
     // Every key away from its default, saved and read again: each value comes back to its own property.
     {
@@ -881,6 +881,110 @@ TEST_F(AutoUpdaterTest, SettingsFileWrittenAnewKeepsItsLayoutAndEveryValueReadsB
     EXPECT_EQ(updater.Fetcher().TimeoutMs(), 1100);
     EXPECT_EQ(updater.Fetcher().RetryCount(), 12);
     EXPECT_EQ(updater.Fetcher().RetryDelayMs(), 1300);
+}
+
+// The settings file is the player's: a save changes only the values that differ from what the file says, each in
+// its place, adds what is missing where it belongs, and keeps every other byte.
+TEST_F(AutoUpdaterTest, SavingKeepsEveryByteOfThePlayersFileButTheValuesItChanges)
+{
+    const std::string mine = "\xEF\xBB\xBF; Cài đặt của tôi\r\n"
+                             "[AutoUpdate]\r\n"
+                             "Enabled=0\r\n"
+                             "Hour = 20\r\n"
+                             "hour=19   ; the later line counts\r\n"
+                             "Minute=45\r\n"
+                             "a line without an equals sign\r\n"
+                             "\r\n"
+                             "[HTTP]\r\n"
+                             "RetryCount = 2 ; x\r\n"
+                             "TimeoutMs=abc\r\n"
+                             "[Mine]\r\n"
+                             "Note=giữ nguyên\r\n"
+                             "[http]\r\n"
+                             "RetryDelayMs = 1500\r\n"
+                             "[Performance]\r\n"
+                             "MaxParallelFetches=400\r\n"
+                             "MaxDaysPerRun=0\r\n"
+                             "DeadlineSeconds=600\r\n"
+                             "[Logging]\r\n"
+                             "Enabled=1\r\n"
+                             "; the end\r\n";
+    // The same file with one text replaced by another.
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = mine;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::string Before;
+        std::function<void(TKQXSAutoUpdater&)> Change;
+        std::string After;
+    };
+    const TCase cases[] = {
+        {"nothing changed", mine, [](TKQXSAutoUpdater&) {}, mine},
+        {"a value after a blank and before a comment", mine, [](TKQXSAutoUpdater& u) { u.Fetcher().SetRetryCount(5); },
+         with("RetryCount = 2 ; x", "RetryCount = 5 ; x")},
+        {"the later of two lines of a key", mine, [](TKQXSAutoUpdater& u) { u.SetAutoUpdateHour(7); },
+         with("hour=19   ;", "hour=7   ;")},
+        {"a value that could not be read, changed", mine, [](TKQXSAutoUpdater& u) { u.Fetcher().SetTimeoutMs(900); },
+         with("TimeoutMs=abc", "TimeoutMs=900")},
+        {"keys and sections missing", "[AutoUpdate]\r\nHour=20\r\n; about the next section\r\n[Mine]\r\nNote=x",
+         [](TKQXSAutoUpdater&) {},
+         "[AutoUpdate]\r\nHour=20\r\nEnabled=0\r\nMinute=45\r\n; about the next section\r\n[Mine]\r\nNote=x\r\n\r\n"
+         "[Performance]\r\nMaxParallelFetches=4\r\nMaxDaysPerRun=0\r\nDeadlineSeconds=600\r\n\r\n"
+         "[Logging]\r\nEnabled=1\r\n\r\n[HTTP]\r\nTimeoutMs=30000\r\nRetryCount=3\r\nRetryDelayMs=2000\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        std::ofstream(dir / "DAVARurezav.ini", std::ios::binary) << c.Before;
+        TUpdaterEnvironment env;
+        env.Directory = dir.Path();
+        env.Clock = [] { return 0.0; };
+        {
+            TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+            if (c.Before == mine) {
+                // What the reader took: the later of two lines, the number before its comment, a repeated section.
+                EXPECT_EQ(updater.AutoUpdateHour(), 19);
+                EXPECT_EQ(updater.Fetcher().RetryCount(), 2);
+                EXPECT_EQ(updater.Fetcher().TimeoutMs(), 30000);
+                EXPECT_EQ(updater.Fetcher().RetryDelayMs(), 1500);
+                EXPECT_EQ(updater.MaxParallelFetches(), 400);
+            }
+            c.Change(updater);
+        }
+        EXPECT_EQ(ReadFile(dir / "DAVARurezav.ini"), c.After);
+        if (c.After == c.Before) {
+            EXPECT_NE(ReadFile(dir / "DAVARurezav.log").find("] Settings unchanged; config file left as it is\r\n"),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST_F(AutoUpdaterTest, ReadOnlySettingsFileIsNeverReplaced)
+{
+    const auto file = FDir / "DAVARurezav.ini";
+    const std::string mine = "[AutoUpdate]\nHour=20\n";
+    std::ofstream(file, std::ios::binary) << mine;
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read;
+    std::filesystem::permissions(file, readOnly);
+    TUpdaterEnvironment env;
+    env.Directory = FDir.Path();
+    env.Clock = [] { return 8.0 / 24.0; }; // 08:00 of day 0
+    {
+        TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+        updater.SetAutoUpdateHour(7);
+        EXPECT_EQ(updater.GetLatestResultDate(), 0); // the program goes on with its own values
+    }
+    EXPECT_EQ(ReadFile(file), mine);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, readOnly);
+    EXPECT_NE(ReadFile(FDir / "DAVARurezav.log")
+                  .find("] Error saving settings: \"" + file.string() +
+                        "\" is read-only; left as it is, the values of this run are not saved\r\n"),
+              std::string::npos)
+        << ReadFile(FDir / "DAVARurezav.log");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 TEST_F(AutoUpdaterTest, LoggingSwitchedOffKeepsLinesOffTheFile)
