@@ -135,11 +135,11 @@ TKQXSAutoUpdater::TCore::TOutcome TKQXSAutoUpdater::TCore::ProcessDate(TDateValu
                 Log(fmt::sprintf("%s: %s", FormatShortDate(ADate), result.Message));
                 return outcome;
             }
-            // A complete day is replaced only when a second website agrees with the new prizes; two source
-            // slots that point at one website are one opinion.
+            // A complete day is replaced only when a second website agrees with the new prizes; two sources that
+            // are one website (one name, or names of one address: 127.0.0.1 and localhost) are one opinion.
             const TFetchedRecord second =
                 fetched.Source < TKQXSFetcher::kSourceCount
-                    ? FFetcher->FetchRecord(ADate, fetched.Source + 1, &FCancelRequested, fetched.Host)
+                    ? FFetcher->FetchRecord(ADate, fetched.Source + 1, &FCancelRequested, fetched.URL)
                     : TFetchedRecord{};
             if (!second.Ok || !SamePrizes(second.Record, fetched.Record)) {
                 Log(fmt::sprintf("Conflict for %s: stored [%s], source %d [%s]%s; the stored day is kept",
