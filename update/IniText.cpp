@@ -7,10 +7,13 @@ namespace morvanel {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// A section name no header can give (it holds a line break).
+const std::string kNoSection = "\n";
 
+// Within a line, what the reader skips around names and values.
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t';
 }
 
 std::string_view Trim(std::string_view text)
@@ -49,18 +52,16 @@ TIniText::TIniText(std::string_view AText)
     }
     std::string section;
     while (!AText.empty()) {
-        const std::size_t newline = AText.find('\n');
+        // A line ends at CR LF, LF or a lone CR, as the reader's lines do.
+        const std::size_t end = AText.find_first_of("\r\n");
         TLine line;
-        std::string_view content = AText.substr(0, newline);
-        if (newline != std::string_view::npos) {
-            const bool crlf = !content.empty() && content.back() == '\r';
-            line.End = crlf ? "\r\n" : "\n";
-            if (crlf) {
-                content.remove_suffix(1);
-            }
-            AText.remove_prefix(newline + 1);
-        } else {
+        const std::string_view content = AText.substr(0, end);
+        if (end == std::string_view::npos) {
             AText = {};
+        } else {
+            const bool crlf = AText[end] == '\r' && end + 1 < AText.size() && AText[end + 1] == '\n';
+            line.End = std::string(AText.substr(end, crlf ? 2 : 1));
+            AText.remove_prefix(end + line.End.size());
         }
         if (FLineEnd.empty()) {
             FLineEnd = line.End;
@@ -72,6 +73,10 @@ TIniText::TIniText(std::string_view AText)
             if (close != std::string_view::npos) {
                 section = Lower(Trim(trimmed.substr(1, close - 1)));
                 line.Header = true;
+            } else {
+                // The reader puts the keys after a header without ']' into no section the program knows, until
+                // the next header.
+                section = kNoSection;
             }
         } else if (!trimmed.empty() && trimmed.front() != ';' && trimmed.front() != '#') {
             const std::size_t equals = trimmed.find('=');

@@ -19,7 +19,7 @@ std::string_view IniValueWithoutComment(std::string_view AValue);
 class TIniText
 {
 public:
-    // AText: UTF-8, with or without its byte-order mark; any line ends.
+    // AText: UTF-8, with or without its byte-order mark; lines end with CR LF, LF or a lone CR.
     explicit TIniText(std::string_view AText);
 
     // The text after '=' on the key's line, as written (blanks and a comment included); nothing when the file has
@@ -39,7 +39,7 @@ private:
     struct TLine
     {
         std::string Content; // without its line end
-        std::string End;     // "\r\n", "\n", or "" for a last line without one
+        std::string End;     // "\r\n", "\n", "\r", or "" for a last line without one
         std::string Section; // lower case: the section the line is in (empty before the first header)
         std::string Key;     // lower case; empty unless the line is a key line
         bool Header = false;

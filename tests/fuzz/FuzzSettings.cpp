@@ -1,13 +1,17 @@
-// The settings file's content, read by the updater as it starts and written back as it goes.
+// The settings file's content, read by the updater as it starts and written back as it goes: a value the program
+// changes is read back from the file it saved, whatever else the file holds.
 
 #include "update/DebugChannel.h"
 #include "update/KQXSAutoUpdater_u.h"
+#include "update/SettingsText.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 using namespace morvanel;
@@ -27,9 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     std::error_code ec;
     std::filesystem::remove(dir / "DAVARurezav.log", ec);
+    const TUpdaterEnvironment environment{dir, {}, {}};
+    int hour = 0;
     {
-        TKQXSAutoUpdater updater(nullptr, std::make_shared<TQueueDispatcher>(), TUpdaterEnvironment{dir, {}, {}});
-        (void)updater.MaxParallelFetches();
+        TKQXSAutoUpdater updater(nullptr, std::make_shared<TQueueDispatcher>(), environment);
+        // A value the file does not hold, so that the save must write it where the reader will find it.
+        hour = updater.AutoUpdateHour() == 5 ? 6 : 5;
+        updater.SetAutoUpdateHour(hour);
+    }
+    // A file this program reads is written back with the new value in the place the reader takes it from.
+    if (DecodeSettingsBytes(std::string_view(reinterpret_cast<const char*>(data), size)).Ok) {
+        TKQXSAutoUpdater again(nullptr, std::make_shared<TQueueDispatcher>(), environment);
+        if (again.AutoUpdateHour() != hour) {
+            std::abort();
+        }
     }
     return 0;
 }
