@@ -357,7 +357,8 @@ void TThongKeController::HandleUpdateComplete(bool ASuccess, int32_t AProcessedC
         const TUpdateReport report = FDAVARurezav ? FDAVARurezav->LastReport() : TUpdateReport{};
         const int32_t total = std::max(FDownloadTotal, report.Sought);
         QString line;
-        if (total == 0 && !ASuccess) {
+        if ((total == 0 || !report.Error.empty()) && !ASuccess) {
+            // Nothing could be asked for, or the download could not go on (a thread refused): the reason first.
             line = QStringLiteral("Lỗi cập nhật: ") + ToQString(AMessage) + QStringLiteral(" (xem DAVARurezav.log)");
         } else if (total == 0) {
             line = QStringLiteral("Dữ liệu RODA đã sẵn sàng");

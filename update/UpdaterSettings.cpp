@@ -17,6 +17,7 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -248,6 +249,18 @@ void TKQXSAutoUpdater::SaveSettings()
         if (exists && after == before) {
             Log("Settings unchanged; config file left as it is");
             return;
+        }
+        // The reader has quirks of its own (a '[' alone on a line swallows the lines after it); a file it would
+        // read differently from what was meant is left as it is rather than changed into one that lies.
+        CSimpleIniA check;
+        check.SetUnicode(true);
+        const bool readsBack = check.LoadData(after) >= 0 &&
+                               std::all_of(std::begin(kIntSettings), std::end(kIntSettings), [&](const TIntSetting& s) {
+                                   return ReadIniInt(check, s.Section, s.Key, s.Default) == s.Get(*this);
+                               });
+        if (!readsBack) {
+            throw std::runtime_error("\"" + FConfigFile.string() +
+                                     "\" holds lines that would make the new values read otherwise; left as it is");
         }
         if (exists && IsReadOnly(FConfigFile)) {
             throw std::runtime_error("\"" + FConfigFile.string() +

@@ -1,15 +1,15 @@
-// The settings file's content, read by the updater as it starts and written back as it goes: a value the program
-// changes is read back from the file it saved, whatever else the file holds.
+// The settings file's content, read by the updater as it starts and written back as it goes: a file the program
+// changes reads back with the value it changed, whatever else the file holds.
 
 #include "update/DebugChannel.h"
 #include "update/KQXSAutoUpdater_u.h"
-#include "update/SettingsText.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         hour = updater.AutoUpdateHour() == 5 ? 6 : 5;
         updater.SetAutoUpdateHour(hour);
     }
-    // A file this program reads is written back with the new value in the place the reader takes it from.
-    if (DecodeSettingsBytes(std::string_view(reinterpret_cast<const char*>(data), size)).Ok) {
+    // The file is left byte for byte as it was, or written with the new value where the reader takes it from.
+    std::ifstream saved(dir / "DAVARurezav.ini", std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    if (after != std::string_view(reinterpret_cast<const char*>(data), size)) {
         TKQXSAutoUpdater again(nullptr, std::make_shared<TQueueDispatcher>(), environment);
         if (again.AutoUpdateHour() != hour) {
             std::abort();

@@ -920,9 +920,11 @@ TEST_F(AutoUpdaterTest, SavingKeepsEveryByteOfThePlayersFileButTheValuesItChange
         std::string Before;
         std::function<void(TKQXSAutoUpdater&)> Change;
         std::string After;
+        const char* Logged = "] Settings saved to config file\r\n";
     };
     const TCase cases[] = {
-        {"nothing changed", mine, [](TKQXSAutoUpdater&) {}, mine},
+        {"nothing changed", mine, [](TKQXSAutoUpdater&) {}, mine,
+         "] Settings unchanged; config file left as it is\r\n"},
         {"a value after a blank and before a comment", mine, [](TKQXSAutoUpdater& u) { u.Fetcher().SetRetryCount(5); },
          with("RetryCount = 2 ; x", "RetryCount = 5 ; x")},
         {"the later of two lines of a key", mine, [](TKQXSAutoUpdater& u) { u.SetAutoUpdateHour(7); },
@@ -934,6 +936,11 @@ TEST_F(AutoUpdaterTest, SavingKeepsEveryByteOfThePlayersFileButTheValuesItChange
          "[AutoUpdate]\r\nHour=20\r\nEnabled=0\r\nMinute=45\r\n; about the next section\r\n[Mine]\r\nNote=x\r\n\r\n"
          "[Performance]\r\nMaxParallelFetches=4\r\nMaxDaysPerRun=0\r\nDeadlineSeconds=600\r\n\r\n"
          "[Logging]\r\nEnabled=1\r\n\r\n[HTTP]\r\nTimeoutMs=30000\r\nRetryCount=3\r\nRetryDelayMs=2000\r\n"},
+        // The reader takes a '[' alone on a line, and the lines after it, for one section header: what would be
+        // added there would not read back, so the file is not changed into one that lies.
+        {"a lone '[' before the end", "[AutoUpdate]\nHour=20\n[\n",
+         [](TKQXSAutoUpdater& u) { u.SetMaxParallelFetches(7); }, "[AutoUpdate]\nHour=20\n[\n",
+         "holds lines that would make the new values read otherwise; left as it is\r\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -955,10 +962,8 @@ TEST_F(AutoUpdaterTest, SavingKeepsEveryByteOfThePlayersFileButTheValuesItChange
             c.Change(updater);
         }
         EXPECT_EQ(ReadFile(dir / "DAVARurezav.ini"), c.After);
-        if (c.After == c.Before) {
-            EXPECT_NE(ReadFile(dir / "DAVARurezav.log").find("] Settings unchanged; config file left as it is\r\n"),
-                      std::string::npos);
-        }
+        EXPECT_NE(ReadFile(dir / "DAVARurezav.log").find(c.Logged), std::string::npos)
+            << ReadFile(dir / "DAVARurezav.log");
     }
 }
 
