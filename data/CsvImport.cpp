@@ -1,10 +1,11 @@
 #include "data/CsvImport.h"
 
+#include "data/DrawCalendar.h"
 #include "data/DrawClock.h"
 #include "data/RodaTable.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include "data/TextFormat.h"
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <SQLiteCpp/Transaction.h>
 
@@ -41,6 +42,11 @@ bool ReadRow(const std::vector<std::string>& fields, TKQXSRecord& record, std::s
     // Date values up to 0 mean "no date" to the store, which would keep such a day out of every statistic.
     if (date < EncodeDate(1900, 1, 1)) {
         reason = "Ngay \"" + ngay + "\" lies before 1900";
+        return false;
+    }
+    // No website publishes a result for such a day; a row for it could only hold another day's numbers.
+    if (const TNoDrawReason noDraw = NoDrawReasonOf(date); noDraw != TNoDrawReason::None) {
+        reason = "Ngay \"" + ngay + "\": " + std::string(NoDrawText(noDraw)) + ", no draw that day";
         return false;
     }
     record.Clear();

@@ -37,11 +37,11 @@ inline constexpr std::size_t kMaxCsvLineBytes = 4096;
 
 // Reads the whole stream, checks every row and writes the good ones by Ngay in one transaction (Thu computed
 // from the date), updating a day already stored (every copy of it, in a table that holds a day more than once)
-// instead of adding it again. A row with the wrong number of fields, a Ngay that is no real 'yyyy-mm-dd' date or
-// is after latestDay (0: today in Vietnam), a prize that is not exactly its group's digits, or a line longer than
-// kMaxCsvLineBytes is refused with its line number and reason; a day given twice with different numbers is
-// refused on both lines, each naming the other (given twice with the same numbers, it is written once); the
-// others are imported. Throws std::runtime_error, starting "line N: ", when the header is not the
+// instead of adding it again. A row with the wrong number of fields, a Ngay that is no real 'yyyy-mm-dd' date, a
+// day without a draw (DrawCalendar.h) or a day after latestDay (0: today in Vietnam), a prize that is not exactly its
+// group's digits, or a line longer than kMaxCsvLineBytes is refused with its line number and reason; a day given twice
+// with different numbers is refused on both lines, each naming the other (given twice with the same numbers, it is
+// written once); the others are imported. Throws std::runtime_error, starting "line N: ", when the header is not the
 // expected one or the stream holds more than kMaxCsvFileBytes (nothing is written, and reading stops there), and
 // lets database errors through (the transaction is rolled back, nothing is written).
 TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImportProgress& progress = {},

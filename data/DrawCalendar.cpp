@@ -136,6 +136,21 @@ TNoDrawReason NoDrawReasonOf(TDateValue day)
     return TNoDrawReason::None;
 }
 
+std::vector<TDateValue> DrawDaysNotIn(TDateValue AFirst, TDateValue ALast, std::span<const TDateValue> AStored)
+{
+    std::vector<TDateValue> owed;
+    auto stored = AStored.begin();
+    for (TDateValue day = DateOf(AFirst); day <= DateOf(ALast); day += 1) {
+        while (stored != AStored.end() && DateOf(*stored) < day) {
+            ++stored;
+        }
+        if ((stored == AStored.end() || DateOf(*stored) != day) && IsDrawDay(day)) {
+            owed.push_back(day);
+        }
+    }
+    return owed;
+}
+
 std::string_view NoDrawText(TNoDrawReason reason)
 {
     switch (reason) {

@@ -5,7 +5,9 @@
 
 #include "data/DateValue.h"
 
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace morvanel {
 
@@ -26,6 +28,11 @@ inline bool IsDrawDay(TDateValue day)
 
 // "Không quay (Tết)", "Không quay"; empty for None.
 std::string_view NoDrawText(TNoDrawReason reason);
+
+// The draw days of [AFirst, ALast] (whole days) that are not in AStored, ascending: the days a store holding
+// AStored owes. AStored must be ascending; days outside the span, repeats and days without a draw in it change
+// nothing. One pass over the calendar, merged with AStored.
+std::vector<TDateValue> DrawDaysNotIn(TDateValue AFirst, TDateValue ALast, std::span<const TDateValue> AStored);
 
 // The first day of the lunar year that begins in the given Gregorian year (Tết Nguyên Đán), at UTC+7.
 // REQUIRES: year in 1900..2100.

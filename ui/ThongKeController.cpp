@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace morvanel {
 
@@ -110,8 +111,34 @@ void TThongKeController::HandleLoadProgress(int32_t ACurrentRecord, int32_t ATot
 
 void TThongKeController::HandleLoadComplete(bool ASuccess)
 {
-    SetStatus(ASuccess ? ToQString(FMemoryManager->GetStatusText()) : QStringLiteral("Load thất bại"));
+    if (ASuccess) {
+        FStoreStatus = MakeStoreStatus();
+    }
+    SetStatus(ASuccess ? FStoreStatus : QStringLiteral("Load thất bại"));
     Pump();
+}
+
+QString TThongKeController::MakeStoreStatus()
+{
+    QString line = ToQString(FMemoryManager->GetStatusText());
+    if (FDAVARurezav) {
+        try {
+            const std::vector<TDateValue> owed = FDAVARurezav->OwedDays();
+            line += OwedText(static_cast<int32_t>(owed.size()), owed.empty() ? 0 : owed.front());
+        } catch (const std::exception&) {
+            // The update that ran before the load has said why RODA cannot be read; the count is left out.
+        }
+    }
+    return line;
+}
+
+QString TThongKeController::OwedText(int32_t owed, TDateValue oldestOwed)
+{
+    if (owed <= 0) {
+        return {};
+    }
+    return QStringLiteral(" — thiếu %1 ngày quay, cũ nhất %2")
+        .arg(ToQString(FormatGrouped(owed)), ToQString(FormatDateDMY(oldestOwed)));
 }
 
 void TThongKeController::RunStartupUpdateCheck()
@@ -193,10 +220,14 @@ void TThongKeController::EnsureUpdater()
 // ---------------------------------------------------------------------------------------------------------------
 // Downloads in the background
 
-QString TThongKeController::DownloadLastLine(int32_t stored, int32_t total, bool stopped)
+QString TThongKeController::DownloadLastLine(int32_t stored, int32_t total, bool stopped, int32_t owed,
+                                             TDateValue oldestOwed)
 {
     QString line = QStringLiteral("Đã tải %1/%2 ngày").arg(stored).arg(total);
-    if (stored < total) {
+    if (owed > 0) {
+        line += QStringLiteral(" — còn thiếu %1 ngày quay, cũ nhất %2 (xem DAVARurezav.log)")
+                    .arg(ToQString(FormatGrouped(owed)), ToQString(FormatDateDMY(oldestOwed)));
+    } else if (owed < 0 && stored < total) {
         line += QStringLiteral(" — %1 ngày chưa có (xem DAVARurezav.log)").arg(total - stored);
     }
     if (stopped) {
@@ -307,7 +338,7 @@ void TThongKeController::StopDownload()
         FHooks.DownloadRunning(false);
     }
     const int32_t total = std::max(FDownloadTotal, report.Sought);
-    QString line = DownloadLastLine(report.Stored, total, true);
+    QString line = DownloadLastLine(report.Stored, total, true, report.Owed, report.OldestOwed);
     if (!ended) {
         line = QStringLiteral("Đã dừng tải; các ngày đang tải dở sẽ được ghi khi xong");
     }
@@ -326,7 +357,8 @@ void TThongKeController::HandleUpdateComplete(bool ASuccess, int32_t AProcessedC
         const TUpdateReport report = FDAVARurezav ? FDAVARurezav->LastReport() : TUpdateReport{};
         const int32_t total = std::max(FDownloadTotal, report.Sought);
         QString line;
-        if (total == 0 && !ASuccess) {
+        if ((total == 0 || !report.Error.empty()) && !ASuccess) {
+            // Nothing could be asked for, or the download could not go on (a thread refused): the reason first.
             line = QStringLiteral("Lỗi cập nhật: ") + ToQString(AMessage) + QStringLiteral(" (xem DAVARurezav.log)");
         } else if (total == 0) {
             line = QStringLiteral("Dữ liệu RODA đã sẵn sàng");
@@ -334,7 +366,7 @@ void TThongKeController::HandleUpdateComplete(bool ASuccess, int32_t AProcessedC
             // As the start-up says it: the days are missing because no website answered, not because they failed.
             line = QStringLiteral("Không có mạng: %1 ngày RODA chưa tải (bấm \"Cập Nhật\" khi có mạng)").arg(total);
         } else {
-            line = DownloadLastLine(std::max(AProcessedCount, 0), total, false);
+            line = DownloadLastLine(std::max(AProcessedCount, 0), total, false, report.Owed, report.OldestOwed);
         }
         FDAVARurezav->SetOnProgress({});
         if (FHooks.DownloadRunning) {

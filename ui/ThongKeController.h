@@ -113,6 +113,10 @@ public:
 
     // The last status text set.
     const QString& StatusText() const { return FStatus; }
+    // The store's own line, set after each load: "RODA có: 7,804 ngày (đến 22/08/2026)", followed by " — thiếu 3
+    // ngày quay, cũ nhất 10/05/2026" while the store owes draw days (as the updater counts them: every draw day
+    // from its first stored day up to the latest result without a whole row). Empty before the first load.
+    const QString& StoreStatusText() const { return FStoreStatus; }
     TStartupCheck StartupCheck() const { return FStartupCheck; }
 
     // Null when start-up failed before creating it, and after Shutdown.
@@ -124,10 +128,14 @@ public:
     // The start-up update (or any later one) has reported completion.
     bool UpdateCompleted() const { return FUpdateCompleted; }
 
-    // The last line of a background download: "Đã tải 114/114 ngày", or with "— 34 ngày chưa có (xem
-    // DAVARurezav.log)" when `stored` is below `total`, or with "đã dừng" when stopped. `total` 0: nothing was
-    // missing.
-    static QString DownloadLastLine(int32_t stored, int32_t total, bool stopped);
+    // The last line of a background download: "Đã tải 114/114 ngày", followed by " — còn thiếu 34 ngày quay, cũ
+    // nhất 23/08/2026 (xem DAVARurezav.log)" while `owed` draw days are owed, and by "; đã dừng" when stopped.
+    // `owed` below 0 (not known): " — 34 ngày chưa có (xem DAVARurezav.log)" when `stored` is below `total`.
+    // `total` 0: nothing was missing.
+    static QString DownloadLastLine(int32_t stored, int32_t total, bool stopped, int32_t owed = -1,
+                                    TDateValue oldestOwed = 0);
+    // " — thiếu 3 ngày quay, cũ nhất 10/05/2026"; empty when `owed` is 0 or less.
+    static QString OwedText(int32_t owed, TDateValue oldestOwed);
 
 private:
     void ConnectDatabase();
@@ -144,12 +152,15 @@ private:
     void HandleLoadProgress(int32_t ACurrentRecord, int32_t ATotalRecords, const std::string& AMessage);
     void HandleLoadComplete(bool ASuccess);
 
+    // The store's line after a load, with what it owes (read from RODA; left out when it cannot be read).
+    QString MakeStoreStatus();
     void SetStatus(const QString& text);
     void Pump();
 
     TThongKeOptions FOptions;
     TThongKeHooks FHooks;
     QString FStatus;
+    QString FStoreStatus;
 
     std::shared_ptr<TDBConnection> FConnection;
     std::unique_ptr<TKQXSMemoryManager> FMemoryManager;

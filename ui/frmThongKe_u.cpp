@@ -244,7 +244,7 @@ void TfrmThongKe::CalculateStatistics()
         if (TrimControl(lookBackText).empty() || TryParseInt(lookBackText, typed)) {
             if (FLookBackWarned) {
                 // The warning belonged to the look-back typed before; the store's line comes back.
-                SetStatus(store ? ToQString(store->GetStatusText()) : QString());
+                SetStatus(store ? FController->StoreStatusText() : QString());
             }
             FLookBackWarned = false;
         } else {

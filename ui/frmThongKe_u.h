@@ -75,6 +75,8 @@ public:
 
     // The digit store; null only when start-up failed before creating it. Owned by the controller.
     TKQXSMemoryManager* MemoryManager() const { return FController->MemoryManager(); }
+    // The store's line of the status bar, with the draw days it owes (TThongKeController::StoreStatusText).
+    QString StoreStatusText() const { return FController->StoreStatusText(); }
     // The update orchestrator; null when the check was skipped or creating it failed. Owned by the controller.
     TKQXSAutoUpdater* DAVARurezav() const { return FController->DAVARurezav(); }
     // Whether the orchestrator has reported completion (at start-up or in any later pump).

@@ -8,7 +8,7 @@
 
 #include <fmt/printf.h>
 
-#include <cmath>
+#include <algorithm>
 #include <stdexcept>
 
 namespace morvanel {
@@ -117,68 +117,84 @@ std::string TKQXSAutoUpdater::GetLastError() const
     return {};
 }
 
-void TKQXSAutoUpdater::StartTask(const char* AIgnoredMessage, std::function<void(TCore&)> ABody)
+bool TKQXSAutoUpdater::StartTask(const char* AIgnoredMessage, const std::string& AFailedMessage,
+                                 std::function<void(TCore&)> ABody)
 {
     auto promise = std::make_shared<std::promise<void>>();
     {
         TMutexLock guard(FCore->FCriticalSection);
         if (FCore->FIsRunning) {
             FCore->Log(AIgnoredMessage);
-            return;
+            return false;
         }
         FCore->FIsRunning = true;
         FCore->FCancelRequested = false;
         FCore->FCurrentTask = promise->get_future().share();
         FCore->FLastTask = FCore->FCurrentTask;
     }
-    RunOnPool([core = FCore, body = std::move(ABody), promise]() mutable {
-        {
-            // Let go of the core before the handle is ready, so that a waiter sees nothing held any more.
-            const std::shared_ptr<TCore> held = std::move(core);
-            try {
-                body(*held);
-            } catch (...) {
-                // A callback that failed twice (once more in the error completion); nothing is left to tell.
+    try {
+        RunOnPool([core = FCore, body = std::move(ABody), promise]() mutable {
+            {
+                // Let go of the core before the handle is ready, so that a waiter sees nothing held any more.
+                const std::shared_ptr<TCore> held = std::move(core);
+                try {
+                    body(*held);
+                } catch (...) {
+                    // A callback that failed twice (once more in the error completion); nothing is left to tell.
+                }
             }
-        }
+            promise->set_value();
+        });
+    } catch (const std::exception& e) {
+        // No task runs: the request ends here, its handle ready, so that nothing waits for it.
         promise->set_value();
-    });
+        const std::string message = AFailedMessage + "cannot start the update: " + e.what();
+        Log(message);
+        {
+            TMutexLock guard(FCore->FCriticalSection);
+            FCore->FLastReport = {};
+            FCore->FLastReport.Error = e.what();
+        }
+        FCore->DoComplete(false, 0, message, true);
+        return false;
+    }
+    return true;
 }
 
-void TKQXSAutoUpdater::NoteDaysAfterToday()
+int TKQXSAutoUpdater::ParallelFetchesToUse()
 {
-    const TDateValue today = DateOf(FCore->FClock());
-    std::vector<TDateValue> after = FCore->FDao->GetStoredDaysAfter(today);
-    for (const TDateValue day : after) {
-        Log(fmt::sprintf("RODA holds %s, a day after today (%s); it is passed over", FormatShortDate(day),
-                         FormatShortDate(today)));
+    const int used = std::clamp(FMaxParallelFetches, kMinParallelFetches, kMaxParallelFetches);
+    if (used != FMaxParallelFetches) {
+        Log(fmt::sprintf("MaxParallelFetches=%d is outside %d to %d; %d is used", FMaxParallelFetches,
+                         kMinParallelFetches, kMaxParallelFetches, used));
     }
-    TMutexLock guard(FCore->FCriticalSection);
-    if (!FCore->FIsRunning) {
-        FCore->FDaysAfterToday = std::move(after);
-    }
+    return used;
 }
 
 void TKQXSAutoUpdater::UpdateSingleDate(TDateValue ADate)
 {
-    if (!IsUpdateRunning()) {
-        NoteDaysAfterToday();
-    }
-    StartTask("Update already running, ignoring single date request",
-              [ADate](TCore& core) { core.RunSingleDate(ADate); });
+    const TDateValue today = DateOf(FCore->FClock());
+    const TDateValue latest = GetLatestResultDate();
+    StartTask("Update already running, ignoring single date request", "Single date update error: ",
+              [ADate, today, latest](TCore& core) { core.RunSingleDate(ADate, today, latest); });
 }
 
-void TKQXSAutoUpdater::UpdateDateRange(TDateValue AFromDate, TDateValue AToDate)
+void TKQXSAutoUpdater::UpdateDateRange(TDateValue AFromDate, TDateValue AToDate, std::optional<int> ADeadlineSeconds)
 {
-    const int batchSize = FMaxParallelFetches;
-    if (!IsUpdateRunning()) {
-        NoteDaysAfterToday();
+    if (IsUpdateRunning()) {
+        Log("Update already running, ignoring date range request");
+        return;
     }
-    StartTask("Update already running, ignoring date range request",
-              [AFromDate, AToDate, batchSize](TCore& core) { core.RunDateRange(AFromDate, AToDate, batchSize); });
+    const int parallel = ParallelFetchesToUse();
+    const int deadline = DeadlineToUse(ADeadlineSeconds);
+    const TDateValue today = DateOf(FCore->FClock());
+    const TDateValue latest = GetLatestResultDate();
+    StartTask("Update already running, ignoring date range request", "Date range update error: ", [=](TCore& core) {
+        core.RunDateRange(AFromDate, AToDate, today, latest, parallel, deadline);
+    });
 }
 
-void TKQXSAutoUpdater::UpdateMissingDates()
+void TKQXSAutoUpdater::UpdateMissingDates(std::optional<int> ADeadlineSeconds)
 {
     if (IsUpdateRunning()) {
         // Its nothing-missing and error completions would clear the running update's state.
@@ -187,29 +203,49 @@ void TKQXSAutoUpdater::UpdateMissingDates()
     }
     Log("Starting missing dates update");
     try {
-        // Days that failed before (or rows stored without prizes) lie before the newest complete day; looking
-        // back a fixed span finds them again without asking for the whole history at every start.
-        // A stored day after today is a wrong date: the newest plausible day is where the missing days start.
-        const TDateValue lastComplete = FCore->FDao->GetLastCompleteDate(DateOf(FCore->FClock()));
-        const TDateValue from = lastComplete != 0 ? lastComplete - kLookBackDays : TKQXSDao::DefaultStartDate();
+        // Every draw day from the store's first day is owed until it is stored: a day that failed is sought again
+        // at every run, however far behind the newest day it lies. A stored day after today is a wrong date and
+        // is passed over.
+        const TDateValue today = DateOf(FCore->FClock());
         const TDateValue target = GetLatestResultDate();
-        Log(fmt::sprintf("Update range: %s to %s", FormatShortDate(from), FormatShortDate(target)));
-        if (from > target || FCore->FDao->GetMissingDates(from, target).empty()) {
-            NoteDaysAfterToday();
+        TCore::TStoreAtStart store = FCore->ReadStore(today, target);
+        Log(fmt::sprintf("Update range: %s to %s", FormatShortDate(store.From), FormatShortDate(target)));
+        if (store.Owed.empty()) {
             {
                 TMutexLock guard(FCore->FCriticalSection);
                 FCore->FLastReport = {};
-                FCore->FLastReport.DaysAfterToday = FCore->FDaysAfterToday;
+                FCore->FLastReport.DaysAfterToday = store.DaysAfterToday;
             }
             FCore->DoComplete(true, 0, "No missing dates found", true);
             return;
         }
-        UpdateDateRange(from, target);
+        // The newest first: a limit, a deadline or a cancel leaves the oldest days for the next run, never the
+        // latest result.
+        const auto owed = static_cast<int>(store.Owed.size());
+        const int asked = FMaxDaysPerRun > 0 ? std::min(FMaxDaysPerRun, owed) : owed;
+        const std::vector<TDateValue> days(store.Owed.rbegin(), store.Owed.rbegin() + asked);
+        store.LeftForLater = owed - asked;
+        Log(fmt::sprintf("Owed: %d draw days, the oldest %s; asking for %d, the newest first", owed,
+                         FormatShortDate(store.Owed.front()), asked));
+        const int parallel = ParallelFetchesToUse();
+        const int deadline = DeadlineToUse(ADeadlineSeconds);
+        StartTask("Update already running, ignoring missing dates request", "Missing dates update error: ",
+                  [days, store, parallel, deadline](TCore& core) { core.RunDays(days, store, parallel, deadline); });
     } catch (const std::exception& e) {
         const std::string message = std::string("Missing dates update error: ") + e.what();
         Log(message);
+        {
+            TMutexLock guard(FCore->FCriticalSection);
+            FCore->FLastReport = {};
+        }
         FCore->DoComplete(false, 0, message, true);
     }
+}
+
+std::vector<TDateValue> TKQXSAutoUpdater::OwedDays()
+{
+    const TDateValue today = DateOf(FCore->FClock());
+    return morvanel::OwedDays(FCore->FDao->ReadStoredDays(today), GetLatestResultDate());
 }
 
 TUpdateReport TKQXSAutoUpdater::LastReport() const
@@ -220,13 +256,7 @@ TUpdateReport TKQXSAutoUpdater::LastReport() const
 
 TDateValue TKQXSAutoUpdater::GetLatestResultDate() const
 {
-    const TDateValue now = FCore->FClock();
-    const TDateValue today = DateOf(now);
-    const auto secondOfDay = static_cast<long long>(std::floor((now - today) * 86400.0 + 1e-6));
-    const auto hour = static_cast<int>(secondOfDay / 3600);
-    const auto minute = static_cast<int>((secondOfDay / 60) % 60);
-    const bool out = hour > FAutoUpdateHour || (hour == FAutoUpdateHour && minute >= FAutoUpdateMinute);
-    return out ? today : today - 1;
+    return LatestResultDate(FCore->FClock(), FAutoUpdateHour, FAutoUpdateMinute);
 }
 
 void TKQXSAutoUpdater::CancelUpdate()

@@ -1,7 +1,8 @@
 #pragma once
 // TKQXSAutoUpdater: brings RODA up to date in the background. It owns the page fetcher and the queued
-// writer, and offers three updates: one day, the missing days of a range, and every day after the last
-// stored one up to the latest day whose results are out. One update runs at a time, as one task on the shared
+// writer, and offers three updates: one day, the missing days of a range, and the days the store owes (every
+// draw day from its first stored day up to the latest day whose results are out without a whole row, newest
+// first, within MaxDaysPerRun and DeadlineSeconds). One update runs at a time, as one task on the shared
 // oneTBB pool; a range downloads MaxParallelFetches days at the same time. Before the first download one quick
 // probe tells whether any website answers at all; when none does, the update ends at once ("No network:
 // nothing downloaded"). Progress and completion
@@ -57,6 +58,13 @@ struct TUpdateReport
     // Days stored after today (Vietnam time), ascending: a wrong date, passed over when the missing days are
     // worked out.
     std::vector<TDateValue> DaysAfterToday;
+    // The draw days the store still owes after the run (every draw day from its first stored day up to the latest
+    // day whose result is out without a whole row), and the oldest of them (0 when none).
+    int32_t Owed = 0;
+    TDateValue OldestOwed = 0;
+    int32_t LeftForLater = 0;    // owed days the run did not ask for: beyond MaxDaysPerRun, the oldest ones
+    bool DeadlinePassed = false; // the run's deadline broke it off; the days not done are in NotDone
+    std::string Error;           // the run could not go on (a thread not started, memory run out); empty otherwise
 };
 
 // ACurrentDate 0 means no particular day.
@@ -80,8 +88,10 @@ struct TUpdaterEnvironment
 class TKQXSAutoUpdater
 {
 public:
-    // How far before the newest complete day the missing-days update looks for days without a result.
-    static constexpr int kLookBackDays = 60;
+    // The range of MaxParallelFetches used: a value outside it is taken as its nearest end (logged). Each day in
+    // progress has a thread and a connection of its own; more than this would only burden the websites.
+    static constexpr int kMinParallelFetches = 1;
+    static constexpr int kMaxParallelFetches = 16;
 
     // Creates the fetcher and the writer (on AConnection, which may be null: every read then gives
     // its default and every batch fails, traced), sets the defaults and reads the settings file.
@@ -100,15 +110,25 @@ public:
     TKQXSAutoUpdater& operator=(const TKQXSAutoUpdater&) = delete;
 
     // Start the single-day or the range task and return at once. While an update runs the request is ignored
-    // (logged, no callback). Every accepted request ends with exactly one completion.
+    // (logged, no callback). Every accepted request ends with exactly one completion. A day without a draw
+    // (DrawCalendar.h) is never asked for: the single-day update of one fails with the reason. The range update
+    // stops at ADeadlineSeconds (DeadlineSeconds when not given; 0 or less: none) like UpdateMissingDates. Both
+    // first read the store; when it cannot be read, they fail with the reason ("... error: cannot read RODA: ...").
     void UpdateSingleDate(TDateValue ADate);
-    void UpdateDateRange(TDateValue AFromDate, TDateValue AToDate);
+    void UpdateDateRange(TDateValue AFromDate, TDateValue AToDate, std::optional<int> ADeadlineSeconds = {});
 
-    // Every day without a complete stored result from 60 days before the newest complete day (or from the first
-    // day of the history when none is complete) up to GetLatestResultDate. When nothing is missing (or the
-    // range cannot be worked out), the completion is delivered on this thread before the call returns. While an update
-    // runs the request is ignored like the two above: logged, no callback, the running update untouched.
-    void UpdateMissingDates();
+    // The days the store owes (OwedDays), the newest first, at most MaxDaysPerRun of them, so that a limit never
+    // holds up the latest result; the run is broken off at ADeadlineSeconds (DeadlineSeconds when not given; 0 or
+    // less: none) and its days not done are reported. When nothing is owed, or the store cannot be read (or there
+    // is none), the completion is delivered on this thread before the call returns: (true, 0, "No missing dates
+    // found") or (false, 0, "Missing dates update error: cannot read RODA: ..."). While an update runs the
+    // request is ignored like the two above: logged, no callback, the running update untouched.
+    void UpdateMissingDates(std::optional<int> ADeadlineSeconds = {});
+
+    // The draw days the store owes now, ascending: every draw day from its first stored day (from the history's
+    // first day when it holds none) up to GetLatestResultDate without a whole row. Throws std::runtime_error
+    // "cannot read RODA: ..." when the store cannot be read. Reads the whole table (a few milliseconds).
+    std::vector<TDateValue> OwedDays();
 
     // Asks a running update to stop (downloads under way are broken off, no further day starts) and waits for
     // it up to CancelWait; the task then completes on its own ("Update cancelled. Processed %d/%d dates"), the
@@ -124,15 +144,18 @@ public:
     // Always the empty text: failures are told by the completion's message and LastReport.
     std::string GetLastError() const;
 
-    // Reads DAVARurezav.ini: each key it holds as a whole number sets its property, each key missing or not a
-    // whole number sets its default; a missing file, or one above 1 MB, changes nothing. A file that is not text
-    // this program can read whole (a NUL byte, bad UTF-8, broken UTF-16) changes nothing either, and the log
-    // says which file and why. Source addresses are read too, never written.
+    // Reads DAVARurezav.ini: each key it holds as a whole number (a comment may follow it after ';' or '#') sets
+    // its property, each key missing or not a whole number sets its default; a missing file, or one above 1 MB,
+    // changes nothing. A file that is not text this program can read whole (a NUL byte, bad UTF-8, broken UTF-16)
+    // changes nothing either, and the log says which file and why. Source addresses are read too, never written.
     void LoadSettings();
-    // Writes the properties into DAVARurezav.ini, keeping every other section and key of the file and its
-    // encoding (UTF-8, or UTF-16 with a byte-order mark), through a temporary file renamed over it. A file that
-    // cannot be read (above 1 MB, not text this program can read) is left as it is; failures are logged, never
-    // thrown.
+    // Writes into DAVARurezav.ini the properties whose value differs from what the file says (a key missing is
+    // added to its section, a section missing at the end; a value the reader could not take stays unless the
+    // property changed), and keeps every other byte: comments, unknown lines, repeated keys and sections, the
+    // byte-order mark, the line ends and the encoding (UTF-8, or UTF-16 with a byte-order mark). A file that needs
+    // no change is not written; otherwise a temporary file is renamed over it, with the file's permissions. A file
+    // that is read-only or cannot be read (above 1 MB, not text this program can read) is left as it is. Failures
+    // are logged, never thrown.
     void SaveSettings();
 
     // Properties. The callbacks run on the user-interface thread; an unset one is not called.
@@ -147,9 +170,16 @@ public:
     int AutoUpdateMinute() const { return FAutoUpdateMinute; }
     void SetAutoUpdateMinute(int AValue) { FAutoUpdateMinute = AValue; }
     // Days downloaded at the same time by a range update, each on its own connection, and the most requests
-    // under way at once to one website; read when a task is accepted; below 1 counts as 1.
+    // under way at once to one website; read when a task is accepted, and used within kMinParallelFetches to
+    // kMaxParallelFetches (a value outside is logged and taken as the nearest end; the property keeps it as set).
     int MaxParallelFetches() const { return FMaxParallelFetches; }
     void SetMaxParallelFetches(int AValue) { FMaxParallelFetches = AValue; }
+    // The most owed days one UpdateMissingDates asks for (the newest ones); 0 or less: every owed day.
+    int MaxDaysPerRun() const { return FMaxDaysPerRun; }
+    void SetMaxDaysPerRun(int AValue) { FMaxDaysPerRun = AValue; }
+    // Seconds after which a run of the owed days or of a range is broken off; 0 or less: none.
+    int DeadlineSeconds() const { return FDeadlineSeconds; }
+    void SetDeadlineSeconds(int AValue) { FDeadlineSeconds = AValue; }
     bool LogToFile() const;
     void SetLogToFile(bool AValue);
 
@@ -167,14 +197,22 @@ public:
     // both in Vietnam's time.
     TDateValue GetLatestResultDate() const;
 
+    // The same for a program that only reads: the hour and minute from ADirectory's DAVARurezav.ini (their
+    // defaults when it has none or cannot be read), AVietnamNow the date and time in Vietnam. Never writes.
+    static TDateValue LatestResultDateIn(const std::filesystem::path& ADirectory, TDateValue AVietnamNow);
+
 private:
     struct TCore;
 
     // Sets every setting of the settings file to its default.
     void ApplyDefaultSettings();
-    void StartTask(const char* AIgnoredMessage, std::function<void(TCore&)> ABody);
-    // Logs the stored days after today and keeps them for the next report. Only while no update runs.
-    void NoteDaysAfterToday();
+    // False when an update runs (the request logged as AIgnoredMessage and dropped) or the task could not be
+    // started (completed with AFailedMessage and the reason).
+    bool StartTask(const char* AIgnoredMessage, const std::string& AFailedMessage, std::function<void(TCore&)> ABody);
+    // MaxParallelFetches within its range, logged when it is not.
+    int ParallelFetchesToUse();
+    // The deadline of a run: AGiven, or DeadlineSeconds.
+    int DeadlineToUse(std::optional<int> AGiven) const { return AGiven.value_or(FDeadlineSeconds); }
     void Log(const std::string& AMessage);
 
     std::shared_ptr<TCore> FCore; // shared with the running task
@@ -184,6 +222,11 @@ private:
     int FAutoUpdateHour = 0;
     int FAutoUpdateMinute = 0;
     int FMaxParallelFetches = 0;
+    int FMaxDaysPerRun = 0;
+    int FDeadlineSeconds = 0;
+    // The value each setting of the file took when it was read (its default when the file had none or it was not
+    // a whole number), in the order of the settings table.
+    std::vector<int> FLoadedSettings;
     std::chrono::milliseconds FCancelWait;
     // Set by the destructor: no wait goes beyond it.
     std::optional<std::chrono::steady_clock::time_point> FWaitDeadline;

@@ -11,6 +11,7 @@
 #include <fmt/printf.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <stdexcept>
@@ -22,24 +23,31 @@ namespace {
 constexpr auto kWriterWait = std::chrono::milliseconds(1000);
 constexpr auto kFlushWait = std::chrono::seconds(10);
 
-constexpr const char* kSqlRowsInRange = "SELECT * FROM RODA WHERE Ngay BETWEEN :FromDate AND :ToDate";
-constexpr const char* kSqlRowsNewestFirst = "SELECT * FROM RODA WHERE Ngay GLOB "
-                                            "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' ORDER BY Ngay DESC";
-
-std::string TextOf(SQLite::Statement& query, const char* column)
+// Ngay, Thu and the 27 prizes by name, in that order: a table without one of them fails as the statement is
+// prepared, whether or not it holds a row.
+std::string SelectDays(const char* AWhere = "")
 {
-    const SQLite::Column c = query.getColumn(column);
-    return c.isNull() ? std::string() : c.getString();
+    std::string sql = "SELECT Ngay, Thu";
+    for (const TPrizeInfo& prize : kPrizes) {
+        sql += ", " + std::string(prize.Column);
+    }
+    return sql + " FROM RODA" + AWhere;
 }
 
-// The row the statement is on; a missing column throws (the table is not the one the program writes).
+constexpr const char* kWhereInRange = " WHERE Ngay BETWEEN :FromDate AND :ToDate";
+
+// The row the statement of SelectDays is on; NULL reads as empty.
 TKQXSRecord ReadRow(SQLite::Statement& query)
 {
+    const auto text = [&](int column) {
+        const SQLite::Column c = query.getColumn(column);
+        return c.isNull() ? std::string() : c.getString();
+    };
     TKQXSRecord record;
-    record.Ngay = TextOf(query, "Ngay");
-    record.Thu = TextOf(query, "Thu");
-    for (const TPrizeInfo& prize : kPrizes) {
-        record.*prize.Field = TextOf(query, std::string(prize.Column).c_str());
+    record.Ngay = text(0);
+    record.Thu = text(1);
+    for (std::size_t p = 0; p < kPrizes.size(); ++p) {
+        record.*kPrizes[p].Field = text(static_cast<int>(p + 2));
     }
     TDateValue date = 0;
     record.NgayDate = TryParseNgayText(record.Ngay, date) ? date : 0;
@@ -179,6 +187,14 @@ void TKQXSDao::WriteBatch()
                                                                      " is after today (" + FormatDateDMY(today) + ")");
                         continue;
                     }
+                    if (const TNoDrawReason noDraw = NoDrawReasonOf(record.NgayDate); noDraw != TNoDrawReason::None) {
+                        // No website publishes such a day; a page for it can only hold another day's numbers.
+                        const std::string why = FormatDateDMY(record.NgayDate) + ": " +
+                                                std::string(NoDrawText(noDraw)) + ", no draw that day";
+                        Log(fmt::sprintf("Refused record for %s: %s", record.Ngay, why));
+                        outcome.Failed.emplace_back(record.Ngay, "not written: " + why);
+                        continue;
+                    }
                     try {
                         writer.Write(record);
                         ++stored;
@@ -287,30 +303,58 @@ void TKQXSDao::StopWriter()
     Log("Writer thread stopped");
 }
 
-TDateValue TKQXSDao::GetLastCompleteDate(TDateValue ANotAfter)
+TStoredDays ReadStoredDays(TDBConnection& AConnection, TDateValue ANotAfter)
 {
+    TStoredDays stored;
     try {
-        TDateValue result = 0;
-        UseConnection([&](SQLite::Database& db) {
-            SQLite::Statement query(db, kSqlRowsNewestFirst);
+        AConnection.Use([&](SQLite::Database& db) {
+            SQLite::Statement query(db, SelectDays());
             while (query.executeStep()) {
                 const TKQXSRecord record = ReadRow(query);
-                if (record.NgayDate != 0 && record.NgayDate <= ANotAfter && IsCompleteRecord(record)) {
-                    result = record.NgayDate;
-                    return;
+                const TDateValue day = record.NgayDate;
+                if (day == 0) {
+                    continue; // not a day: nothing the updater could ask for or skip
+                }
+                if (day > ANotAfter) {
+                    stored.After.push_back(day);
+                    continue;
+                }
+                if (stored.First == 0 || day < stored.First) {
+                    stored.First = day;
+                }
+                // A row without all its prizes (stored by earlier versions from a page that could not be read) is
+                // owed like a day without a row.
+                if (IsCompleteRecord(record)) {
+                    stored.Complete.push_back(day);
                 }
             }
         });
-        if (result == 0) {
-            Log("No complete day stored");
-        } else {
-            Log("Last complete day: " + FormatShortDate(result));
-        }
-        return result;
     } catch (const std::exception& e) {
-        Log(std::string("Error querying last complete day: ") + e.what());
-        return 0;
+        throw std::runtime_error(std::string("cannot read RODA: ") + e.what());
     }
+    // A table made by another program may hold a day twice, and its rows need not be in date order.
+    for (std::vector<TDateValue>* days : {&stored.Complete, &stored.After}) {
+        std::sort(days->begin(), days->end());
+        days->erase(std::unique(days->begin(), days->end()), days->end());
+    }
+    return stored;
+}
+
+std::vector<TDateValue> OwedDays(const TStoredDays& AStored, TDateValue ALatest)
+{
+    const TDateValue first = AStored.First != 0 ? AStored.First : TKQXSDao::DefaultStartDate();
+    return DrawDaysNotIn(first, ALatest, AStored.Complete);
+}
+
+TStoredDays TKQXSDao::ReadStoredDays(TDateValue ANotAfter)
+{
+    if (!FConnection) {
+        throw std::runtime_error("cannot read RODA: Database not connected");
+    }
+    const TStoredDays stored = morvanel::ReadStoredDays(*FConnection, ANotAfter);
+    Log(fmt::sprintf("Stored days: %d whole, %d after %s", stored.Complete.size(), stored.After.size(),
+                     FormatShortDate(ANotAfter)));
+    return stored;
 }
 
 std::vector<TDateValue> TKQXSDao::GetMissingDates(TDateValue AFromDate, TDateValue AToDate)
@@ -319,7 +363,7 @@ std::vector<TDateValue> TKQXSDao::GetMissingDates(TDateValue AFromDate, TDateVal
     std::set<std::string> complete;
     try {
         UseConnection([&](SQLite::Database& db) {
-            SQLite::Statement query(db, kSqlRowsInRange);
+            SQLite::Statement query(db, SelectDays(kWhereInRange));
             query.bind(":FromDate", DateToNgayText(AFromDate));
             query.bind(":ToDate", DateToNgayText(AToDate));
             while (query.executeStep()) {
@@ -334,7 +378,7 @@ std::vector<TDateValue> TKQXSDao::GetMissingDates(TDateValue AFromDate, TDateVal
         Log(fmt::sprintf("Found %d existing dates in range", complete.size()));
     } catch (const std::exception& e) {
         Log(std::string("Error querying existing dates: ") + e.what());
-        return {};
+        throw std::runtime_error(std::string("cannot read RODA: ") + e.what());
     }
     for (TDateValue day = AFromDate; day <= AToDate; day += 1) {
         if (IsDrawDay(day) && complete.count(DateToNgayText(day)) == 0) {
@@ -345,32 +389,12 @@ std::vector<TDateValue> TKQXSDao::GetMissingDates(TDateValue AFromDate, TDateVal
     return result;
 }
 
-std::vector<TDateValue> TKQXSDao::GetStoredDaysAfter(TDateValue ADay)
-{
-    std::vector<TDateValue> result;
-    try {
-        UseConnection([&](SQLite::Database& db) {
-            SQLite::Statement query(db, "SELECT DISTINCT Ngay FROM RODA WHERE Ngay > :Day ORDER BY Ngay");
-            query.bind(":Day", DateToNgayText(ADay));
-            while (query.executeStep()) {
-                TDateValue day = 0;
-                if (TryParseNgayText(query.getColumn(0).getString(), day) && day > ADay) {
-                    result.push_back(day);
-                }
-            }
-        });
-    } catch (const std::exception& e) {
-        Log(std::string("Error querying days after today: ") + e.what());
-    }
-    return result;
-}
-
 std::optional<TKQXSRecord> TKQXSDao::GetStoredRecord(TDateValue ADate)
 {
     try {
         std::optional<TKQXSRecord> result;
         UseConnection([&](SQLite::Database& db) {
-            SQLite::Statement query(db, kSqlRowsInRange);
+            SQLite::Statement query(db, SelectDays(kWhereInRange));
             query.bind(":FromDate", DateToNgayText(ADate));
             query.bind(":ToDate", DateToNgayText(ADate));
             if (query.executeStep()) {
@@ -380,7 +404,7 @@ std::optional<TKQXSRecord> TKQXSDao::GetStoredRecord(TDateValue ADate)
         return result;
     } catch (const std::exception& e) {
         Log(std::string("Error reading stored day: ") + e.what());
-        return std::nullopt;
+        throw std::runtime_error(std::string("cannot read RODA: ") + e.what());
     }
 }
 

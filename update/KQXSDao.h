@@ -1,8 +1,8 @@
 #pragma once
 // TKQXSDao: the only writer of RODA. Records are queued from any thread and stored by a writer thread of its
-// own, the whole queue as one batch in one transaction. It also answers the two questions asked before an
-// update: the newest stored day, and which days of a range have no row. Every step is traced on the debug
-// channel with "[TKQXSDao] ".
+// own, the whole queue as one batch in one transaction. It also answers the questions asked before an update:
+// which days the store holds whole, which days of a range lack a whole row, and what a stored day holds. Every step is
+// traced on the debug channel with "[TKQXSDao] ".
 
 #include "data/DBConnection.h"
 #include "data/DateValue.h"
@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,10 +27,28 @@ struct TWriteReport
     std::vector<std::pair<std::string, std::string>> Failed; // Ngay text and why its row was not written
 };
 
+// What the store holds, as far as the days it owes are concerned, up to a given day (today in Vietnam).
+struct TStoredDays
+{
+    TDateValue First = 0;             // the first stored day not after that day, its row whole or not; 0 when none
+    std::vector<TDateValue> Complete; // days not after it whose row holds all 27 prizes in their groups' counts
+                                      // and widths: ascending, each once
+    std::vector<TDateValue> After;    // stored days after it, ascending, each once: wrong dates, passed over
+};
+
+// Reads the day and the prizes of every row. Throws std::runtime_error "cannot read RODA: <why>" when the table
+// cannot be read (no such table, a prize column missing, a damaged file), so that an unreadable store is never
+// taken for one that lacks nothing.
+TStoredDays ReadStoredDays(TDBConnection& AConnection, TDateValue ANotAfter);
+
+// The draw days owed up to ALatest (the latest day whose result is out): every draw day from AStored.First (from
+// TKQXSDao::DefaultStartDate when the store holds no day) without a complete row, ascending.
+std::vector<TDateValue> OwedDays(const TStoredDays& AStored, TDateValue ALatest);
+
 class TKQXSDao
 {
 public:
-    // The first day of the history: where the missing days start when no complete day is stored.
+    // The first day of the history: where the owed days start when the store holds no day.
     static TDateValue DefaultStartDate();
 
     // Keeps the connection (shared, never closed here; may be null, and then every read answers its default and
@@ -49,7 +66,9 @@ public:
     // record of a later day. Set before the first record is queued; Vietnam's clock by default.
     void SetClock(std::function<TDateValue()> AClock) { FClock = std::move(AClock); }
 
-    // Appends a copy of the record and wakes the writer. False (and traced) when appending failed. Any thread.
+    // Appends a copy of the record and wakes the writer. False (and traced) when appending failed. Any thread. The
+    // writer refuses a record of a day after today or of a day without a draw (DrawCalendar.h): it is not written,
+    // and the write report names it with the reason.
     bool QueueRecord(const TKQXSRecord& ARecord) EXCLUDES(FCriticalSection, FEventMutex);
 
     // Wakes the writer and waits, at most 10 seconds, until it has taken every queued record and ended the batch
@@ -64,20 +83,17 @@ public:
     // Records queued afterwards are never written. Does nothing without a writer thread.
     void StopWriter() EXCLUDES(FEventMutex);
 
-    // The newest day not after ANotAfter whose row holds all 27 prizes in their groups' counts and widths, or 0
-    // when there is none or the query fails (traced). A day after ANotAfter (a typo in a stored date) is passed
-    // over, so that it cannot hide the days missing before it. Never throws.
-    TDateValue GetLastCompleteDate(TDateValue ANotAfter = std::numeric_limits<TDateValue>::max());
-
-    // The stored days after ADay, ascending; empty when there is none or the query fails (traced). Never throws.
-    std::vector<TDateValue> GetStoredDaysAfter(TDateValue ADay);
+    // ReadStoredDays on this writer's connection. Throws as it does, and "cannot read RODA: Database not
+    // connected" without a connection.
+    TStoredDays ReadStoredDays(TDateValue ANotAfter);
 
     // The draw days of [AFromDate, AToDate] without a complete row (no row, or one without all 27 prizes of the
     // right widths), ascending; a day without a draw (Tết, the 2020 pause) is never missing. Empty when
-    // AFromDate > AToDate or the query fails (traced). Never throws.
+    // AFromDate > AToDate. Throws std::runtime_error "cannot read RODA: <why>" when the rows cannot be read.
     std::vector<TDateValue> GetMissingDates(TDateValue AFromDate, TDateValue AToDate);
 
-    // The stored row of the day, or nothing when there is none or the query fails (traced). Never throws.
+    // The stored row of the day, or nothing when there is none. Throws std::runtime_error "cannot read RODA: <why>"
+    // when it cannot be read: a day whose stored row is unknown must not be written over.
     std::optional<TKQXSRecord> GetStoredRecord(TDateValue ADate);
 
 private:

@@ -9,9 +9,19 @@
 #include <fmt/printf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <thread>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <netdb.h>
+#include <sys/socket.h>
+#endif
 
 namespace morvanel {
 
@@ -207,6 +217,72 @@ std::string TKQXSFetcher::HostOf(const std::string& AURL)
     }
     curl_url_cleanup(url);
     return host;
+}
+
+namespace {
+
+// The host name of an address, in lower case, without brackets or port; empty when it cannot be read.
+std::string HostNameOf(const std::string& AURL)
+{
+    CURLU* url = curl_url();
+    if (!url) {
+        return {};
+    }
+    std::string host;
+    char* part = nullptr;
+    if (curl_url_set(url, CURLUPART_URL, AURL.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+        host = part;
+        curl_free(part);
+    }
+    curl_url_cleanup(url);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return host;
+}
+
+// The numeric addresses a host name resolves to ("127.0.0.1", "::1"); empty when it does not resolve.
+std::set<std::string> AddressesOf(const std::string& AHost)
+{
+    std::set<std::string> addresses;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (AHost.empty() || ::getaddrinfo(AHost.c_str(), nullptr, &hints, &found) != 0) {
+        return addresses;
+    }
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        char text[NI_MAXHOST] = {};
+        if (::getnameinfo(a->ai_addr, static_cast<socklen_t>(a->ai_addrlen), text, sizeof text, nullptr, 0,
+                          NI_NUMERICHOST) == 0) {
+            addresses.insert(text);
+        }
+    }
+    ::freeaddrinfo(found);
+    return addresses;
+}
+
+} // namespace
+
+bool TKQXSFetcher::SameWebsite(const std::string& AURLA, const std::string& AURLB)
+{
+    StartCurl(); // on Windows this also starts the sockets the name service needs
+    const std::string a = HostNameOf(AURLA);
+    const std::string b = HostNameOf(AURLB);
+    if (a.empty() || b.empty() || a == b) {
+        return true;
+    }
+    const std::set<std::string> addressesA = AddressesOf(a);
+    const std::set<std::string> addressesB = AddressesOf(b);
+    if (addressesA.empty() || addressesB.empty()) {
+        return true;
+    }
+    return std::any_of(addressesA.begin(), addressesA.end(),
+                       [&](const std::string& address) { return addressesB.count(address) != 0; });
 }
 
 void TKQXSFetcher::AcquireHostSlot(const std::string& AHost, const std::atomic<bool>* ACancel)
@@ -429,7 +505,7 @@ std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL, const std::
 }
 
 TFetchedRecord TKQXSFetcher::FetchRecord(TDateValue ADate, int AFirstSource, const std::atomic<bool>* ACancel,
-                                         const std::string& AOtherThanHost)
+                                         const std::string& AOtherThanWebsiteOf)
 {
     Log("Fetching RODA for date: " + FormatShortDate(ADate));
     TFetchedRecord result;
@@ -439,8 +515,10 @@ TFetchedRecord TKQXSFetcher::FetchRecord(TDateValue ADate, int AFirstSource, con
             return result;
         }
         const std::string url = BuildURL(index, ADate);
-        if (!AOtherThanHost.empty() && HostOf(url) == AOtherThanHost) {
-            continue; // the same website under another slot: not a second opinion
+        if (!AOtherThanWebsiteOf.empty() && SameWebsite(url, AOtherThanWebsiteOf)) {
+            // The same website under another slot or name: not a second opinion.
+            Log(fmt::sprintf("Source %d passed over: the same website as %s", index + 1, AOtherThanWebsiteOf));
+            continue;
         }
         Log(fmt::sprintf("Trying source %d: %s", index + 1, SourceTemplate(index)));
         std::string reason;
@@ -452,7 +530,7 @@ TFetchedRecord TKQXSFetcher::FetchRecord(TDateValue ADate, int AFirstSource, con
                 result.Ok = true;
                 result.Record = std::move(read.Record);
                 result.Source = index + 1;
-                result.Host = HostOf(url);
+                result.URL = url;
                 return result;
             }
             reason = read.Reason;
@@ -473,32 +551,49 @@ bool TKQXSFetcher::AnySourceAnswers(std::chrono::milliseconds ATimeout)
 {
     StartCurl();
     std::array<std::atomic<bool>, kSourceCount> answered{};
-    std::vector<std::thread> probes;
-    for (int index = 0; index < kSourceCount; ++index) {
-        probes.emplace_back([&, index] {
-            CURL* h = curl_easy_init();
-            if (!h) {
-                answered[static_cast<std::size_t>(index)] = true; // cannot tell: let the downloads find out
-                return;
+    const auto probeOnce = [&](int index) {
+        CURL* h = curl_easy_init();
+        if (!h) {
+            answered[static_cast<std::size_t>(index)] = true; // cannot tell: let the downloads find out
+            return;
+        }
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_URL, SourceBase(index).c_str());
+        curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ATimeout.count()));
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(ATimeout.count()));
+        const CURLcode rc = curl_easy_perform(h);
+        curl_easy_cleanup(h);
+        // Anything but "no name, no connection, no route, no reply in time" means a host is there.
+        const bool silent = rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
+                            rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT;
+        answered[static_cast<std::size_t>(index)] = !silent;
+        Log(fmt::sprintf("Probe of source %d (%s): %s", index + 1, SourceBase(index),
+                         silent ? curl_easy_strerror(rc) : "answers"));
+    };
+    const auto probe = [&](int index) {
+        try {
+            probeOnce(index);
+        } catch (...) {
+            answered[static_cast<std::size_t>(index)] = true; // cannot tell: let the downloads find out
+        }
+    };
+    {
+        // Joined when they go. A probe whose thread cannot be started runs here, after the others.
+        std::vector<std::jthread> probes;
+        std::vector<int> withoutThread;
+        for (int index = 0; index < kSourceCount; ++index) {
+            try {
+                probes.emplace_back(probe, index);
+            } catch (const std::exception& e) {
+                Log(fmt::sprintf("Probe of source %d runs without a thread of its own: %s", index + 1, e.what()));
+                withoutThread.push_back(index);
             }
-            curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(h, CURLOPT_URL, SourceBase(index).c_str());
-            curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
-            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ATimeout.count()));
-            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(ATimeout.count()));
-            const CURLcode rc = curl_easy_perform(h);
-            curl_easy_cleanup(h);
-            // Anything but "no name, no connection, no route, no reply in time" means a host is there.
-            const bool silent = rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
-                                rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT;
-            answered[static_cast<std::size_t>(index)] = !silent;
-            Log(fmt::sprintf("Probe of source %d (%s): %s", index + 1, SourceBase(index),
-                             silent ? curl_easy_strerror(rc) : "answers"));
-        });
-    }
-    for (std::thread& t : probes) {
-        t.join();
+        }
+        for (const int index : withoutThread) {
+            probe(index);
+        }
     }
     return std::any_of(answered.begin(), answered.end(), [](const std::atomic<bool>& a) { return a.load(); });
 }

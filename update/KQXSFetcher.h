@@ -26,7 +26,7 @@ struct TFetchedRecord
     bool Ok = false;
     TKQXSRecord Record;               // when Ok
     int Source = 0;                   // 1..3: the source that gave the record; 0 when none did
-    std::string Host;                 // the website of Source (see HostOf); empty when none gave the day
+    std::string URL;                  // the address that gave the day; empty when none did
     std::vector<std::string> Reasons; // one per source that failed, "source N: reason", in the order tried
     bool Cancelled = false;           // the cancel flag stopped the call before a source gave the day
 };
@@ -55,11 +55,12 @@ public:
     // fails, or a page that does not give the whole day ADate, is a failure of that source, and the next is
     // tried. A page counts when it has more than 1000 characters (and at most 5 MB) with status 200; redirects
     // within the same website are followed (at most 5), one to another website is a failure that names it.
-    // Sources whose website is AOtherThanHost are passed over (a second opinion must come from another website).
-    // Once *ACancel is set, the transfer under way stops, no pause is waited out and the call returns with
-    // Cancelled. Never throws for a download or a page. Any thread, several at once.
+    // Sources that are the same website as the address AOtherThanWebsiteOf (SameWebsite) are passed over: a second
+    // opinion must come from another website. Once *ACancel is set, the transfer under way stops, no pause is
+    // waited out and the call returns with Cancelled. Never throws for a download or a page. Any thread, several
+    // at once.
     TFetchedRecord FetchRecord(TDateValue ADate, int AFirstSource = 1, const std::atomic<bool>* ACancel = nullptr,
-                               const std::string& AOtherThanHost = {});
+                               const std::string& AOtherThanWebsiteOf = {});
 
     // One quick try of each source's website at the same time, no retry and no pause: true when at least one
     // accepts a connection within ATimeout (whatever it would answer), false when none does (no name, refused,
@@ -69,6 +70,13 @@ public:
     // The website of an address: its host in lower case, with the port when it is not the scheme's own one, so
     // that http://x and https://x are one website. Empty when the address cannot be read.
     static std::string HostOf(const std::string& AURL);
+
+    // Whether two addresses belong to one website, whose word counts once: their hosts are one name, or names that
+    // resolve to a common address (127.0.0.1 and localhost are one website; so are two names of one server, or two
+    // websites behind one shared address). Ports are not looked at: one machine is one opinion. A host that cannot
+    // be resolved counts as the same website as any other, so that it never gives a second opinion. Asks the
+    // system's name service (which knows localhost without a network). Any thread.
+    static bool SameWebsite(const std::string& AURLA, const std::string& AURLB);
 
     // Requests under way at once to one website; below 1 counts as 1. Any thread.
     void SetMaxPerHost(int AValue) { FMaxPerHost = AValue; }

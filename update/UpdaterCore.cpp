@@ -1,5 +1,6 @@
 #include "update/UpdaterCore.h"
 
+#include "data/DrawCalendar.h"
 #include "update/DebugChannel.h"
 #include "update/KQXSDao.h"
 #include "update/ResultPageReaders.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -132,11 +135,11 @@ TKQXSAutoUpdater::TCore::TOutcome TKQXSAutoUpdater::TCore::ProcessDate(TDateValu
                 Log(fmt::sprintf("%s: %s", FormatShortDate(ADate), result.Message));
                 return outcome;
             }
-            // A complete day is replaced only when a second website agrees with the new prizes; two source
-            // slots that point at one website are one opinion.
+            // A complete day is replaced only when a second website agrees with the new prizes; two sources that
+            // are one website (one name, or names of one address: 127.0.0.1 and localhost) are one opinion.
             const TFetchedRecord second =
                 fetched.Source < TKQXSFetcher::kSourceCount
-                    ? FFetcher->FetchRecord(ADate, fetched.Source + 1, &FCancelRequested, fetched.Host)
+                    ? FFetcher->FetchRecord(ADate, fetched.Source + 1, &FCancelRequested, fetched.URL)
                     : TFetchedRecord{};
             if (!second.Ok || !SamePrizes(second.Record, fetched.Record)) {
                 Log(fmt::sprintf("Conflict for %s: stored [%s], source %d [%s]%s; the stored day is kept",
@@ -164,7 +167,34 @@ TKQXSAutoUpdater::TCore::TOutcome TKQXSAutoUpdater::TCore::ProcessDate(TDateValu
     return outcome;
 }
 
-TUpdateReport TKQXSAutoUpdater::TCore::FinishReport(std::vector<TOutcome> AOutcomes, std::vector<TDateValue> ANotTried)
+TKQXSAutoUpdater::TCore::TStoreAtStart TKQXSAutoUpdater::TCore::ReadStore(TDateValue AToday, TDateValue ALatest)
+{
+    const TStoredDays stored = FDao->ReadStoredDays(AToday);
+    for (const TDateValue day : stored.After) {
+        Log(fmt::sprintf("RODA holds %s, a day after today (%s); it is passed over", FormatShortDate(day),
+                         FormatShortDate(AToday)));
+    }
+    TStoreAtStart store;
+    store.From = stored.First != 0 ? stored.First : TKQXSDao::DefaultStartDate();
+    store.Owed = morvanel::OwedDays(stored, ALatest);
+    store.DaysAfterToday = stored.After;
+    return store;
+}
+
+namespace {
+
+// The owed days that AStored does not hold, ascending. Both ascending.
+std::vector<TDateValue> StillOwed(const std::vector<TDateValue>& AOwed, const std::vector<TDateValue>& AStored)
+{
+    std::vector<TDateValue> left;
+    std::set_difference(AOwed.begin(), AOwed.end(), AStored.begin(), AStored.end(), std::back_inserter(left));
+    return left;
+}
+
+} // namespace
+
+TUpdateReport TKQXSAutoUpdater::TCore::FinishReport(std::vector<TOutcome> AOutcomes, const TStoreAtStart& AStore,
+                                                    std::vector<TDateValue> ANotTried)
 {
     FDao->FlushQueue();
     const TWriteReport written = FDao->TakeWriteReport();
@@ -202,6 +232,11 @@ TUpdateReport TKQXSAutoUpdater::TCore::FinishReport(std::vector<TOutcome> AOutco
         }
     }
     std::sort(report.NotDone.begin(), report.NotDone.end());
+    const std::vector<TDateValue> owed = StillOwed(AStore.Owed, report.StoredDays);
+    report.Owed = static_cast<int32_t>(owed.size());
+    report.OldestOwed = owed.empty() ? 0 : owed.front();
+    report.LeftForLater = AStore.LeftForLater;
+    report.DaysAfterToday = AStore.DaysAfterToday;
     Log(fmt::sprintf("Stored %d of %d days", report.Stored, report.Sought));
     for (const auto& [day, why] : report.Failed) {
         Log(fmt::sprintf("Failed %s: %s", FormatShortDate(day), why));
@@ -209,8 +244,10 @@ TUpdateReport TKQXSAutoUpdater::TCore::FinishReport(std::vector<TOutcome> AOutco
     if (!report.NotDone.empty()) {
         Log(fmt::sprintf("Not done (cancelled): %d days", report.NotDone.size()));
     }
+    if (report.Owed > 0) {
+        Log(fmt::sprintf("Still owed: %d draw days, the oldest %s", report.Owed, FormatShortDate(report.OldestOwed)));
+    }
     TMutexLock guard(FCriticalSection);
-    report.DaysAfterToday = FDaysAfterToday;
     FLastReport = report;
     return report;
 }
@@ -228,32 +265,48 @@ bool TKQXSAutoUpdater::TCore::AnyWebsiteAnswers()
     return false;
 }
 
-void TKQXSAutoUpdater::TCore::CompleteWithoutNetwork(std::vector<TDateValue> ADays)
+void TKQXSAutoUpdater::TCore::CompleteWithoutNetwork(std::vector<TDateValue> ADays, const TStoreAtStart& AStore)
 {
     TUpdateReport report;
     report.Sought = static_cast<int32_t>(ADays.size());
+    std::sort(ADays.begin(), ADays.end());
     report.NotDone = std::move(ADays);
     report.NoNetwork = true;
+    report.Owed = static_cast<int32_t>(AStore.Owed.size());
+    report.OldestOwed = AStore.Owed.empty() ? 0 : AStore.Owed.front();
+    report.LeftForLater = AStore.LeftForLater;
+    report.DaysAfterToday = AStore.DaysAfterToday;
     {
         TMutexLock guard(FCriticalSection);
-        report.DaysAfterToday = FDaysAfterToday;
         FLastReport = report;
     }
     DoComplete(false, 0, kNoNetworkMessage);
 }
 
-void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate)
+void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate, TDateValue AToday, TDateValue ALatest)
 {
     try {
         Log("Starting single date update for: " + FormatShortDate(ADate));
         DoProgress(ADate, 0, 1, "Starting update...");
+        const TStoreAtStart store = ReadStore(AToday, ALatest);
+        if (const TNoDrawReason noDraw = NoDrawReasonOf(ADate); noDraw != TNoDrawReason::None) {
+            // Not asked for: a website's page for such a day can only hold another day's numbers.
+            TOutcome refused;
+            refused.Result.Date = ADate;
+            refused.Result.Message =
+                FormatDateDMY(ADate) + ": " + std::string(NoDrawText(noDraw)) + ", no draw that day";
+            Log("Not asked for: " + refused.Result.Message);
+            const TUpdateReport report = FinishReport({std::move(refused)}, store);
+            DoComplete(false, 0, "Single date update failed: " + report.Failed.front().second);
+            return;
+        }
         if (!AnyWebsiteAnswers()) {
-            CompleteWithoutNetwork({ADate});
+            CompleteWithoutNetwork({ADate}, store);
             return;
         }
         TOutcome outcome = ProcessDate(ADate, true);
         DoProgress(ADate, 1, 1, "Flushing to database...");
-        const TUpdateReport report = FinishReport({std::move(outcome)});
+        const TUpdateReport report = FinishReport({std::move(outcome)}, store);
         if (report.Failed.empty() && report.NotDone.empty()) {
             DoComplete(true, 1, "Single date update completed successfully");
         } else if (!report.NotDone.empty()) {
@@ -262,83 +315,174 @@ void TKQXSAutoUpdater::TCore::RunSingleDate(TDateValue ADate)
             DoComplete(false, 0, "Single date update failed: " + report.Failed.front().second);
         }
     } catch (const std::exception& e) {
+        Log(std::string("Single date update error: ") + e.what());
         DoComplete(false, 0, std::string("Single date update error: ") + e.what());
     }
 }
 
-void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToDate, int AParallel)
+void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToDate, TDateValue AToday,
+                                           TDateValue ALatest, int AParallel, int ADeadlineSeconds)
 {
-    std::atomic<int32_t> processedCount{0};
-    int32_t storedCount = 0;
     try {
         Log(fmt::sprintf("Starting date range update: %s to %s", FormatShortDate(AFromDate), FormatShortDate(AToDate)));
+        const TStoreAtStart store = ReadStore(AToday, ALatest);
         const std::vector<TDateValue> missingDates = FDao->GetMissingDates(AFromDate, AToDate);
-        const auto totalCount = static_cast<int32_t>(missingDates.size());
-        if (totalCount == 0) {
+        if (missingDates.empty()) {
             {
                 TMutexLock guard(FCriticalSection);
                 FLastReport = {};
-                FLastReport.DaysAfterToday = FDaysAfterToday;
+                FLastReport.Owed = static_cast<int32_t>(store.Owed.size());
+                FLastReport.OldestOwed = store.Owed.empty() ? 0 : store.Owed.front();
+                FLastReport.DaysAfterToday = store.DaysAfterToday;
             }
             DoComplete(true, 0, "No missing dates found in range");
             return;
         }
+        RunDays(missingDates, store, AParallel, ADeadlineSeconds);
+    } catch (const std::exception& e) {
+        Log(std::string("Date range update error: ") + e.what());
+        DoComplete(false, 0, std::string("Date range update error: ") + e.what());
+    }
+}
+
+void TKQXSAutoUpdater::TCore::RunDays(const std::vector<TDateValue>& ADays, const TStoreAtStart& AStore, int AParallel,
+                                      int ADeadlineSeconds)
+{
+    std::atomic<int32_t> processedCount{0};
+    int32_t storedCount = 0;
+    try {
+        const auto totalCount = static_cast<int32_t>(ADays.size());
         DoProgress(0, 0, totalCount, fmt::sprintf("Found %d missing dates to process", totalCount));
         if (!AnyWebsiteAnswers()) {
-            CompleteWithoutNetwork(missingDates);
+            CompleteWithoutNetwork(ADays, AStore);
             return;
         }
         // The days are downloads, not computations: each worker spends its time waiting for a website, so there
         // are as many workers as days allowed at the same time, whatever the number of cores. Each worker takes
-        // the next day not yet started.
-        const int parallel = std::max(1, AParallel);
+        // the next day not yet started. This thread only watches the deadline.
+        const int parallel = std::clamp(AParallel, kMinParallelFetches, kMaxParallelFetches);
         FFetcher->SetMaxPerHost(parallel);
-        std::mutex outcomesMutex;
+        std::mutex mutex;
+        std::condition_variable workerEnded;
+        int running = 0;
+        std::string failure; // why the run could not go on: a thread not started, memory run out
         std::vector<TOutcome> outcomes;
         std::vector<TDateValue> notTried;
         std::atomic<std::size_t> next{0};
-        const auto work = [&] {
-            for (std::size_t i = next++; i < missingDates.size(); i = next++) {
-                const TDateValue day = missingDates[i];
-                if (FCancelRequested) {
-                    std::lock_guard<std::mutex> guard(outcomesMutex);
-                    notTried.push_back(day);
-                    continue;
-                }
-                TOutcome outcome = ProcessDate(day, false);
-                const bool done = !outcome.NotDone;
-                {
-                    std::lock_guard<std::mutex> guard(outcomesMutex);
-                    outcomes.push_back(std::move(outcome));
-                }
-                if (done) {
-                    const int32_t n = ++processedCount;
-                    if (n % 5 == 0) {
-                        DoProgress(day, n, totalCount, fmt::sprintf("Processed %d/%d dates", n, totalCount));
-                    }
+        const auto fail = [&](const std::string& AWhy) {
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                if (failure.empty()) {
+                    failure = AWhy;
                 }
             }
+            FCancelRequested = true;
         };
-        std::vector<std::thread> workers;
-        const auto workerCount = std::min<std::size_t>(static_cast<std::size_t>(parallel), missingDates.size());
-        for (std::size_t w = 1; w < workerCount; ++w) {
-            workers.emplace_back(work);
+        const auto work = [&] {
+            try {
+                for (std::size_t i = next++; i < ADays.size(); i = next++) {
+                    const TDateValue day = ADays[i];
+                    if (FCancelRequested) {
+                        std::lock_guard<std::mutex> guard(mutex);
+                        notTried.push_back(day);
+                        continue;
+                    }
+                    TOutcome outcome = ProcessDate(day, false);
+                    const bool done = !outcome.NotDone;
+                    {
+                        std::lock_guard<std::mutex> guard(mutex);
+                        outcomes.push_back(std::move(outcome));
+                    }
+                    if (done) {
+                        const int32_t n = ++processedCount;
+                        if (n % 5 == 0) {
+                            DoProgress(day, n, totalCount, fmt::sprintf("Processed %d/%d dates", n, totalCount));
+                        }
+                    }
+                }
+            } catch (const std::bad_alloc&) {
+                fail("out of memory");
+            } catch (const std::exception& e) {
+                fail(e.what());
+            }
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                --running;
+            }
+            workerEnded.notify_all();
+        };
+        const auto workerCount = std::min<std::size_t>(static_cast<std::size_t>(parallel), ADays.size());
+        // Joined when they go, whichever way this function is left.
+        std::vector<std::jthread> workers;
+        workers.reserve(workerCount);
+        for (std::size_t w = 0; w < workerCount; ++w) {
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                ++running;
+            }
+            try {
+                workers.emplace_back(work);
+            } catch (const std::exception& e) {
+                {
+                    std::lock_guard<std::mutex> guard(mutex);
+                    --running;
+                }
+                // The threads already started stop at their next look at the cancel; the run reports what it did.
+                Log(fmt::sprintf("Cannot start download thread %d of %d: %s", w + 1, workerCount, e.what()));
+                fail(fmt::sprintf("cannot start a download thread (%d of %d): %s", w + 1, workerCount, e.what()));
+                break;
+            }
         }
-        work();
-        for (std::thread& worker : workers) {
-            worker.join();
+        bool deadlinePassed = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            const auto allEnded = [&] { return running == 0; };
+            if (ADeadlineSeconds > 0) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ADeadlineSeconds);
+                if (!workerEnded.wait_until(lock, deadline, allEnded)) {
+                    deadlinePassed = true;
+                    Log(fmt::sprintf("Deadline of %d s passed: the downloads under way are broken off",
+                                     ADeadlineSeconds));
+                    FCancelRequested = true;
+                }
+            }
+            workerEnded.wait(lock, allEnded);
+        }
+        workers.clear();
+        // Days no worker took (none could be started, or all stopped early).
+        for (std::size_t i = next; i < ADays.size(); ++i) {
+            notTried.push_back(ADays[i]);
         }
         DoProgress(0, processedCount, totalCount, "Flushing to database...");
-        const TUpdateReport report = FinishReport(std::move(outcomes), std::move(notTried));
+        TUpdateReport report = FinishReport(std::move(outcomes), AStore, std::move(notTried));
         storedCount = report.Stored;
-        if (!report.NotDone.empty() || FCancelRequested) {
+        if (!failure.empty()) {
+            {
+                TMutexLock guard(FCriticalSection);
+                FLastReport.Error = failure;
+            }
+            Log("Date range update error: " + failure);
+            DoComplete(false, storedCount, "Date range update error: " + failure);
+        } else if (deadlinePassed) {
+            {
+                TMutexLock guard(FCriticalSection);
+                FLastReport.DeadlinePassed = true;
+            }
+            DoComplete(false, storedCount,
+                       fmt::sprintf("Deadline of %d s passed. Processed %d/%d dates", ADeadlineSeconds,
+                                    processedCount.load(), totalCount));
+        } else if (!report.NotDone.empty() || FCancelRequested) {
             DoComplete(false, storedCount,
                        fmt::sprintf("Update cancelled. Processed %d/%d dates", processedCount.load(), totalCount));
         } else {
             DoComplete(true, storedCount,
                        fmt::sprintf("Date range update completed. Stored %d of %d dates", storedCount, totalCount));
         }
+    } catch (const std::bad_alloc&) {
+        Log("Date range update error: out of memory");
+        DoComplete(false, storedCount, "Date range update error: out of memory");
     } catch (const std::exception& e) {
+        Log(std::string("Date range update error: ") + e.what());
         DoComplete(false, storedCount, std::string("Date range update error: ") + e.what());
     }
 }

@@ -34,8 +34,8 @@ struct TKQXSAutoUpdater::TCore : std::enable_shared_from_this<TKQXSAutoUpdater::
     std::shared_future<void> FCurrentTask GUARDED_BY(FCriticalSection); // empty when none runs
     std::shared_future<void> FLastTask GUARDED_BY(FCriticalSection);    // kept after completion
     TUpdateReport FLastReport GUARDED_BY(FCriticalSection);
-    // Stored days after today, found when the accepted update worked out its days; copied into its report.
-    std::vector<TDateValue> FDaysAfterToday GUARDED_BY(FCriticalSection);
+    // Set by CancelUpdate, and by a run itself when its deadline passes or it cannot go on: the downloads under
+    // way are broken off and no further day starts.
     std::atomic<bool> FCancelRequested{false};
 
     // The callbacks are read and written on the user-interface thread only; the flags tell the task threads
@@ -57,19 +57,37 @@ struct TKQXSAutoUpdater::TCore : std::enable_shared_from_this<TKQXSAutoUpdater::
         bool Queued = false;  // a record went to the writer (its fate is known only after the flush)
         bool NotDone = false; // a cancel stopped the day before any source gave it
     };
+    // What a run found in the store before it asked for anything.
+    struct TStoreAtStart
+    {
+        TDateValue From = 0;                    // where the owed days start: the first stored day
+        std::vector<TDateValue> Owed;           // the draw days owed, ascending
+        std::vector<TDateValue> DaysAfterToday; // stored days after today, ascending: wrong dates
+        int32_t LeftForLater = 0;               // owed days the run does not ask for (MaxDaysPerRun)
+    };
+    // Reads the store as a run starts: the days it owes up to ALatest and the days stored after AToday (logged).
+    // Throws std::runtime_error when RODA cannot be read.
+    TStoreAtStart ReadStore(TDateValue AToday, TDateValue ALatest);
     // Fetches and reads the day; queues its record when it is whole and does not make the stored day worse.
     // AStoredMayBeComplete: the day may have a complete stored row (a single-day update); the days of a range
     // are those without one, so their stored rows need not be read.
     TOutcome ProcessDate(TDateValue ADate, bool AStoredMayBeComplete);
     // Flushes the writer and turns the days' outcomes into the report: a queued day counts as stored only once
-    // its batch committed. Logs every failed day with its reasons. ANotTried: days a cancel kept from starting.
-    TUpdateReport FinishReport(std::vector<TOutcome> AOutcomes, std::vector<TDateValue> ANotTried = {});
+    // its batch committed; the days still owed are those owed at the start that were not stored. Logs every
+    // failed day with its reasons. ANotTried: days a cancel kept from starting.
+    TUpdateReport FinishReport(std::vector<TOutcome> AOutcomes, const TStoreAtStart& AStore,
+                               std::vector<TDateValue> ANotTried = {});
     // One quick try of the three websites; false (logged) when none answers.
     bool AnyWebsiteAnswers();
     // Ends an update that found no website: every day sought is not done.
-    void CompleteWithoutNetwork(std::vector<TDateValue> ADays);
-    void RunSingleDate(TDateValue ADate);
-    void RunDateRange(TDateValue AFromDate, TDateValue AToDate, int AParallel);
+    void CompleteWithoutNetwork(std::vector<TDateValue> ADays, const TStoreAtStart& AStore);
+    void RunSingleDate(TDateValue ADate, TDateValue AToday, TDateValue ALatest);
+    void RunDateRange(TDateValue AFromDate, TDateValue AToDate, TDateValue AToday, TDateValue ALatest, int AParallel,
+                      int ADeadlineSeconds);
+    // Downloads ADays in their order, AParallel at a time (each on a thread of its own), until they are all done,
+    // a cancel, ADeadlineSeconds (0 or less: none) or a failure to start a thread ends the run; then reports.
+    void RunDays(const std::vector<TDateValue>& ADays, const TStoreAtStart& AStore, int AParallel,
+                 int ADeadlineSeconds);
 };
 
 } // namespace morvanel

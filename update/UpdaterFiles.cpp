@@ -35,6 +35,16 @@ TDateValue LocalNow()
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + dayFraction;
 }
 
+TDateValue LatestResultDate(TDateValue AVietnamNow, int AHour, int AMinute)
+{
+    const TDateValue today = DateOf(AVietnamNow);
+    const auto secondOfDay = static_cast<long long>(std::floor((AVietnamNow - today) * 86400.0 + 1e-6));
+    const auto hour = static_cast<int>(secondOfDay / 3600);
+    const auto minute = static_cast<int>((secondOfDay / 60) % 60);
+    const bool out = hour > AHour || (hour == AHour && minute >= AMinute);
+    return out ? today : today - 1;
+}
+
 std::string FormatLogTimestamp(TDateValue AValue)
 {
     const TDateValue day = DateOf(AValue);
@@ -175,6 +185,12 @@ bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABy
             std::filesystem::remove(temporary, ec);
             return false;
         }
+        // The new file takes the old one's permissions (a file only its owner may read stays so).
+        const std::filesystem::file_status old = std::filesystem::status(AFile, ec);
+        if (!ec && std::filesystem::exists(old)) {
+            std::filesystem::permissions(temporary, old.permissions(), ec);
+        }
+        ec.clear();
         std::filesystem::rename(temporary, AFile, ec);
 #ifdef _WIN32
         // Windows refuses to replace a file that another program holds open (a start reading the settings,
@@ -196,19 +212,6 @@ bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABy
         AError = e.what();
         return false;
     }
-}
-
-std::string WithLfLineEnds(std::string_view AText)
-{
-    std::string text;
-    text.reserve(AText.size());
-    for (std::size_t i = 0; i < AText.size(); ++i) {
-        if (AText[i] == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n') {
-            continue;
-        }
-        text.push_back(AText[i]);
-    }
-    return text;
 }
 
 bool TryParseIniInteger(std::string_view AText, int& AValue)

@@ -14,6 +14,10 @@ namespace morvanel {
 // The local date and time as a date value (the fraction is the time of day).
 TDateValue LocalNow();
 
+// The latest day whose results are out at AVietnamNow (a date value with the time of day): that day from
+// AHour:AMinute on, the day before earlier.
+TDateValue LatestResultDate(TDateValue AVietnamNow, int AHour, int AMinute);
+
 // "yyyy-mm-dd hh:nn:ss" (24-hour clock) of a date value, to the second.
 std::string FormatLogTimestamp(TDateValue AValue);
 
@@ -36,18 +40,13 @@ inline constexpr std::uintmax_t kMaxSettingsFileBytes = 1024 * 1024;
 bool IsSettingsFileTooLarge(const std::filesystem::path& AFile);
 
 // Replaces the file's content with ABytes in one step: the bytes are written whole to a temporary file of their own
-// beside it (a name no other call, thread or program uses), flushed to the disk and renamed over AFile. A reader,
-// and a crash or kill at any moment, finds the old file or the new one, never a part of one; two programs saving
-// at once each put a whole file in place, the later one staying. Temporary files that such a replacement left
-// behind over a minute ago (killed while writing) are removed first. On Windows, where a file another program
-// holds open cannot be replaced, it waits up to two seconds for that program to let go. False with the reason in
-// AError when AFile was not replaced; it is then as it was. Never throws.
+// beside it (a name no other call, thread or program uses), flushed to the disk, given AFile's permissions and
+// renamed over AFile. A reader, and a crash or kill at any moment, finds the old file or the new one, never a part
+// of one; two programs saving at once each put a whole file in place, the later one staying. Temporary files that such
+// a replacement left behind over a minute ago (killed while writing) are removed first. On Windows, where a file
+// another program holds open cannot be replaced, it waits up to two seconds for that program to let go. False with the
+// reason in AError when AFile was not replaced; it is then as it was. Never throws.
 bool ReplaceFileWhole(const std::filesystem::path& AFile, const std::string& ABytes, std::string& AError);
-
-// The text with every CR LF made a LF; a lone CR stays. The settings file is written with LF line ends on every
-// system (the settings writer ends lines with CR LF on Windows), so a file moved between systems, or compared
-// with an older save, reads the same byte for byte.
-std::string WithLfLineEnds(std::string_view AText);
 
 // Reads a setting's integer: decimal with an optional sign, or hexadecimal after "0x" (or "0X"); blanks around it
 // are ignored. False (and AValue untouched) for anything else, or a value outside 32-bit signed range.

@@ -2,6 +2,7 @@
 
 #include "update/KQXSAutoUpdater_u.h"
 
+#include "update/IniText.h"
 #include "update/SettingsText.h"
 #include "update/UpdaterFiles.h"
 
@@ -16,11 +17,17 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace morvanel {
 
@@ -47,6 +54,10 @@ const TIntSetting kIntSettings[] = {
      [](TKQXSAutoUpdater& u, int v) { u.SetAutoUpdateMinute(v); }},
     {"Performance", "MaxParallelFetches", 4, [](TKQXSAutoUpdater& u) { return u.MaxParallelFetches(); },
      [](TKQXSAutoUpdater& u, int v) { u.SetMaxParallelFetches(v); }},
+    {"Performance", "MaxDaysPerRun", 0, [](TKQXSAutoUpdater& u) { return u.MaxDaysPerRun(); },
+     [](TKQXSAutoUpdater& u, int v) { u.SetMaxDaysPerRun(v); }},
+    {"Performance", "DeadlineSeconds", 600, [](TKQXSAutoUpdater& u) { return u.DeadlineSeconds(); },
+     [](TKQXSAutoUpdater& u, int v) { u.SetDeadlineSeconds(v); }},
     {"Logging", "Enabled", 1, [](TKQXSAutoUpdater& u) { return u.LogToFile() ? 1 : 0; },
      [](TKQXSAutoUpdater& u, int v) { u.SetLogToFile(v != 0); }},
     {"HTTP", "TimeoutMs", 30000, [](TKQXSAutoUpdater& u) { return u.Fetcher().TimeoutMs(); },
@@ -57,19 +68,47 @@ const TIntSetting kIntSettings[] = {
      [](TKQXSAutoUpdater& u, int v) { u.Fetcher().SetRetryDelayMs(v); }},
 };
 
+const TIntSetting& SettingOf(std::string_view ASection, std::string_view AKey)
+{
+    for (const TIntSetting& s : kIntSettings) {
+        if (ASection == s.Section && AKey == s.Key) {
+            return s;
+        }
+    }
+    throw std::logic_error("no setting " + std::string(ASection) + "/" + std::string(AKey));
+}
+
 // The source addresses are read ("Sources", "Source1" ...) but never written: a file without them keeps
 // following the built-in addresses when those change.
 constexpr const char* kSourcesSection = "Sources";
 
-// The integer of a key, or ADefault when the key is missing or its value is not a whole number.
+// The integer of a key, or ADefault when the key is missing or its value is not a whole number. A comment may
+// follow the number ("RetryCount = 2 ; was 3").
 int ReadIniInt(const CSimpleIniA& AIni, const char* ASection, const char* AKey, int ADefault)
 {
     const char* text = AIni.GetValue(ASection, AKey, nullptr);
     int value = ADefault;
-    if (text && TryParseIniInteger(text, value)) {
+    if (text && TryParseIniInteger(IniValueWithoutComment(text), value)) {
         return value;
     }
     return ADefault;
+}
+
+// A file the player made read-only is never replaced: renaming a new file over it would succeed in a writable
+// folder and leave it writable.
+bool IsReadOnly(const std::filesystem::path& AFile)
+{
+    std::error_code ec;
+    const std::filesystem::perms perms = std::filesystem::status(AFile, ec).permissions();
+    if (ec) {
+        return false;
+    }
+#ifndef _WIN32
+    if (::access(AFile.c_str(), W_OK) != 0 && errno == EACCES) {
+        return true;
+    }
+#endif
+    return (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
 }
 
 // The file's bytes; false when it cannot be opened or read.
@@ -87,10 +126,33 @@ bool ReadBytes(const std::filesystem::path& AFile, std::string& ABytes)
 
 } // namespace
 
+TDateValue TKQXSAutoUpdater::LatestResultDateIn(const std::filesystem::path& ADirectory, TDateValue AVietnamNow)
+{
+    const TIntSetting& hourSetting = SettingOf("AutoUpdate", "Hour");
+    const TIntSetting& minuteSetting = SettingOf("AutoUpdate", "Minute");
+    int hour = hourSetting.Default;
+    int minute = minuteSetting.Default;
+    const std::filesystem::path file = ADirectory / "DAVARurezav.ini";
+    std::error_code ec;
+    std::string bytes;
+    if (std::filesystem::is_regular_file(file, ec) && !IsSettingsFileTooLarge(file) && ReadBytes(file, bytes)) {
+        const TSettingsText text = DecodeSettingsBytes(bytes);
+        CSimpleIniA ini;
+        ini.SetUnicode(true);
+        if (text.Ok && ini.LoadData(text.Utf8) >= 0) {
+            hour = ReadIniInt(ini, hourSetting.Section, hourSetting.Key, hourSetting.Default);
+            minute = ReadIniInt(ini, minuteSetting.Section, minuteSetting.Key, minuteSetting.Default);
+        }
+    }
+    return LatestResultDate(AVietnamNow, hour, minute);
+}
+
 void TKQXSAutoUpdater::ApplyDefaultSettings()
 {
+    FLoadedSettings.clear();
     for (const TIntSetting& s : kIntSettings) {
         s.Set(*this, s.Default);
+        FLoadedSettings.push_back(s.Default);
     }
 }
 
@@ -120,8 +182,11 @@ void TKQXSAutoUpdater::LoadSettings()
         ini.LoadData(text.Utf8);
     }
     // Each value is stored as soon as it is read, so "Logging/Enabled" already decides where the next line goes.
+    FLoadedSettings.clear();
     for (const TIntSetting& s : kIntSettings) {
-        s.Set(*this, ReadIniInt(ini, s.Section, s.Key, s.Default));
+        const int value = ReadIniInt(ini, s.Section, s.Key, s.Default);
+        s.Set(*this, value);
+        FLoadedSettings.push_back(value);
     }
     TKQXSFetcher& fetcher = Fetcher();
     for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
@@ -136,12 +201,11 @@ void TKQXSAutoUpdater::LoadSettings()
 void TKQXSAutoUpdater::SaveSettings()
 {
     try {
-        CSimpleIniA ini;
-        ini.SetUnicode(true);
-        ini.SetSpaces(false); // "Hour=18": one key=value line per key
         std::error_code ec;
+        const bool exists = std::filesystem::exists(FConfigFile, ec);
         TSettingsEncoding encoding = TSettingsEncoding::Utf8;
-        if (std::filesystem::exists(FConfigFile, ec)) {
+        std::string before;
+        if (exists) {
             if (!std::filesystem::is_regular_file(FConfigFile, ec)) {
                 throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\": not a file");
             }
@@ -160,23 +224,52 @@ void TKQXSAutoUpdater::SaveSettings()
                                          read.Why + "); left as it is");
             }
             encoding = read.Encoding;
-            if (ini.LoadData(read.Utf8) < 0) {
-                throw std::runtime_error("cannot read \"" + FConfigFile.string() + "\"");
-            }
+            before = read.Utf8;
         }
-        for (const TIntSetting& s : kIntSettings) {
-            if (ini.SetLongValue(s.Section, s.Key, s.Get(*this)) < 0) {
-                throw std::runtime_error(std::string("cannot set ") + s.Section + "/" + s.Key);
+        // The file is the player's: only the values that differ from what it says are written, each in place,
+        // and every other byte stays.
+        TIniText ini(before);
+        for (std::size_t i = 0; i < std::size(kIntSettings); ++i) {
+            const TIntSetting& s = kIntSettings[i];
+            const int value = s.Get(*this);
+            const std::optional<std::string> written = ini.Value(s.Section, s.Key);
+            int inFile = 0;
+            if (written && TryParseIniInteger(IniValueWithoutComment(*written), inFile)) {
+                if (inFile == value) {
+                    continue;
+                }
+            } else if (written && i < FLoadedSettings.size() && value == FLoadedSettings[i]) {
+                // A value the reader could not take (the run used the default): the player's text stays until the
+                // program changes the setting.
+                continue;
             }
+            ini.Set(s.Section, s.Key, std::to_string(value));
+        }
+        const std::string after = ini.Text();
+        if (exists && after == before) {
+            Log("Settings unchanged; config file left as it is");
+            return;
+        }
+        // The reader has quirks of its own (a '[' alone on a line swallows the lines after it); a file it would
+        // read differently from what was meant is left as it is rather than changed into one that lies.
+        CSimpleIniA check;
+        check.SetUnicode(true);
+        const bool readsBack = check.LoadData(after) >= 0 &&
+                               std::all_of(std::begin(kIntSettings), std::end(kIntSettings), [&](const TIntSetting& s) {
+                                   return ReadIniInt(check, s.Section, s.Key, s.Default) == s.Get(*this);
+                               });
+        if (!readsBack) {
+            throw std::runtime_error("\"" + FConfigFile.string() +
+                                     "\" holds lines that would make the new values read otherwise; left as it is");
+        }
+        if (exists && IsReadOnly(FConfigFile)) {
+            throw std::runtime_error("\"" + FConfigFile.string() +
+                                     "\" is read-only; left as it is, the values of this run are not saved");
         }
         // Replaced in one step: a crash while writing, or another program saving at the same time, never
         // leaves an empty or partial file.
-        std::string text;
-        if (ini.Save(text, false) < 0) {
-            throw std::runtime_error("cannot write \"" + FConfigFile.string() + "\": out of memory");
-        }
         std::string why;
-        if (!ReplaceFileWhole(FConfigFile, EncodeSettingsText(WithLfLineEnds(text), encoding), why)) {
+        if (!ReplaceFileWhole(FConfigFile, EncodeSettingsText(after, encoding), why)) {
             throw std::runtime_error(why);
         }
         Log("Settings saved to config file");

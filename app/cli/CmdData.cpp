@@ -1,9 +1,12 @@
 // The data commands: init, import, info.
 #include "app/cli/CliCommon.h"
 #include "data/CsvImport.h"
+#include "data/DrawCalendar.h"
 #include "data/DrawClock.h"
 #include "data/RodaTable.h"
 #include "data/TextFormat.h"
+#include "update/KQXSAutoUpdater_u.h"
+#include "update/KQXSDao.h"
 
 #include <fstream>
 #include <iostream>
@@ -81,6 +84,34 @@ void RunInfo(const TCliContext& context)
                   << '\n';
     }
     try {
+        // The days the updater will ask for: every draw day from the first stored one up to the latest result.
+        const TDateValue latest = TKQXSAutoUpdater::LatestResultDateIn(context.Dir(), VietnamNow());
+        const std::vector<TDateValue> owed = OwedDays(ReadStoredDays(*context.OpenDatabase(), VietnamToday()), latest);
+        std::cout << "Owed draw days up to " << FormatDateDMY(latest) << ": ";
+        if (owed.empty()) {
+            std::cout << "none\n";
+        } else {
+            std::cout << FormatGrouped(static_cast<long long>(owed.size())) << ", the oldest "
+                      << FormatDateDMY(owed.front()) << '\n';
+        }
+    } catch (const std::exception& e) {
+        std::cout << "Warning: the owed days could not be counted: " << e.what() << '\n';
+    }
+    std::vector<std::string> noDrawRows;
+    for (const TKQXSRecord& record : store->OriginalData()) {
+        if (const TNoDrawReason noDraw = NoDrawReasonOf(record.NgayDate); noDraw != TNoDrawReason::None) {
+            noDrawRows.push_back(record.Ngay + " (" + std::string(NoDrawText(noDraw)) + ")");
+        }
+    }
+    if (!noDrawRows.empty()) {
+        std::string days;
+        for (const std::string& day : noDrawRows) {
+            days += (days.empty() ? "" : ", ") + day;
+        }
+        std::cout << "Warning: RODA holds " << noDrawRows.size() << " row(s) on days without a draw: " << days
+                  << "; no result exists for such a day\n";
+    }
+    try {
         const TDateValue today = VietnamToday();
         const TRodaHealth health = InspectRoda(*context.OpenDatabase(), today);
         if (!health.UniqueDay) {
@@ -130,16 +161,15 @@ void RegisterDataCommands(CLI::App& app, TCliContext& context)
     context.AddDirOption(*init);
     init->callback([&context] { RunInit(context); });
 
-    auto* import = app.add_subcommand("import", "Upsert the days of a CSV file (header Ngay,GDB,G1_1,...,G7_4)");
-    context.AddDirOption(*import);
+    auto* importCommand = app.add_subcommand("import", "Upsert the days of a CSV file (header Ngay,GDB,G1_1,...,G7_4)");
+    context.AddDirOption(*importCommand);
     static std::string csvPath;
-    import->add_option("CSV", csvPath, "The CSV file to import")->required();
-    import->callback([&context] { RunImport(context, csvPath);
-});
+    importCommand->add_option("CSV", csvPath, "The CSV file to import")->required();
+    importCommand->callback([&context] { RunImport(context, csvPath); });
 
-auto* info = app.add_subcommand("info", "Load the store and show its status line and the newest day");
-context.AddDirOption(*info);
-info->callback([&context] { RunInfo(context); });
-} // namespace morvanel::cli
+    auto* info = app.add_subcommand("info", "Load the store and show its status line and the newest day");
+    context.AddDirOption(*info);
+    info->callback([&context] { RunInfo(context); });
+}
 
 } // namespace morvanel::cli

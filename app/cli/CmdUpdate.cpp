@@ -1,6 +1,7 @@
 // The acquisition commands: update (missing days, one day or a range, from the result websites) and parse (what
 // the page parser reads from a saved page).
 #include "app/cli/CliCommon.h"
+#include "data/DrawCalendar.h"
 #include "update/DebugChannel.h"
 #include "update/Dispatcher.h"
 #include "update/KQXSAutoUpdater_u.h"
@@ -8,8 +9,10 @@
 
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <system_error>
 
 namespace morvanel::cli {
 
@@ -67,7 +70,7 @@ struct TUpdateOptions
     std::string From;
     std::string To;
     bool Verbose = false;
-    int DeadlineSeconds = -1; // -1: 600 for a range or the missing days, none for one day
+    int DeadlineSeconds = -1; // -1: DeadlineSeconds of DAVARurezav.ini for a range or the owed days, none for one day
 };
 
 // Days as "dd/mm/yyyy, ..." (at most AMax, then how many more).
@@ -95,6 +98,11 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
     std::optional<std::pair<TDateValue, TDateValue>> range;
     if (!options.Date.empty()) {
         single = RequireDate(options.Date, "--date");
+        if (const TNoDrawReason noDraw = NoDrawReasonOf(*single); noDraw != TNoDrawReason::None) {
+            throw TCliFailure{"--date " + options.Date + ": " + FormatDateDMY(*single) + " " +
+                                  std::string(NoDrawText(noDraw)) + ", no draw that day; nothing to download",
+                              1};
+        }
     } else if (!options.From.empty()) {
         range = std::make_pair(RequireDate(options.From, "--from"), RequireDate(options.To, "--to"));
         if (range->first > range->second) {
@@ -110,15 +118,18 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
     environment.Directory = context.Dir();
     // The cancel only asks; this thread must go on delivering the task's callbacks until it completes.
     environment.CancelWait = std::chrono::milliseconds(50);
-    const int deadlineSeconds = options.DeadlineSeconds >= 0 ? options.DeadlineSeconds : single ? 0 : 600;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
+    // A range or the owed days stop at their deadline inside the updater (DeadlineSeconds unless --deadline is
+    // given); one day has none unless --deadline gives one, and then this loop cancels it.
+    const std::optional<int> givenDeadline =
+        options.DeadlineSeconds >= 0 ? std::optional<int>(options.DeadlineSeconds) : std::nullopt;
+    int deadlineSeconds = 0;
     bool deadlinePassed = false;
 
     bool completed = false;
     bool success = false;
     std::string message;
     TUpdateReport report;
-    {
+    try {
         TProgressBar bar("Updating", true);
         TKQXSAutoUpdater updater(connection, dispatcher, environment);
         updater.SetOnProgress([&](TDateValue, int32_t processed, int32_t total, const std::string& text) {
@@ -130,23 +141,32 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
             message = text;
             report = updater.LastReport();
         });
+        deadlineSeconds = givenDeadline.value_or(single ? 0 : updater.DeadlineSeconds());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
         if (single) {
             updater.UpdateSingleDate(*single);
         } else if (range) {
-            updater.UpdateDateRange(range->first, range->second);
+            updater.UpdateDateRange(range->first, range->second, givenDeadline);
         } else {
-            updater.UpdateMissingDates();
+            updater.UpdateMissingDates(givenDeadline);
         }
         while (!completed) {
             dispatcher->WaitAndPump(std::chrono::milliseconds(100));
-            if (!completed && !deadlinePassed && deadlineSeconds > 0 && std::chrono::steady_clock::now() >= deadline) {
+            if (single && !completed && !deadlinePassed && deadlineSeconds > 0 &&
+                std::chrono::steady_clock::now() >= deadline) {
                 deadlinePassed = true;
                 updater.CancelUpdate();
             }
         }
         bar.Finish();
+    } catch (const std::system_error& e) {
+        // A thread the updater needs could not be made (the system's limit on threads or memory).
+        throw TCliFailure{std::string("The update could not start a thread: ") + e.what(), 2};
+    } catch (const std::bad_alloc&) {
+        throw TCliFailure{"The update could not start: out of memory", 2};
     } // the updater writes DAVARurezav.ini as it goes
     dispatcher->Shutdown();
+    deadlinePassed = deadlinePassed || report.DeadlinePassed;
     if (!report.DaysAfterToday.empty()) {
         std::cerr << "Warning: RODA holds " << report.DaysAfterToday.size() << " day(s) after today ("
                   << DayList(report.DaysAfterToday) << "), a wrong date; the missing days are counted from the newest "
@@ -157,7 +177,8 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
         throw TCliFailure{std::to_string(report.NotDone.size()) + " day(s) missing, none downloaded", 2};
     }
     if (report.Sought == 0 && !success) {
-        throw TCliFailure{message, 1}; // the update could not run at all
+        // The update could not run at all (the store could not be read, the task could not start).
+        throw TCliFailure{message, report.Error.empty() ? 1 : 2};
     }
     std::cout << message << '\n';
     std::cout << "Stored " << report.Stored << " of " << report.Sought << " days\n";
@@ -171,6 +192,16 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
         std::cout << "Not done"
                   << (deadlinePassed ? " (the deadline of " + std::to_string(deadlineSeconds) + " s passed)" : "")
                   << ": " << DayList(report.NotDone) << '\n';
+    }
+    if (report.Owed > 0) {
+        std::cout << "Still owed: " << report.Owed << " draw day(s), the oldest " << FormatDateDMY(report.OldestOwed);
+        if (report.LeftForLater > 0) {
+            std::cout << " (" << report.LeftForLater << " not asked for in this run: MaxDaysPerRun)";
+        }
+        std::cout << '\n';
+    }
+    if (!report.Error.empty()) {
+        throw TCliFailure{"The update stopped: " + report.Error, 2};
     }
     if (deadlinePassed) {
         throw TCliFailure{"Deadline of " + std::to_string(deadlineSeconds) + " s passed; " +
@@ -270,12 +301,17 @@ void RegisterUpdateCommands(CLI::App& app, TCliContext& context)
     update->add_flag("--verbose,-v", updateOptions.Verbose, "Show the diagnostic lines on standard error");
     update
         ->add_option("--deadline", updateOptions.DeadlineSeconds,
-                     "Cancel the update after this many seconds (default 600 for a range or the missing days; "
-                     "0: none)")
+                     "Cancel the update after this many seconds (default: DeadlineSeconds of DAVARurezav.ini, 600, "
+                     "for a range or the owed days; none for one day; 0: none)")
         ->check(CLI::NonNegativeNumber);
-    update->footer("Prints \"Stored N of M days\" and the days that failed or were not done; exit code 0 when every "
-                   "day sought was stored (or none was missing), 2 when some failed, the deadline passed or no "
-                   "website answered (\"No network: nothing downloaded\"), 1 when the update could not run.");
+    update->footer(
+        "Without --date or --from/--to: the draw days RODA owes (every draw day from its first day up to the "
+        "latest result without a whole row), the newest first, at most MaxDaysPerRun of DAVARurezav.ini. "
+        "Prints \"Stored N of M days\", the days that failed or were not done and how many draw days "
+        "are still owed; exit code 0 when every day sought was stored (or none was missing), 2 when some "
+        "failed, the deadline passed, no website answered (\"No network: nothing downloaded\") or a "
+        "thread or memory ran out, 1 when the update could not run (a bad option, RODA.db that cannot be "
+        "read).");
     update->callback([&context] { RunUpdate(context, updateOptions); });
 
     static TParseOptions parseOptions;

@@ -1,11 +1,11 @@
-// morvanel-cli cau and cau-stats, run as a user runs them on a RODA.db made from a seeded random history.
+// morvanel-cli cau and cau-stats, run as a user runs them on a RODA.db holding a seeded random history.
 #include "data/DateValue.h"
 #include "data/KQXSRecord.h"
+#include "tests/TestSupport.h"
 #include "tests/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 #include <regex>
 
@@ -16,33 +16,30 @@ namespace {
 
 const int kDigits[] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
 
-// 40 draw days from 2024-01-01 to 2024-02-17, the day after every fourth one skipped (no draw on 5/1, 11/1 ...).
+// 40 days from 2024-01-01 to 2024-02-17, the day after every fourth one skipped (no draw on 5/1, 11/1 ...). The
+// history holds 9/2, 11/2 and 12/2, days of Tết 2024 that import refuses, so it is written straight into RODA.db
+// with the system's own day writer.
 class CliCau : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const auto csv = FDir / "days.csv";
-        std::ofstream out(csv);
-        out << "Ngay,GDB,G1_1,G2_1,G2_2,G3_1,G3_2,G3_3,G3_4,G3_5,G3_6,G4_1,G4_2,G4_3,G4_4,G5_1,G5_2,G5_3,"
-               "G5_4,G5_5,G5_6,G6_1,G6_2,G6_3,G7_1,G7_2,G7_3,G7_4\n";
         std::mt19937 rng(23);
+        std::vector<TKQXSRecord> days;
         TDateValue day = EncodeDate(2024, 1, 1);
         for (int d = 0; d < 40; ++d, ++day) {
             day += d % 5 == 4 ? 1 : 0;
-            out << DateToNgayText(day);
-            for (int width : kDigits) {
-                out << ',';
-                for (int k = 0; k < width; ++k) {
-                    out << static_cast<char>('0' + rng() % 10);
+            TKQXSRecord record = MakeRecord(day);
+            for (std::size_t p = 0; p < kPrizes.size(); ++p) {
+                std::string& text = record.*kPrizes[p].Field;
+                text.clear();
+                for (int k = 0; k < kDigits[p]; ++k) {
+                    text += static_cast<char>('0' + rng() % 10);
                 }
             }
-            out << '\n';
+            days.push_back(record);
         }
-        out.close();
-        ASSERT_EQ(RunCli(FDir, "init " + Dir()).ExitCode, 0);
-        const TRun import = RunCli(FDir, "import " + Dir() + " '" + csv.string() + "'");
-        ASSERT_EQ(import.ExitCode, 0) << import.Err;
+        MakeDatabase(FDir.Path(), days);
     }
 
     std::string Dir() const { return "--dir '" + FDir.Path().string() + "'"; }

@@ -132,4 +132,18 @@ TEST(CliData, InfoListsTheFirstTenInvalidDays)
         << info.Output;
 }
 
+// Rows that an earlier version stored for days without a draw: no result exists for such a day, and info says so.
+TEST(CliData, InfoNamesRowsOnDaysWithoutADraw)
+{
+    TTempDir dir;
+    MakeDatabase(dir.Path(), {MakeRecord(EncodeDate(2020, 3, 31)), MakeRecord(EncodeDate(2020, 4, 10)),
+                              MakeRecord(EncodeDate(2026, 2, 17)), MakeRecord(EncodeDate(2026, 2, 20))});
+    const TRunTogether info = RunCli(WithDir({"info"}, dir));
+    EXPECT_EQ(info.ExitCode, 0) << info.Output;
+    EXPECT_NE(info.Output.find("Warning: RODA holds 2 row(s) on days without a draw: 2020-04-10 (Không quay), "
+                               "2026-02-17 (Không quay (Tết)); no result exists for such a day\n"),
+              std::string::npos)
+        << info.Output;
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // morvanel-cli update and parse, run as the user runs them, against a loopback server and a temp dir.
 
+#include "data/DrawCalendar.h"
 #include "data/DrawClock.h"
 #include "tests/TestSupport.h"
 #include "tests/cli/CliTestSupport.h"
@@ -68,8 +69,11 @@ TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
     if (latest() != before) {
         GTEST_SKIP() << "ran across 18:45";
     }
-    // Every day from 60 days before the newest complete one is sought, the stored day aside.
-    const int missing = static_cast<int>(before - (today - 4 - 60));
+    // Every draw day after the first stored one is owed.
+    int missing = 0;
+    for (TDateValue day = today - 3; day <= before; day += 1) {
+        missing += IsDrawDay(day) ? 1 : 0;
+    }
 
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     const std::string count = std::to_string(missing);
@@ -79,6 +83,9 @@ TEST_F(CliTest, UpdateStoresExactlyTheMissingDaysAndWritesLogAndSettings)
     connection->Use([&](SQLite::Database& db) {
         EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(), 1 + missing);
         for (int i = 1; i <= static_cast<int>(before - (today - 4)); ++i) {
+            if (!IsDrawDay(today - 4 + i)) {
+                continue;
+            }
             const TKQXSRecord expected = PublishedDraw(today - 4 + i);
             SQLite::Statement q(db, "SELECT GDB, G7_4 FROM RODA WHERE Ngay = :Ngay");
             q.bind(":Ngay", expected.Ngay);
@@ -124,7 +131,7 @@ TEST_F(CliTest, DeadlineCancelsARunAgainstAServerThatNeverAnswers)
     server.OpenGate();
     EXPECT_EQ(run.ExitCode, 2) << run.Out << run.Err;
     EXPECT_LT(took, std::chrono::seconds(30)); // not the hour the timeouts would take
-    EXPECT_NE(run.Out.find("Update cancelled. Processed 0/10 dates"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Deadline of 2 s passed. Processed 0/10 dates"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("Not done (the deadline of 2 s passed): " + FormatDateDMY(today - 30)), std::string::npos)
         << run.Out;
     EXPECT_NE(run.Err.find("Deadline of 2 s passed; 10 day(s) not done"), std::string::npos) << run.Err;
@@ -156,7 +163,7 @@ TEST_F(CliTest, NoWebsiteAnsweringEndsAtOnceAndADayAfterTodayIsReported)
     EXPECT_NE(run.Err.find("RODA holds 1 day(s) after today (" + FormatDateDMY(today + 365) + ")"), std::string::npos)
         << run.Err;
     const std::string log = ReadFile(dir / "DAVARurezav.log");
-    EXPECT_NE(log.find("Update range: " + FormatShortDate(today - 70)), std::string::npos) << log;
+    EXPECT_NE(log.find("Update range: " + FormatShortDate(today - 10)), std::string::npos) << log;
 
     const TRun info = RunCli(dir, "info --dir '" + dir.Path().string() + "'");
     EXPECT_NE(info.Out.find("RODA holds 1 day(s) after today"), std::string::npos) << info.Out;
@@ -171,6 +178,118 @@ TEST_F(CliTest, ResultOfADayWithoutADrawSaysSo)
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "10/02/2024: Không quay (Tết)\n");
 }
+
+TEST_F(CliTest, UpdateOfADayWithoutADrawIsRefusedNamingWhy)
+{
+    TTempDir dir;
+    TScriptedServer server;
+    server.SetHandler([](const TSeenRequest& r, httplib::Response& res) {
+        res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
+    });
+    auto connection = MakeDatabase(dir.Path(), {PublishedDraw(EncodeDate(2020, 3, 31))});
+    PointSourcesAt(dir.Path(), {server.Base(), server.Base(), server.Base()});
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-02-17", "--date 2026-02-17: 17/02/2026 Không quay (Tết), no draw that day; nothing to download"},
+        {"10/04/2020", "--date 10/04/2020: 10/04/2020 Không quay, no draw that day; nothing to download"},
+    };
+    for (const auto& [day, why] : cases) {
+        SCOPED_TRACE(day);
+        const TRun run = RunCli(dir, {"update", "--date", day, "--dir", Utf8(dir.Path())});
+        EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+        EXPECT_NE(run.Err.find(why), std::string::npos) << run.Err;
+    }
+    EXPECT_EQ(server.SeenCount(), 0);
+    EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
+              1);
+}
+
+// A RODA whose table lacks a prize column cannot tell which days it holds: the update fails and says why, instead of
+// finding nothing missing.
+TEST_F(CliTest, UpdateOfAStoreThatCannotBeReadFailsNamingWhy)
+{
+    TTempDir dir;
+    TScriptedServer server;
+    auto connection = MakeDatabase(dir.Path(), {PublishedDraw(VietnamToday() - 40)});
+    connection->Use([](SQLite::Database& db) { db.exec("ALTER TABLE RODA DROP COLUMN G3_2"); });
+    connection.reset();
+    PointSourcesAt(dir.Path(), {server.Base(), server.Base(), server.Base()});
+    const TRun run = RunCli(dir, {"update", "--dir", Utf8(dir.Path())});
+    EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("Missing dates update error: cannot read RODA: no such column: G3_2"), std::string::npos)
+        << run.Err;
+    EXPECT_NE(ReadFile(dir / "DAVARurezav.log").find("] Missing dates update error: cannot read RODA: "),
+              std::string::npos);
+    EXPECT_EQ(server.SeenCount(), 0);
+}
+
+// info counts the draw days owed from the first stored day, however far behind the newest day a hole lies.
+TEST_F(CliTest, InfoSaysHowManyDrawDaysAreOwedAndTheOldest)
+{
+    TTempDir dir;
+    const TDateValue today = VietnamToday();
+    std::vector<TKQXSRecord> days;
+    for (TDateValue day = today - 100; day <= today - 2; day += 1) {
+        if (day != today - 90 && IsDrawDay(day)) {
+            days.push_back(PublishedDraw(day));
+        }
+    }
+    MakeDatabase(dir.Path(), days);
+    const TRun run = RunCli(dir, {"info", "--dir", Utf8(dir.Path())});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find(", the oldest " + FormatDateDMY(today - 90) + "\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Owed draw days up to "), std::string::npos) << run.Out;
+}
+
+#ifndef _WIN32
+// Threads the system will not make end the update with the reason and exit code 2, never an abort. The program runs
+// under a limit on its address space (what a memory limit of 3 GB does): MaxParallelFetches=400 is used as 16,
+// which fits; with each thread's stack made 1 GB, even those do not fit.
+TEST_F(CliTest, ThreadsThatCannotBeMadeEndTheUpdateWithTheReason)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under a limit on the address space";
+#endif
+    TScriptedServer server;
+    server.SetHandler([](const TSeenRequest& r, httplib::Response& res) {
+        if (r.Source == 1 && r.Date != 0) {
+            res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
+        } else {
+            res.status = 404;
+        }
+    });
+    struct TCase
+    {
+        const char* StackKb;
+        int ExitCode;
+        const char* Says; // in standard error
+    };
+    const TCase cases[] = {
+        {"8192", 0, ""},
+        {"1048576", 2, "thread"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string("stack ") + c.StackKb + " KB");
+        TTempDir dir;
+        // About 400 days owed: enough that one thread for each would not fit.
+        MakeDatabase(dir.Path(), {PublishedDraw(VietnamToday() - 401)});
+        PointSourcesAt(dir.Path(), {server.Base(), server.Base(), server.Base()});
+        std::ofstream(dir / "DAVARurezav.ini", std::ios::app) << "[Performance]\nMaxParallelFetches=400\n";
+        const test::TProgramRun run = test::RunProgram(
+            "/bin/sh",
+            {"-c", std::string("ulimit -s ") + c.StackKb + " && ulimit -v 3000000 && exec \"$0\" update --dir \"$1\"",
+             test::CliUnderTest(), Utf8(dir.Path())},
+            dir.Path());
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Out << run.Err;
+        EXPECT_EQ(run.Err.find("terminate"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+        EXPECT_NE(ReadFile(dir / "DAVARurezav.log").find("MaxParallelFetches=400 is outside 1 to 16; 16 is used"),
+                  std::string::npos);
+        SQLite::Database db((dir / "RODA.db").string());
+        EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    }
+}
+#endif
 
 TEST_F(CliTest, UpdateNeverCreatesADatabase)
 {

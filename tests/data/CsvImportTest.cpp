@@ -28,13 +28,15 @@ TEST(CsvImport, BadRowsAreRefusedWithLineAndReasonAndTheRestImported)
         << "2005-01-04,8138" << kGoodTail.substr(6) << "\n"                    // line 6: GDB one digit short
         << "2005-01-05" << kGoodTail.substr(0, kGoodTail.size() - 2) << "6x\n" // line 7: letter in G7_4
         << "\n"
-        << "2005-01-06" << kGoodTail << "\n"                            // line 9: good
-        << "0205-01-07" << kGoodTail << "\n"                            // line 10: a date the store cannot hold
-        << "2005-01-08" << kGoodTail << std::string(4000, ',') << "\n"; // line 11: longer than 4 KB
-    const TImportReport report = ImportCsv(*db, csv);
-    EXPECT_EQ(report.RowsRead, 9);
+        << "2005-01-06" << kGoodTail << "\n"                           // line 9: good
+        << "0205-01-07" << kGoodTail << "\n"                           // line 10: a date the store cannot hold
+        << "2005-01-08" << kGoodTail << std::string(4000, ',') << "\n" // line 11: longer than 4 KB
+        << "2026-02-17" << kGoodTail << "\n"                           // line 12: Tết, no draw
+        << "2020-04-10" << kGoodTail << "\n";                          // line 13: the pause of April 2020
+    const TImportReport report = ImportCsv(*db, csv, {}, EncodeDate(2026, 12, 1));
+    EXPECT_EQ(report.RowsRead, 11);
     EXPECT_EQ(report.Imported, 2);
-    ASSERT_EQ(report.Refused.size(), 7u);
+    ASSERT_EQ(report.Refused.size(), 9u);
     const struct
     {
         int line;
@@ -45,7 +47,9 @@ TEST(CsvImport, BadRowsAreRefusedWithLineAndReasonAndTheRestImported)
                     {6, "GDB \"8138\" is not exactly 5 digits"},
                     {7, "G7_4 \"6x\""},
                     {10, "Ngay \"0205-01-07\" lies before 1900"},
-                    {11, "longer than 4096 bytes"}};
+                    {11, "longer than 4096 bytes"},
+                    {12, "Ngay \"2026-02-17\": Không quay (Tết), no draw that day"},
+                    {13, "Ngay \"2020-04-10\": Không quay, no draw that day"}};
     for (std::size_t i = 0; i < report.Refused.size(); ++i) {
         SCOPED_TRACE(expected[i].fragment);
         EXPECT_EQ(report.Refused[i].Line, expected[i].line);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace morvanel {
 namespace {
@@ -60,6 +61,43 @@ TEST(DrawCalendarTest, LunarNewYearsAheadAndTheirBreak)
     EXPECT_EQ(NoDrawText(TNoDrawReason::Tet), "Không quay (Tết)");
     EXPECT_TRUE(NoDrawText(TNoDrawReason::None).empty());
     EXPECT_TRUE(IsDrawDay(EncodeDate(2051, 2, 11))); // beyond the known years every day is a draw day
+}
+
+TEST(DrawCalendarTest, DaysOwedAreTheDrawDaysMissingFromTheStore)
+{
+    const TDateValue d = EncodeDate(2026, 5, 1);
+    const TDateValue tet = EncodeDate(2026, 2, 17); // Tết 2026: 16/02 to 19/02 have no draw
+    // 90 days stored but the tenth: a hole far behind the newest day is owed like any other.
+    std::vector<TDateValue> allButTenth;
+    for (int i = 0; i <= 90; ++i) {
+        if (i != 9) {
+            allButTenth.push_back(d + i);
+        }
+    }
+    struct TCase
+    {
+        const char* Name;
+        TDateValue First, Last;
+        std::vector<TDateValue> Stored;
+        std::vector<TDateValue> Owed;
+    };
+    const TCase cases[] = {
+        {"every day stored", d, d + 2, {d, d + 1, d + 2}, {}},
+        {"a hole far behind the newest day", d, d + 90, allButTenth, {d + 9}},
+        {"nothing stored", d, d + 2, {}, {d, d + 1, d + 2}},
+        {"stored days outside the span and repeated", d + 1, d + 3, {d - 5, d + 1, d + 1, d + 9}, {d + 2, d + 3}},
+        {"days without a draw are never owed", tet - 3, tet + 4, {tet - 3}, {tet - 2, tet + 3, tet + 4}},
+        {"the pause of April 2020",
+         EncodeDate(2020, 3, 31),
+         EncodeDate(2020, 4, 23),
+         {},
+         {EncodeDate(2020, 3, 31), EncodeDate(2020, 4, 23)}},
+        {"a first day after the last", d + 1, d, {}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(DrawDaysNotIn(c.First, c.Last, c.Stored), c.Owed);
+    }
 }
 
 } // namespace

@@ -1,13 +1,17 @@
-// The settings file's content, read by the updater as it starts and written back as it goes.
+// The settings file's content, read by the updater as it starts and written back as it goes: a file the program
+// changes reads back with the value it changed, whatever else the file holds.
 
 #include "update/DebugChannel.h"
 #include "update/KQXSAutoUpdater_u.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 using namespace morvanel;
@@ -27,9 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     std::error_code ec;
     std::filesystem::remove(dir / "DAVARurezav.log", ec);
+    const TUpdaterEnvironment environment{dir, {}, {}};
+    int hour = 0;
     {
-        TKQXSAutoUpdater updater(nullptr, std::make_shared<TQueueDispatcher>(), TUpdaterEnvironment{dir, {}, {}});
-        (void)updater.MaxParallelFetches();
+        TKQXSAutoUpdater updater(nullptr, std::make_shared<TQueueDispatcher>(), environment);
+        // A value the file does not hold, so that the save must write it where the reader will find it.
+        hour = updater.AutoUpdateHour() == 5 ? 6 : 5;
+        updater.SetAutoUpdateHour(hour);
+    }
+    // The file is left byte for byte as it was, or written with the new value where the reader takes it from.
+    std::ifstream saved(dir / "DAVARurezav.ini", std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    if (after != std::string_view(reinterpret_cast<const char*>(data), size)) {
+        TKQXSAutoUpdater again(nullptr, std::make_shared<TQueueDispatcher>(), environment);
+        if (again.AutoUpdateHour() != hour) {
+            std::abort();
+        }
     }
     return 0;
 }

@@ -56,23 +56,32 @@ TEST_F(ThongKeControllerTest, StartUpWithoutRodaDbEndsAsAFailedLoadAndDownloadsN
 
 TEST_F(ThongKeControllerTest, DownloadLastLineSaysWhatIsStillMissing)
 {
+    const TDateValue oldest = EncodeDate(2026, 8, 23);
     struct TCase
     {
         int32_t Stored;
         int32_t Total;
         bool Stopped;
+        int32_t Owed; // -1: not known
         QString Expected;
     };
     const TCase cases[] = {
-        {114, 114, false, "Đã tải 114/114 ngày"},
-        {80, 114, false, "Đã tải 80/114 ngày — 34 ngày chưa có (xem DAVARurezav.log)"},
-        {0, 3, false, "Đã tải 0/3 ngày — 3 ngày chưa có (xem DAVARurezav.log)"},
-        {12, 40, true, "Đã tải 12/40 ngày — 28 ngày chưa có (xem DAVARurezav.log); đã dừng"},
+        {114, 114, false, -1, "Đã tải 114/114 ngày"},
+        {114, 114, false, 0, "Đã tải 114/114 ngày"},
+        {80, 114, false, -1, "Đã tải 80/114 ngày — 34 ngày chưa có (xem DAVARurezav.log)"},
+        {12, 40, true, -1, "Đã tải 12/40 ngày — 28 ngày chưa có (xem DAVARurezav.log); đã dừng"},
+        // What the store still owes, beyond this download's own days too (a limit, an older hole).
+        {0, 3, false, 3, "Đã tải 0/3 ngày — còn thiếu 3 ngày quay, cũ nhất 23/08/2026 (xem DAVARurezav.log)"},
+        {60, 60, false, 55, "Đã tải 60/60 ngày — còn thiếu 55 ngày quay, cũ nhất 23/08/2026 (xem DAVARurezav.log)"},
+        {12, 40, true, 28,
+         "Đã tải 12/40 ngày — còn thiếu 28 ngày quay, cũ nhất 23/08/2026 (xem DAVARurezav.log); đã dừng"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Expected.toStdString());
-        EXPECT_EQ(TThongKeController::DownloadLastLine(c.Stored, c.Total, c.Stopped), c.Expected);
+        EXPECT_EQ(TThongKeController::DownloadLastLine(c.Stored, c.Total, c.Stopped, c.Owed, oldest), c.Expected);
     }
+    EXPECT_EQ(TThongKeController::OwedText(2, oldest), " — thiếu 2 ngày quay, cũ nhất 23/08/2026");
+    EXPECT_EQ(TThongKeController::OwedText(0, 0), "");
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST_F(ThongKeRunTest, RefusedInputsAndStoppedRunsLeaveNoStaleText)
     }
     TfrmThongKe& w = OpenAndRun();
     ASSERT_EQ(w.grViTri->model()->rowCount(), 4280);
-    const QString storeStatus = QString::fromStdString(w.MemoryManager()->GetStatusText());
+    const QString storeStatus = w.StoreStatusText();
 
     enum class TAction {
         ThongKe,          // sets the date and the look-back, presses "Thống Kê"
@@ -147,11 +147,11 @@ TEST_F(ThongKeRunTest, RefusedInputsAndStoppedRunsLeaveNoStaleText)
         // The back-test's busy text gives way to why it stopped; the main window keeps what belongs to its input.
         {"a failed back-test", QDate(2024, 3, 6), "4", "", ToQString(kMsgToDateHasNoResult), "Kết Quả: 61", 4280,
          "Cơ sở: 05/03/2024", storeStatus, TAction::FailedBackTest, ToQString(kMsgToDateHasNoResult)},
-        // The 152 days without a row from 60 days before the newest stored day to today (15/06/2024), Tết's days
-        // aside, are sought and none is found; the statistics of the shown input are worked out again on the
-        // reloaded store.
+        // The 101 draw days without a row from the first stored day to today (15/06/2024) are sought and none is
+        // found; the statistics of the shown input are worked out again on the reloaded store.
         {"a cancelled download", QDate(2024, 3, 6), "4", "", "", "Kết Quả: 61", 4280, "Cơ sở: 05/03/2024",
-         "Đã tải 0/152 ngày — 152 ngày chưa có (xem DAVARurezav.log); đã dừng", TAction::CancelledDownload},
+         "Đã tải 0/101 ngày — còn thiếu 101 ngày quay, cũ nhất 07/03/2024 (xem DAVARurezav.log); đã dừng",
+         TAction::CancelledDownload},
     };
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.What);

@@ -168,7 +168,8 @@ TEST_F(ThongKeTwoProgramsTest, WindowThatCannotGetTheFileInTimeFailsItsDaysAndGe
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(Dir / "holder.out") == "locked\n"; }));
     QTest::mouseClick(w.btnCapNhat, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return w.btnCapNhat->isEnabled(); }));
-    EXPECT_EQ(w.StatusText(), "Đã tải 0/3 ngày — 3 ngày chưa có (xem DAVARurezav.log)");
+    EXPECT_EQ(w.StatusText(), QString::fromStdString("Đã tải 0/3 ngày — còn thiếu 3 ngày quay, cũ nhất " +
+                                                     FormatDateDMY(TodayValue - 2) + " (xem DAVARurezav.log)"));
     EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61);
     const std::string log = ReadFile(Dir / "DAVARurezav.log");
     EXPECT_NE(log.find("database is locked"), std::string::npos) << log;

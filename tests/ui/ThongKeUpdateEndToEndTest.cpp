@@ -240,18 +240,79 @@ TEST_F(ThongKeUpdateTest, NothingMissingIsReadyBeforeAnySleep)
     }
 }
 
-TEST_F(ThongKeUpdateTest, WithoutRodaDbTheCheckStillRunsAndTheLoadFails)
+// A store that cannot be read is never "ready": the check fails with the reason, and the load after it says so too.
+TEST_F(ThongKeUpdateTest, RodaThatCannotBeReadIsAFailureOfTheCheck)
 {
+    struct TCase
+    {
+        const char* Name;
+        bool Database;   // RODA.db exists
+        const char* Sql; // what breaks its table
+        QStringList Messages;
+        QString Why;
+    };
+    const TCase cases[] = {
+        {"no RODA.db", false, nullptr, {"Không tìm thấy file RODA.db"}, "Database not connected"},
+        {"a prize column missing", true, "ALTER TABLE RODA DROP COLUMN G7_4", {}, "no such column: G7_4"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        std::filesystem::remove_all(Dir / "RODA.db");
+        Statuses.clear();
+        Messages.clear();
+        SetUp();
+        if (c.Database) {
+            auto connection = MakeHistory(3);
+            connection->Use([&](SQLite::Database& db) { db.exec(c.Sql); });
+        }
+        WriteSettings();
+        ServePages();
+        TfrmThongKe& w = Open();
+        EXPECT_EQ(Messages, c.Messages);
+        EXPECT_EQ(UpdateStatuses().last(),
+                  "Lỗi cập nhật: Missing dates update error: cannot read RODA: " + c.Why + " (xem DAVARurezav.log)");
+        EXPECT_NE(w.DAVARurezav(), nullptr);
+        EXPECT_EQ(Server.SeenCount(), 0);
+        EXPECT_EQ(w.StatusText(), "Load thất bại");
+        EXPECT_EQ(std::filesystem::exists(Dir / "RODA.db"), c.Database);
+    }
+}
+
+// A day that failed long ago stays owed: the start-up asks for it again, and the status line says how many draw
+// days are owed and the oldest one until it comes.
+TEST_F(ThongKeUpdateTest, DayOwedFarBehindTheNewestIsAskedForAndShownUntilItComes)
+{
+    const TDateValue hole = TodayValue - 80;
+    std::vector<TKQXSRecord> days = PublishedDays(TodayValue - 99, TodayValue);
+    days.erase(days.begin() + 19); // TodayValue - 80
+    auto connection = MakeDatabase(Dir.Path(), days);
     WriteSettings();
-    ServePages();
+    Server.SetHandler([hole](const TSeenRequest& r, httplib::Response& res) {
+        if (r.Date == hole) {
+            res.set_content(JunkPage(), "text/html");
+        } else {
+            res.status = 404;
+        }
+    });
     TfrmThongKe& w = Open();
-    EXPECT_EQ(Messages, QStringList{"Không tìm thấy file RODA.db"});
-    // No connection: the writer finds no missing day to ask for.
-    EXPECT_EQ(UpdateStatuses().last(), "Dữ liệu RODA đã sẵn sàng");
-    EXPECT_NE(w.DAVARurezav(), nullptr);
-    EXPECT_EQ(Server.SeenCount(), 0);
-    EXPECT_EQ(w.StatusText(), "Load thất bại");
-    EXPECT_FALSE(std::filesystem::exists(Dir / "RODA.db"));
+    EXPECT_EQ(UpdateStatuses().last(), "Đã cập nhật 0 ngày RODA mới (1 ngày lỗi, xem DAVARurezav.log)");
+    const QString owedLine = "RODA có: 99 ngày (đến 15/06/2024) — thiếu 1 ngày quay, cũ nhất 27/03/2024";
+    EXPECT_TRUE(Statuses.contains(owedLine)) << Statuses.join('|').toStdString();
+    EXPECT_EQ(w.StoreStatusText(), owedLine);
+    EXPECT_TRUE(Server.SeenCount() > 0 && Server.Seen().front().Date == hole);
+    // The window's own download after the start-up asks for it once more, in vain.
+    ASSERT_TRUE(PumpUntil([&] { return w.btnCapNhat->isEnabled() && w.StatusText().startsWith("Đã tải"); }))
+        << w.StatusText().toStdString();
+    EXPECT_EQ(w.StatusText(), "Đã tải 0/1 ngày — còn thiếu 1 ngày quay, cũ nhất 27/03/2024 (xem DAVARurezav.log)");
+
+    // The website has the day at last: "Cập Nhật" stores it, and nothing is owed any more.
+    ServePages();
+    QTest::mouseClick(w.btnCapNhat, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return w.StoreStatusText() == "RODA có: 100 ngày (đến 15/06/2024)"; }))
+        << w.StoreStatusText().toStdString();
+    EXPECT_EQ(w.StatusText(), "Đã tải 1/1 ngày");
+    EXPECT_EQ(StoredDay(*connection, hole), PublishedDraw(hole));
 }
 
 TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutThenTheDaysComeInTheBackground)
@@ -269,7 +330,8 @@ TEST_F(ThongKeUpdateTest, ServerThatNeverAnswersTimesOutThenTheDaysComeInTheBack
     EXPECT_EQ(Sleeps, 300);
     // The load reads what is stored; the window's own download of the missing days may have begun already (the
     // timeout's cancel breaks the hanging downloads off within the cancel wait).
-    EXPECT_TRUE(w.StatusText() == "RODA có: 61 ngày (đến 12/06/2024)" || w.StatusText().startsWith("Đang tải"))
+    EXPECT_TRUE(w.StatusText() == "RODA có: 61 ngày (đến 12/06/2024) — thiếu 3 ngày quay, cũ nhất 13/06/2024" ||
+                w.StatusText().startsWith("Đang tải"))
         << w.StatusText().toStdString();
     EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), 61);
 
@@ -550,8 +612,9 @@ TEST_F(ThongKeUpdateTest, CapNhatDownloadsInTheBackgroundAndKeepsTheOutcomeInVie
     Server.SetHandler([](const TSeenRequest&, httplib::Response& res) { res.status = 500; });
     QTest::mouseClick(w.btnCapNhat, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return w.btnCapNhat->isEnabled(); }));
-    ASSERT_TRUE(PumpUntil([&] { return w.StatusText() == "Đã tải 0/2 ngày — 2 ngày chưa có (xem DAVARurezav.log)"; }))
-        << w.StatusText().toStdString();
+    const QString stillOwed = QString::fromStdString("Đã tải 0/2 ngày — còn thiếu 2 ngày quay, cũ nhất " +
+                                                     FormatDateDMY(TodayValue - 1) + " (xem DAVARurezav.log)");
+    ASSERT_TRUE(PumpUntil([&] { return w.StatusText() == stillOwed; })) << w.StatusText().toStdString();
     EXPECT_EQ(w.MemoryManager()->GetOptimizedCount(), stored + 3);
 }
 
@@ -571,6 +634,7 @@ TEST_F(ThongKeUpdateTest, DungStopsTheDownloadAndShowsTheDaysAlreadyWritten)
     TfrmThongKe& w = Open();
     const int stored = w.MemoryManager()->GetOptimizedCount();
 
+    const TDateValue firstOwed = TodayValue + 1;
     TodayValue += 40;
     QTest::mouseClick(w.btnCapNhat, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return w.StatusText().startsWith("Đang tải: 5/40"); })) << w.StatusText().toStdString();
@@ -578,7 +642,10 @@ TEST_F(ThongKeUpdateTest, DungStopsTheDownloadAndShowsTheDaysAlreadyWritten)
 
     EXPECT_TRUE(w.btnCapNhat->isEnabled());
     EXPECT_FALSE(w.btnDung->isVisible());
-    EXPECT_TRUE(w.StatusText().endsWith("ngày chưa có (xem DAVARurezav.log); đã dừng")) << w.StatusText().toStdString();
+    // The newest days came first: the oldest is still owed.
+    EXPECT_TRUE(w.StatusText().endsWith(
+        QString::fromStdString(" ngày quay, cũ nhất " + FormatDateDMY(firstOwed) + " (xem DAVARurezav.log); đã dừng")))
+        << w.StatusText().toStdString();
     const int written = CountRows(*connection);
     EXPECT_GT(written, stored);
     EXPECT_LT(written, stored + 40);

@@ -153,7 +153,7 @@ TEST_F(AutoUpdaterTest, NothingMissingCompletesBeforeTheCallReturns)
     };
     for (const auto& [lastStored, now] : cases) {
         TTempDir dbDir;
-        // Every day of the look-back before the newest one is stored too.
+        // Every day from the first stored one is stored.
         auto updater = MakeUpdater(MakeDatabase(dbDir.Path(), MakeRandomDays(lastStored - 60, 61)), now);
         FCompletions.clear();
         updater->UpdateMissingDates();
@@ -330,7 +330,31 @@ TEST_F(AutoUpdaterTest, SingleDayFailingEverywhereCompletesWithTheNestedError)
     EXPECT_EQ(FServer.SeenCount(), 3);
 }
 
-TEST_F(AutoUpdaterTest, WithoutADatabaseTheUpdateFindsNothingToDo)
+TEST_F(AutoUpdaterTest, SingleDayWithoutADrawIsRefusedWithoutAsking)
+{
+    WriteSettings();
+    const std::pair<TDateValue, const char*> cases[] = {
+        {EncodeDate(2023, 1, 22), "22/01/2023: Không quay (Tết), no draw that day"},
+        {EncodeDate(2020, 4, 10), "10/04/2020: Không quay, no draw that day"},
+    };
+    TTempDir dbDir;
+    auto connection = MakeDatabase(dbDir.Path(), {});
+    auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+    for (const auto& [day, why] : cases) {
+        SCOPED_TRACE(why);
+        FCompletions.clear();
+        updater->UpdateSingleDate(day);
+        ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+        EXPECT_EQ(FCompletions[0], (TCompletion{false, 0, std::string("Single date update failed: ") + why}));
+        const TUpdateReport report = updater->LastReport();
+        EXPECT_EQ(report.Failed, (std::vector<std::pair<TDateValue, std::string>>{{day, why}}));
+    }
+    EXPECT_EQ(FServer.SeenCount(), 0);
+    EXPECT_EQ(connection->Use([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM RODA").getInt(); }),
+              0);
+}
+
+TEST_F(AutoUpdaterTest, WithoutADatabaseEveryUpdateFailsSayingWhy)
 {
     WriteSettings();
     auto updater = MakeUpdater(nullptr, At(FToday, 20, 0));
@@ -338,11 +362,221 @@ TEST_F(AutoUpdaterTest, WithoutADatabaseTheUpdateFindsNothingToDo)
     updater->StartAutoUpdate();
     EXPECT_FALSE(updater->IsUpdateRunning());
     updater->UpdateMissingDates();
-    ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
-    EXPECT_EQ(FCompletions[0], (TCompletion{true, 0, "No missing dates found"}));
-    // With no stored day the range starts at the history's first day.
-    EXPECT_NE(ReadFile(FDir / "DAVARurezav.log").find("] Update range: 01/01/2005 to 05/01/2024\r\n"),
+    // Delivered before the call returned: nothing could be asked for.
+    ASSERT_EQ(FCompletions.size(), 1u);
+    EXPECT_EQ(FCompletions[0],
+              (TCompletion{false, 0, "Missing dates update error: cannot read RODA: Database not connected"}));
+    EXPECT_NE(ReadFile(FDir / "DAVARurezav.log")
+                  .find("] Missing dates update error: cannot read RODA: Database not connected\r\n"),
               std::string::npos);
+    EXPECT_EQ(FServer.SeenCount(), 0);
+}
+
+// The days the store lacks are owed from its first day on: a day that failed is asked for again at every run,
+// however far behind the newest stored day it lies, until it comes.
+TEST_F(AutoUpdaterTest, DayThatFailedFarBehindTheNewestIsSoughtUntilItComes)
+{
+    WriteSettings();
+    TTempDir dbDir;
+    std::vector<TKQXSRecord> stored;
+    for (TDateValue day = FToday - 80; day <= FToday - 70; day += 1) {
+        stored.push_back(PublishedDraw(day));
+    }
+    auto connection = MakeDatabase(dbDir.Path(), stored);
+    const TDateValue flaky = FToday - 65;
+    // First run: every website answers that day with a page without a result.
+    FServer.SetHandler([flaky](const TSeenRequest& r, httplib::Response& res) {
+        if (r.Date == flaky) {
+            res.set_content(test::JunkPage(), "text/html");
+        } else if (r.Source == 1 && r.Date != 0) {
+            res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
+        } else {
+            res.status = 404;
+        }
+    });
+    const auto run = [&] {
+        FCompletions.clear();
+        auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+        updater->UpdateMissingDates();
+        EXPECT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+        return updater->LastReport();
+    };
+    TUpdateReport report = run();
+    EXPECT_EQ(report.Sought, 70);
+    EXPECT_EQ(report.Stored, 69);
+    ASSERT_EQ(report.Failed.size(), 1u);
+    EXPECT_EQ(report.Failed[0].first, flaky);
+    EXPECT_EQ(report.Owed, 1);
+    EXPECT_EQ(report.OldestOwed, flaky);
+
+    // Second run, every day served: the day 65 days behind the newest is asked for again and stored.
+    ServePages();
+    const int seenBefore = FServer.SeenCount();
+    report = run();
+    EXPECT_EQ(FCompletions[0], (TCompletion{true, 1, "Date range update completed. Stored 1 of 1 dates"}));
+    EXPECT_EQ(report.StoredDays, std::vector<TDateValue>{flaky});
+    EXPECT_EQ(report.Owed, 0);
+    EXPECT_EQ(FServer.SeenCount(), seenBefore + 1);
+    EXPECT_EQ(test::StoredDay(*connection, flaky), PublishedDraw(flaky));
+
+    // Nothing owed any more: the third run asks for nothing and says so before it returns.
+    FCompletions.clear();
+    auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+    updater->UpdateMissingDates();
+    EXPECT_EQ(FCompletions, (std::vector<TCompletion>{{true, 0, "No missing dates found"}}));
+}
+
+// A run asks for at most MaxDaysPerRun owed days, the newest first, so the limit never holds up the latest result;
+// the older ones come in the runs after it.
+TEST_F(AutoUpdaterTest, LimitedRunsTakeTheNewestOwedDaysFirst)
+{
+    WriteSettings("[Performance]\nMaxParallelFetches=1\nMaxDaysPerRun=4\n");
+    TTempDir dbDir;
+    auto connection = MakeDatabase(dbDir.Path(), MakeRandomDays(FToday - 20, 12)); // up to FToday - 9
+    struct TRun
+    {
+        std::vector<TDateValue> Asked; // in the order asked
+        int Owed;                      // after the run
+        int LeftForLater;
+    };
+    const TRun runs[] = {
+        {{FToday, FToday - 1, FToday - 2, FToday - 3}, 5, 5},
+        {{FToday - 4, FToday - 5, FToday - 6, FToday - 7}, 1, 1},
+        {{FToday - 8}, 0, 0},
+    };
+    for (std::size_t i = 0; i < std::size(runs); ++i) {
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        const int seenBefore = FServer.SeenCount();
+        FCompletions.clear();
+        auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+        EXPECT_EQ(updater->MaxDaysPerRun(), 4);
+        updater->UpdateMissingDates();
+        ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+        std::vector<TDateValue> asked;
+        const std::vector<TSeenRequest> seen = FServer.Seen();
+        for (std::size_t k = static_cast<std::size_t>(seenBefore); k < seen.size(); ++k) {
+            asked.push_back(seen[k].Date);
+        }
+        EXPECT_EQ(asked, runs[i].Asked);
+        const TUpdateReport report = updater->LastReport();
+        EXPECT_EQ(report.Stored, static_cast<int>(runs[i].Asked.size()));
+        EXPECT_EQ(report.Owed, runs[i].Owed);
+        EXPECT_EQ(report.OldestOwed, runs[i].Owed > 0 ? FToday - 8 : 0);
+        EXPECT_EQ(report.LeftForLater, runs[i].LeftForLater);
+    }
+}
+
+TEST_F(AutoUpdaterTest, DeadlineOfTheSettingsBreaksOffARunAndReportsTheDaysNotDone)
+{
+    WriteSettings("[Performance]\nDeadlineSeconds=1\n");
+    TTempDir dbDir;
+    auto connection = MakeDatabase(dbDir.Path(), MakeRandomDays(FToday - 10, 8)); // up to FToday - 3
+    FServer.CloseGate();
+    FServer.SetHandler([this](const TSeenRequest& r, httplib::Response& res) {
+        FServer.WaitAtGate(); // accepts, then answers only when the test is done
+        res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
+    });
+    auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+    FServer.OpenGate();
+    EXPECT_EQ(FCompletions[0], (TCompletion{false, 0, "Deadline of 1 s passed. Processed 0/3 dates"}));
+    const TUpdateReport report = updater->LastReport();
+    EXPECT_TRUE(report.DeadlinePassed);
+    EXPECT_EQ(report.NotDone, (std::vector<TDateValue>{FToday - 2, FToday - 1, FToday}));
+    EXPECT_EQ(report.Owed, 3);
+    EXPECT_NE(
+        ReadFile(FDir / "DAVARurezav.log").find("] Deadline of 1 s passed: the downloads under way are broken off"),
+        std::string::npos);
+}
+
+// MaxParallelFetches is used within 1 to 16, whatever the file says: each day in progress has a thread of its own.
+TEST_F(AutoUpdaterTest, ParallelFetchesAreKeptWithinOneToSixteen)
+{
+    struct TCase
+    {
+        int Set;
+        int InFlight; // requests held at the server at once
+        const char* Logged;
+    };
+    const TCase cases[] = {
+        {400, 16, "] MaxParallelFetches=400 is outside 1 to 16; 16 is used\r\n"},
+        {0, 1, "] MaxParallelFetches=0 is outside 1 to 16; 1 is used\r\n"},
+        {-3, 1, "] MaxParallelFetches=-3 is outside 1 to 16; 1 is used\r\n"},
+        {16, 16, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Set);
+        WriteSettings("[Performance]\nMaxParallelFetches=" + std::to_string(c.Set) + "\n");
+        std::filesystem::remove(FDir / "DAVARurezav.log");
+        TScriptedServer server; // a server of its own per case, for its count of requests at once
+        server.CloseGate();
+        server.SetHandler([&server](const TSeenRequest& r, httplib::Response& res) {
+            server.WaitAtGate();
+            res.set_content(MakeResultPage(PublishedDraw(r.Date)), "text/html");
+        });
+        {
+            std::ofstream ini(FDir / "DAVARurezav.ini", std::ios::app);
+            ini << "[Sources]\nSource1=" << server.Base() << "\n";
+        }
+        TTempDir dbDir;
+        auto connection = MakeDatabase(dbDir.Path(), MakeRandomDays(FToday - 30, 10)); // 21 days owed
+        FCompletions.clear();
+        auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+        EXPECT_EQ(updater->MaxParallelFetches(), c.Set); // kept as the player wrote it
+        updater->UpdateMissingDates();
+        // The gate holds every request: once as many as allowed are in, no further day can start.
+        ASSERT_TRUE(PumpUntil([&] { return server.SeenCount() >= c.InFlight; }));
+        server.OpenGate();
+        ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+        EXPECT_EQ(FCompletions[0], (TCompletion{true, 21, "Date range update completed. Stored 21 of 21 dates"}));
+        EXPECT_EQ(server.MaxInFlight(), c.InFlight);
+        const std::string log = ReadFile(FDir / "DAVARurezav.log");
+        if (c.Logged) {
+            EXPECT_NE(log.find(c.Logged), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("is outside 1 to 16"), std::string::npos) << log;
+        }
+    }
+}
+
+// A store that cannot be read is a failure of every update, told in the completion and the log, never "nothing
+// missing".
+TEST_F(AutoUpdaterTest, StoreThatCannotBeReadFailsEveryUpdate)
+{
+    WriteSettings();
+    struct TCase
+    {
+        const char* Name;
+        const char* Sql;
+        const char* Why;
+    };
+    const TCase tables[] = {
+        {"a prize column missing", "ALTER TABLE RODA DROP COLUMN G7_4", "cannot read RODA: no such column: G7_4"},
+        {"no table", "DROP TABLE RODA", "cannot read RODA: no such table: RODA"},
+    };
+    const std::pair<const char*, std::function<void(TKQXSAutoUpdater&)>> updates[] = {
+        {"Missing dates update error: ", [](TKQXSAutoUpdater& u) { u.UpdateMissingDates(); }},
+        {"Date range update error: ", [this](TKQXSAutoUpdater& u) { u.UpdateDateRange(FToday - 3, FToday); }},
+        {"Single date update error: ", [this](TKQXSAutoUpdater& u) { u.UpdateSingleDate(FToday); }},
+    };
+    for (const TCase& table : tables) {
+        for (const auto& [prefix, start] : updates) {
+            SCOPED_TRACE(std::string(table.Name) + ", " + prefix);
+            TTempDir dbDir;
+            auto connection = MakeDatabase(dbDir.Path(), MakeRandomDays(FToday - 10, 5));
+            connection->Use([&](SQLite::Database& db) { db.exec(table.Sql); });
+            std::filesystem::remove(FDir / "DAVARurezav.log");
+            FCompletions.clear();
+            auto updater = MakeUpdater(connection, At(FToday, 20, 0));
+            start(*updater);
+            ASSERT_TRUE(PumpUntil([&] { return !FCompletions.empty(); }));
+            const std::string message = std::string(prefix) + table.Why;
+            EXPECT_EQ(FCompletions, (std::vector<TCompletion>{{false, 0, message}}));
+            EXPECT_NE(ReadFile(FDir / "DAVARurezav.log").find("] " + message + "\r\n"), std::string::npos);
+            EXPECT_EQ(updater->LastReport().Sought, 0);
+        }
+    }
     EXPECT_EQ(FServer.SeenCount(), 0);
 }
 
@@ -412,7 +646,7 @@ TEST_F(AutoUpdaterTest, OneHundredMissingDaysAreStoredInFewBatches)
 {
     WriteSettings();
     TTempDir dbDir;
-    // The 61 days up to FToday - 100 are stored: the look-back before the newest day holds no gap.
+    // The 61 days up to FToday - 100 are stored: the 100 days after them are owed.
     auto connection = MakeDatabase(dbDir.Path(), MakeRandomDays(FToday - 160, 61));
     auto updater = MakeUpdater(connection, At(FToday, 20, 0));
     // Every writer batch is one transaction on this connection; the update's reads commit nothing.
@@ -617,9 +851,10 @@ TEST_F(AutoUpdaterTest, SettingsFileWrittenAnewKeepsItsLayoutAndEveryValueReadsB
     {
         TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
     }
-    EXPECT_EQ(ReadFile(FDir / "DAVARurezav.ini"),
-              "[AutoUpdate]\nEnabled=0\nHour=18\nMinute=45\n\n\n[Performance]\nMaxParallelFetches=4\n\n\n"
-              "[Logging]\nEnabled=1\n\n\n[HTTP]\nTimeoutMs=30000\nRetryCount=3\nRetryDelayMs=2000\n");
+    EXPECT_EQ(
+        ReadFile(FDir / "DAVARurezav.ini"),
+        "[AutoUpdate]\nEnabled=0\nHour=18\nMinute=45\n\n[Performance]\nMaxParallelFetches=4\nMaxDaysPerRun=0\n"
+        "DeadlineSeconds=600\n\n[Logging]\nEnabled=1\n\n[HTTP]\nTimeoutMs=30000\nRetryCount=3\nRetryDelayMs=2000\n");
 
     // Every key away from its default, saved and read again: each value comes back to its own property.
     {
@@ -628,6 +863,8 @@ TEST_F(AutoUpdaterTest, SettingsFileWrittenAnewKeepsItsLayoutAndEveryValueReadsB
         updater.SetAutoUpdateHour(7);
         updater.SetAutoUpdateMinute(8);
         updater.SetMaxParallelFetches(9);
+        updater.SetMaxDaysPerRun(10);
+        updater.SetDeadlineSeconds(14);
         updater.SetLogToFile(false);
         updater.Fetcher().SetTimeoutMs(1100);
         updater.Fetcher().SetRetryCount(12);
@@ -638,10 +875,121 @@ TEST_F(AutoUpdaterTest, SettingsFileWrittenAnewKeepsItsLayoutAndEveryValueReadsB
     EXPECT_EQ(updater.AutoUpdateHour(), 7);
     EXPECT_EQ(updater.AutoUpdateMinute(), 8);
     EXPECT_EQ(updater.MaxParallelFetches(), 9);
+    EXPECT_EQ(updater.MaxDaysPerRun(), 10);
+    EXPECT_EQ(updater.DeadlineSeconds(), 14);
     EXPECT_FALSE(updater.LogToFile());
     EXPECT_EQ(updater.Fetcher().TimeoutMs(), 1100);
     EXPECT_EQ(updater.Fetcher().RetryCount(), 12);
     EXPECT_EQ(updater.Fetcher().RetryDelayMs(), 1300);
+}
+
+// The settings file is the player's: a save changes only the values that differ from what the file says, each in
+// its place, adds what is missing where it belongs, and keeps every other byte.
+TEST_F(AutoUpdaterTest, SavingKeepsEveryByteOfThePlayersFileButTheValuesItChanges)
+{
+    const std::string mine = "\xEF\xBB\xBF; Cài đặt của tôi\r\n"
+                             "[AutoUpdate]\r\n"
+                             "Enabled=0\r\n"
+                             "Hour = 20\r\n"
+                             "hour=19   ; the later line counts\r\n"
+                             "Minute=45\r\n"
+                             "a line without an equals sign\r\n"
+                             "\r\n"
+                             "[HTTP]\r\n"
+                             "RetryCount = 2 ; x\r\n"
+                             "TimeoutMs=abc\r\n"
+                             "[Mine]\r\n"
+                             "Note=giữ nguyên\r\n"
+                             "[http]\r\n"
+                             "RetryDelayMs = 1500\r\n"
+                             "[Performance]\r\n"
+                             "MaxParallelFetches=400\r\n"
+                             "MaxDaysPerRun=0\r\n"
+                             "DeadlineSeconds=600\r\n"
+                             "[Logging]\r\n"
+                             "Enabled=1\r\n"
+                             "; the end\r\n";
+    // The same file with one text replaced by another.
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = mine;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::string Before;
+        std::function<void(TKQXSAutoUpdater&)> Change;
+        std::string After;
+        const char* Logged = "] Settings saved to config file\r\n";
+    };
+    const TCase cases[] = {
+        {"nothing changed", mine, [](TKQXSAutoUpdater&) {}, mine,
+         "] Settings unchanged; config file left as it is\r\n"},
+        {"a value after a blank and before a comment", mine, [](TKQXSAutoUpdater& u) { u.Fetcher().SetRetryCount(5); },
+         with("RetryCount = 2 ; x", "RetryCount = 5 ; x")},
+        {"the later of two lines of a key", mine, [](TKQXSAutoUpdater& u) { u.SetAutoUpdateHour(7); },
+         with("hour=19   ;", "hour=7   ;")},
+        {"a value that could not be read, changed", mine, [](TKQXSAutoUpdater& u) { u.Fetcher().SetTimeoutMs(900); },
+         with("TimeoutMs=abc", "TimeoutMs=900")},
+        {"keys and sections missing", "[AutoUpdate]\r\nHour=20\r\n; about the next section\r\n[Mine]\r\nNote=x",
+         [](TKQXSAutoUpdater&) {},
+         "[AutoUpdate]\r\nHour=20\r\nEnabled=0\r\nMinute=45\r\n; about the next section\r\n[Mine]\r\nNote=x\r\n\r\n"
+         "[Performance]\r\nMaxParallelFetches=4\r\nMaxDaysPerRun=0\r\nDeadlineSeconds=600\r\n\r\n"
+         "[Logging]\r\nEnabled=1\r\n\r\n[HTTP]\r\nTimeoutMs=30000\r\nRetryCount=3\r\nRetryDelayMs=2000\r\n"},
+        // The reader takes a '[' alone on a line, and the lines after it, for one section header: what would be
+        // added there would not read back, so the file is not changed into one that lies.
+        {"a lone '[' before the end", "[AutoUpdate]\nHour=20\n[\n",
+         [](TKQXSAutoUpdater& u) { u.SetMaxParallelFetches(7); }, "[AutoUpdate]\nHour=20\n[\n",
+         "holds lines that would make the new values read otherwise; left as it is\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        std::ofstream(dir / "DAVARurezav.ini", std::ios::binary) << c.Before;
+        TUpdaterEnvironment env;
+        env.Directory = dir.Path();
+        env.Clock = [] { return 0.0; };
+        {
+            TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+            if (c.Before == mine) {
+                // What the reader took: the later of two lines, the number before its comment, a repeated section.
+                EXPECT_EQ(updater.AutoUpdateHour(), 19);
+                EXPECT_EQ(updater.Fetcher().RetryCount(), 2);
+                EXPECT_EQ(updater.Fetcher().TimeoutMs(), 30000);
+                EXPECT_EQ(updater.Fetcher().RetryDelayMs(), 1500);
+                EXPECT_EQ(updater.MaxParallelFetches(), 400);
+            }
+            c.Change(updater);
+        }
+        EXPECT_EQ(ReadFile(dir / "DAVARurezav.ini"), c.After);
+        EXPECT_NE(ReadFile(dir / "DAVARurezav.log").find(c.Logged), std::string::npos)
+            << ReadFile(dir / "DAVARurezav.log");
+    }
+}
+
+TEST_F(AutoUpdaterTest, ReadOnlySettingsFileIsNeverReplaced)
+{
+    const auto file = FDir / "DAVARurezav.ini";
+    const std::string mine = "[AutoUpdate]\nHour=20\n";
+    std::ofstream(file, std::ios::binary) << mine;
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read;
+    std::filesystem::permissions(file, readOnly);
+    TUpdaterEnvironment env;
+    env.Directory = FDir.Path();
+    env.Clock = [] { return 8.0 / 24.0; }; // 08:00 of day 0
+    {
+        TKQXSAutoUpdater updater(nullptr, FDispatcher, env);
+        updater.SetAutoUpdateHour(7);
+        EXPECT_EQ(updater.GetLatestResultDate(), 0); // the program goes on with its own values
+    }
+    EXPECT_EQ(ReadFile(file), mine);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, readOnly);
+    EXPECT_NE(ReadFile(FDir / "DAVARurezav.log")
+                  .find("] Error saving settings: \"" + file.string() +
+                        "\" is read-only; left as it is, the values of this run are not saved\r\n"),
+              std::string::npos)
+        << ReadFile(FDir / "DAVARurezav.log");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 TEST_F(AutoUpdaterTest, LoggingSwitchedOffKeepsLinesOffTheFile)

@@ -75,6 +75,26 @@ TEST_F(DaoTest, OneFailingRecordDoesNotStopItsBatch)
     EXPECT_NE(report.Failed[0].second.find("refused by test"), std::string::npos) << report.Failed[0].second;
 }
 
+TEST_F(DaoTest, DayWithoutADrawIsRefusedWithItsReason)
+{
+    auto connection = MakeDatabase(FDir.Path(), {});
+    TKQXSDao dao(connection);
+    const TDateValue tet = EncodeDate(2026, 2, 17);
+    const TDateValue pause = EncodeDate(2020, 4, 10);
+    connection->Use([&](SQLite::Database&) {
+        dao.QueueRecord(MakeRecord(tet, '1'));
+        dao.QueueRecord(MakeRecord(FDay, '2'));
+        dao.QueueRecord(MakeRecord(pause, '3'));
+    });
+    dao.FlushQueue();
+    EXPECT_EQ(CountRows(*connection), 1);
+    const TWriteReport report = dao.TakeWriteReport();
+    EXPECT_EQ(report.Committed, (std::vector<std::string>{"2024-03-01"}));
+    EXPECT_EQ(report.Failed, (std::vector<std::pair<std::string, std::string>>{
+                                 {"2026-02-17", "not written: 17/02/2026: Không quay (Tết), no draw that day"},
+                                 {"2020-04-10", "not written: 10/04/2020: Không quay, no draw that day"}}));
+}
+
 TEST_F(DaoTest, FlushOnEmptyQueueSucceedsAtOnce)
 {
     auto connection = MakeDatabase(FDir.Path(), {});
@@ -99,7 +119,7 @@ TEST_F(DaoTest, DestructionWithRecordsQueuedWritesThem)
     EXPECT_EQ(CountRows(*connection), 5);
 }
 
-TEST_F(DaoTest, UnreadableOrIncompleteRowsAreNeitherNewestNorComplete)
+TEST_F(DaoTest, UnreadableOrIncompleteRowsAreOwedLikeMissingOnes)
 {
     const TDateValue day = EncodeDate(2024, 3, 2);
     TKQXSRecord empty = MakeRecord(day + 3);
@@ -108,11 +128,19 @@ TEST_F(DaoTest, UnreadableOrIncompleteRowsAreNeitherNewestNorComplete)
     }
     TKQXSRecord shortPrize = MakeRecord(day + 1);
     shortPrize.G7_4 = "1";
-    auto connection = MakeDatabase(FDir.Path(), {MakeRecord(day), shortPrize, empty});
+    auto connection = MakeDatabase(FDir.Path(), {MakeRecord(day), shortPrize, empty, MakeRecord(day + 30)});
     connection->Use([](SQLite::Database& db) { db.exec("INSERT INTO RODA (Ngay) VALUES ('abc')"); });
     TKQXSDao dao(connection);
-    EXPECT_EQ(dao.GetLastCompleteDate(), day);
     EXPECT_EQ(dao.GetMissingDates(day - 1, day + 3), (std::vector<TDateValue>{day - 1, day + 1, day + 2, day + 3}));
+    // Read up to day + 20: the day after it is a wrong date, passed over.
+    const TStoredDays stored = dao.ReadStoredDays(day + 20);
+    EXPECT_EQ(stored.First, day);
+    EXPECT_EQ(stored.Complete, std::vector<TDateValue>{day});
+    EXPECT_EQ(stored.After, std::vector<TDateValue>{day + 30});
+    EXPECT_EQ(OwedDays(stored, day + 4), (std::vector<TDateValue>{day + 1, day + 2, day + 3, day + 4}));
+    // An empty store owes every draw day from the history's first day.
+    EXPECT_EQ(OwedDays(TStoredDays{}, TKQXSDao::DefaultStartDate() + 1),
+              (std::vector<TDateValue>{TKQXSDao::DefaultStartDate(), TKQXSDao::DefaultStartDate() + 1}));
 }
 
 TEST_F(DaoTest, MissingDatesAreTheDaysWithoutARowInOrder)
@@ -126,12 +154,47 @@ TEST_F(DaoTest, MissingDatesAreTheDaysWithoutARowInOrder)
     EXPECT_EQ(dao.GetMissingDates(EncodeDate(2023, 12, 31), EncodeDate(2024, 1, 1)).size(), 2u);
 }
 
-TEST_F(DaoTest, WithoutAConnectionReadsGiveDefaultsAndBatchesAreDropped)
+// A store that cannot be read must never look like one that lacks nothing: every read says why it failed.
+TEST_F(DaoTest, ReadsOfAStoreThatCannotBeReadThrowNamingWhy)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Sql; // what breaks the table; nullptr: no connection at all
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"a prize column missing", "ALTER TABLE RODA DROP COLUMN G7_4", "no such column: G7_4"},
+        {"no table", "DROP TABLE RODA", "no such table: RODA"},
+        {"no connection", nullptr, "Database not connected"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        std::shared_ptr<TDBConnection> connection;
+        if (c.Sql) {
+            connection = MakeDatabase(dir.Path(), {MakeRecord(FDay)});
+            connection->Use([&](SQLite::Database& db) { db.exec(c.Sql); });
+        }
+        TKQXSDao dao(connection);
+        const auto expectThrowsWhy = [&](const std::function<void()>& read) {
+            try {
+                read();
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find(std::string("cannot read RODA: ")), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.Why), std::string::npos) << e.what();
+            }
+        };
+        expectThrowsWhy([&] { dao.ReadStoredDays(FDay); });
+        expectThrowsWhy([&] { dao.GetMissingDates(FDay, FDay + 3); });
+        expectThrowsWhy([&] { dao.GetStoredRecord(FDay); });
+    }
+}
+
+TEST_F(DaoTest, WithoutAConnectionBatchesAreDropped)
 {
     TKQXSDao dao(nullptr);
-    EXPECT_EQ(dao.GetLastCompleteDate(), 0);
-    EXPECT_TRUE(dao.GetMissingDates(FDay, FDay + 3).empty());
-    EXPECT_FALSE(dao.GetStoredRecord(FDay).has_value());
     EXPECT_TRUE(dao.QueueRecord(MakeRecord(FDay)));
     dao.FlushQueue();
     const TWriteReport report = dao.TakeWriteReport();

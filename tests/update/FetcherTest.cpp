@@ -358,6 +358,30 @@ TEST_F(FetcherTest, RedirectsAreFollowedWithinTheWebsiteOnly)
     EXPECT_EQ(other.SeenCount(), 0);
 }
 
+// Two sources are one website, whose word counts once, when their hosts are one name or resolve to a common
+// address; only distinct addresses are two opinions.
+TEST(FetcherWebsitesTest, SourcesAreOneWebsiteWhenTheirHostsShareAnAddress)
+{
+    const struct
+    {
+        const char* A;
+        const char* B;
+        bool Same;
+    } cases[] = {
+        {"http://127.0.0.1:8080", "http://localhost:8080", true},
+        {"http://LOCALHOST:1", "https://localhost:2", true}, // one name; ports are not looked at
+        {"http://127.0.0.1:1", "http://127.0.0.1:2", true},
+        {"http://127.0.0.1:8080", "http://127.0.0.2:8080", false},
+        {"http://no-such-host.invalid", "http://127.0.0.1", true}, // cannot tell: never a second opinion
+        {"not an address", "http://127.0.0.1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.A) + " and " + c.B);
+        EXPECT_EQ(TKQXSFetcher::SameWebsite(c.A, c.B), c.Same);
+        EXPECT_EQ(TKQXSFetcher::SameWebsite(c.B, c.A), c.Same);
+    }
+}
+
 TEST_F(FetcherTest, ProbeTellsWhetherAnyWebsiteAnswers)
 {
     int closedPort = 0;

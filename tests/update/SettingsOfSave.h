@@ -43,8 +43,8 @@ inline std::string SettingsText(long i, const std::string& ASourceBase, int ANot
     std::string ini = "[AutoUpdate]\nEnabled=0\nHour=" + std::to_string(s.Hour) +
                       "\nMinute=" + std::to_string(s.Minute) +
                       "\n[Performance]\nMaxParallelFetches=" + std::to_string(s.MaxParallelFetches) +
-                      "\n[Logging]\nEnabled=0\n[HTTP]\nTimeoutMs=" + std::to_string(s.TimeoutMs) +
-                      "\nRetryCount=" + std::to_string(s.RetryCount) +
+                      "\nMaxDaysPerRun=0\nDeadlineSeconds=600\n[Logging]\nEnabled=0\n[HTTP]\nTimeoutMs=" +
+                      std::to_string(s.TimeoutMs) + "\nRetryCount=" + std::to_string(s.RetryCount) +
                       "\nRetryDelayMs=" + std::to_string(s.RetryDelayMs) + "\n[Sources]\n";
     for (int k = 1; k <= 3; ++k) {
         ini += "Source" + std::to_string(k) + "=" + ASourceBase + "\n";

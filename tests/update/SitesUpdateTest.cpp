@@ -130,53 +130,70 @@ TEST_F(SitesUpdateTest, RowWithoutPrizesFromAnOlderVersionIsSoughtAndReplaced)
     EXPECT_EQ(StoredDay(*connection, FDay - 5), PublishedDraw(FDay - 5));
 }
 
-TEST_F(SitesUpdateTest, StoredDayIsKeptUnlessTwoSourcesAgreeOnOtherNumbers)
+TEST_F(SitesUpdateTest, StoredDayIsKeptUnlessTwoWebsitesAgreeOnOtherNumbers)
 {
     const TKQXSRecord right = PublishedDraw(FDay);
     TKQXSRecord other = MakeRandomDays(FDay, 1, 4242u)[0];
+    // Another website: a server of its own on another loopback address, serving what the test server serves.
+    TScriptedServer otherWebsite("127.0.0.2");
+    const std::string byOtherName = "http://localhost:" + std::to_string(FServer.Port());
     struct TCase
     {
         const char* Name;
         std::array<std::string, 3> Pages; // per source; empty: 404
         bool Replaced;
-        const char* Reason;           // in the failure and the log
-        bool ThirdByOtherName = true; // source 3 names the server "localhost": another website
+        const char* Reason;               // in the failure and the log
+        std::array<std::string, 3> Bases; // per source; empty: the test server as 127.0.0.1
     };
+    const char* kNoSecondWebsite = "stored prizes differ from source 1 and no second website agrees; stored day kept";
     const TCase cases[] = {
         {"junk everywhere",
          {JunkPage(), JunkPage(), JunkPage()},
          false,
          "All 3 sources failed: source 1: no special prize cell on the page; source 2: no northern result table "
          "on the page; source 3: no result table on the page"},
-        {"one source with other numbers",
-         {MakeSourcePage(1, other), "", ""},
-         false,
-         "stored prizes differ from source 1 and no second website agrees; stored day kept"},
+        {"one source with other numbers", {MakeSourcePage(1, other), "", ""}, false, kNoSecondWebsite},
         {"two sources disagree with each other",
          {MakeSourcePage(1, other), MakeSourcePage(2, right), ""},
          false,
-         "stored prizes differ from source 1 and no second website agrees; stored day kept"},
-        {"two websites agree on other numbers", {MakeSourcePage(1, other), "", MakeSourcePage(3, other)}, true, ""},
+         kNoSecondWebsite,
+         {"", otherWebsite.Base(), ""}},
+        {"two websites agree on other numbers",
+         {MakeSourcePage(1, other), "", MakeSourcePage(3, other)},
+         true,
+         "",
+         {"", "", otherWebsite.Base()}},
         {"two slots of one website agree on other numbers",
          {MakeSourcePage(1, other), "", MakeSourcePage(3, other)},
          false,
-         "stored prizes differ from source 1 and no second website agrees; stored day kept",
-         false},
+         kNoSecondWebsite},
+        {"one website as 127.0.0.1 and as localhost",
+         {MakeSourcePage(1, other), MakeSourcePage(2, other), ""},
+         false,
+         kNoSecondWebsite,
+         {"", byOtherName, ""}},
+        {"one website as localhost and as 127.0.0.1, the other website disagreeing",
+         {MakeSourcePage(1, other), MakeSourcePage(2, other), MakeSourcePage(3, right)},
+         false,
+         kNoSecondWebsite,
+         {byOtherName, "", otherWebsite.Base()}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         std::filesystem::remove(FDir / "RODA.db");
         std::filesystem::remove(FDir / "DAVARurezav.log");
         auto connection = MakeDatabase(FDir.Path(), {right});
-        FBases[2] = c.ThirdByOtherName ? "http://localhost:" + std::to_string(FServer.Port()) : "";
-        FServer.SetHandler([&c](const TSeenRequest& r, httplib::Response& res) {
+        FBases = c.Bases;
+        const auto handler = [&c](const TSeenRequest& r, httplib::Response& res) {
             const std::string& page = r.Source >= 1 ? c.Pages[static_cast<std::size_t>(r.Source - 1)] : "";
             if (page.empty()) {
                 res.status = 404;
             } else {
                 res.set_content(page, "text/html");
             }
-        });
+        };
+        FServer.SetHandler(handler);
+        otherWebsite.SetHandler(handler);
         const TUpdateReport report =
             Run(connection, FDay + 0.9, [&](TKQXSAutoUpdater& u) { u.UpdateSingleDate(FDay); });
         EXPECT_EQ(StoredDay(*connection, FDay), c.Replaced ? other : right);

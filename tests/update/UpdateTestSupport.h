@@ -131,15 +131,19 @@ inline std::string MakeSourcePage(int ASource, const TKQXSRecord& ARecord)
     return ASource == 1 ? MakeResultPage(ARecord) : ASource == 2 ? MakeSite2Page(ARecord) : MakeSite3Page(ARecord);
 }
 
-// An HTTP server on 127.0.0.1 at a free port, answering every GET with the installed handler (404 without one).
-// Handlers run on the server's threads.
+// An HTTP server on a loopback address (127.0.0.1 unless told) at a free port, answering every GET with the installed
+// handler (404 without one). Handlers run on the server's threads.
 class TScriptedServer
 {
 public:
     using THandler = std::function<void(const TSeenRequest&, httplib::Response&)>;
 
-    TScriptedServer()
+    // AAddress: a loopback address to listen on; another one (127.0.0.2) is another website on the same machine.
+    explicit TScriptedServer(std::string AAddress = "127.0.0.1") : FAddress(std::move(AAddress))
     {
+        // More handlers than the most requests the updater may have under way at once (16), so that a test can
+        // hold them all at the gate and count them.
+        FServer.new_task_queue = [] { return new httplib::ThreadPool(24); };
         FServer.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             TSeenRequest seen = Describe(request);
             THandler handler;
@@ -158,7 +162,7 @@ public:
             std::lock_guard<std::mutex> guard(FMutex);
             --FInFlight;
         });
-        FPort = FServer.bind_to_any_port("127.0.0.1");
+        FPort = FServer.bind_to_any_port(FAddress);
         FThread = std::thread([this] { FServer.listen_after_bind(); });
         WaitUntil([this] { return FServer.is_running(); });
     }
@@ -173,7 +177,7 @@ public:
     TScriptedServer(const TScriptedServer&) = delete;
     TScriptedServer& operator=(const TScriptedServer&) = delete;
 
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(FPort); }
+    std::string Base() const { return "http://" + FAddress + ":" + std::to_string(FPort); }
     int Port() const { return FPort; }
 
     void SetHandler(THandler AHandler)
@@ -249,6 +253,7 @@ private:
         return seen;
     }
 
+    std::string FAddress;
     httplib::Server FServer;
     std::thread FThread;
     int FPort = 0;
