@@ -18,14 +18,6 @@
 namespace morvanel::test {
 namespace {
 
-// Sets the last two digits of prize p (0 = special prize .. 26 = the fourth seventh prize).
-void SetEnding(TKQXSOptimized& row, int prize, int number)
-{
-    const TPrizeInfo& info = kPrizes[static_cast<std::size_t>(prize)];
-    const int last = info.FirstPosition + info.DigitCount - 2;
-    row.Digits[static_cast<std::size_t>(last - 1)] = static_cast<uint8_t>(number / 10);
-    row.Digits[static_cast<std::size_t>(last)] = static_cast<uint8_t>(number % 10);
-}
 constexpr int kG6_1 = 20, kG7_1 = 23, kG7_2 = 24;
 
 // Draws of February 2024 around Tết (no draw 09–12/02). Every prize ends in 99 unless set:
