@@ -1,12 +1,19 @@
-// Draw days the store lacks, on a hand-made store of February 2024 with the Tết break (09–12/02, no draw) and one
-// draw day missing (16/02): 16/02 is found and named, a Tết day never.
+// Draw days the store lacks, across every table over consecutive draws, on a hand-made store of February 2024 with
+// the Tết break (09–12/02, no draw) and one draw day missing (16/02): each table names 16/02 or stops its runs there,
+// and none ever names a Tết day.
 #include "data/DrawCalendar.h"
 #include "data/TextFormat.h"
+#include "stats/Gan.h"
+#include "stats/GanDan.h"
 #include "stats/Holes.h"
-#include "stats/LoDays.h"
+#include "stats/LoKep.h"
+#include "stats/LoRoi.h"
+#include "stats/LoTextTables.h"
 #include "tests/stats/StatsTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace morvanel::test {
 namespace {
@@ -104,6 +111,55 @@ TEST(HolesTest, OneTextFormNamesOneSeveralOrMany)
     for (const auto& c : cases) {
         EXPECT_EQ(MissingDaysText(c.Days), c.Text);
         EXPECT_EQ(MissingDaysNote(c.Days), c.Text.empty() ? "" : " · " + c.Text);
+    }
+}
+
+// Every table over consecutive draws, on a window that holds the hole and on one that holds only Tết: the days it
+// lists and the line that names them.
+TEST(HolesTest, EveryTableNamesTheMissingDayAndNeverTet)
+{
+    const TStore& s = HandMade();
+    const TLoRoiResult roi = ComputeLoRoi(s.Rows, s.Lo, {Feb(19), 30, 0});
+    const TLoRoiResult roiBefore = ComputeLoRoi(s.Rows, s.Lo, {kHole, 30, 0});
+    const TLoKepResult kep = ComputeLoKep(s.Rows, s.Lo, {Feb(19), 30, 0});
+    const TLoKepResult kepBefore = ComputeLoKep(s.Rows, s.Lo, {kHole, 30, 0});
+    const TGanTable gan = ComputeGan(s.Rows, Feb(19), 3);
+    const TGanTable ganBefore = ComputeGan(s.Rows, kHole, 3);
+    const TGanDanQuery ganDanQuery{Feb(19), 0, {77}, false};
+    const TGanDanResult ganDan = ComputeGanDan(s.Rows, s.Lo, ganDanQuery);
+    ASSERT_TRUE(roi.Ok && roiBefore.Ok && kep.Ok && kepBefore.Ok && gan.Ok && ganBefore.Ok && ganDan.Ok);
+
+    const TLoTextTable roiDays = LoRoiDaysTable(roi);
+    const TLoTextTable ganDanGaps = GanDanGapsTable(ganDan);
+    struct Case
+    {
+        const char* Table;
+        std::vector<TDateValue> Missing; // what the result lists
+        std::string Text;                // the line that names them, or says nothing
+        bool Named;
+    };
+    const Case cases[] = {
+        {"lô rơi", roi.MissingDays, LoRoiCaption(roi, 0), true},
+        {"lô rơi: 17/02's day before is 15/02",
+         MissingBetween(roi.MissingDays, roi.Window[1].DayBefore, roi.Window[1].Date), roiDays.Rows[1][1], true},
+        {"lô rơi: 13/02's day before across Tết is the day before", kNone, roiDays.Rows[4][1], false},
+        {"lô rơi up to 15/02", roiBefore.MissingDays, LoRoiCaption(roiBefore, 0), false},
+        {"lô kép", kep.MissingDays, LoKepCaption(kep, s.Rows, 0), true},
+        {"lô kép up to 15/02", kepBefore.MissingDays, LoKepCaption(kepBefore, s.Rows, 0), false},
+        {"gan", gan.MissingDays, GanTitle(gan, s.Rows), true},
+        {"gan up to 15/02", ganBefore.MissingDays, GanTitle(ganBefore, s.Rows), false},
+        {"gan dàn", ganDan.MissingDays, GanDanCaption(ganDan, s.Rows, ganDanQuery), true},
+        {"gan dàn: the gap 15/02–17/02", ganDan.Gaps[1].Missing, ganDanGaps.Rows[0][3], true},
+        {"gan dàn: the gap across Tết", ganDan.Gaps[0].Missing, ganDanGaps.Rows[1][3], false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Table);
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(c.Missing, c.Named ? kJustTheHole : kNone);
+        EXPECT_EQ(c.Text.find("thiếu 16/02/2024") != std::string::npos, c.Named);
+        for (int tet = 9; tet <= 12; ++tet) {
+            EXPECT_EQ(c.Text.find(FormatDateDMY(Feb(tet))), std::string::npos);
+        }
     }
 }
 

@@ -242,19 +242,22 @@ TEST(LoTablesTest, GanDanGapsOfSetsAndTheOpenGapAtTheStoresLastDay)
         std::vector<TGanDanGap> Gaps;
         TGanDanGap Longest;
     };
-    const TGanDanGap open4{4, D[3], D[6], false, true};
+    // A gap could have been one draw longer on 16/02, the draw day the store lacks; never on Tết.
+    const std::vector<TDateValue> hole{EncodeDate(2024, 2, 16)};
+    const TGanDanGap open4{4, D[3], D[6], false, true, hole};
+    const TGanDanGap beforeHole{3, D[3], D[5], false, true, {}};
     const Case cases[] = {
         {"longest ends at the last day", D[6] + 1, {45, 11}, false, 4, {open4}, open4},
-        {"one draw before", D[6], {45, 11}, false, 3, {{3, D[3], D[5], false, true}}, {3, D[3], D[5], false, true}},
+        {"one draw before", D[6], {45, 11}, false, 3, {beforeHole}, beforeHole},
         {"from the first draw",
          D[6] + 1,
          {7},
          false,
          3,
-         {{3, D[0], D[2], true, false}, {3, D[4], D[6], false, true}},
-         {3, D[4], D[6], false, true}},
-        {"never", D[6] + 1, {0}, false, 7, {{7, D[0], D[6], true, true}}, {7, D[0], D[6], true, true}},
-        {"đề once", D[6] + 1, {45}, true, 6, {{6, D[1], D[6], false, true}}, {6, D[1], D[6], false, true}},
+         {{3, D[0], D[2], true, false, {}}, {3, D[4], D[6], false, true, hole}},
+         {3, D[4], D[6], false, true, hole}},
+        {"never", D[6] + 1, {0}, false, 7, {{7, D[0], D[6], true, true, hole}}, {7, D[0], D[6], true, true, hole}},
+        {"đề once", D[6] + 1, {45}, true, 6, {{6, D[1], D[6], false, true, hole}}, {6, D[1], D[6], false, true, hole}},
         {"every draw", D[6] + 1, {99}, false, 0, {}, {}},
     };
     for (const Case& c : cases) {
@@ -269,6 +272,7 @@ TEST(LoTablesTest, GanDanGapsOfSetsAndTheOpenGapAtTheStoresLastDay)
             EXPECT_EQ(r.Gaps[i].To, c.Gaps[i].To);
             EXPECT_EQ(r.Gaps[i].FromStart, c.Gaps[i].FromStart);
             EXPECT_EQ(r.Gaps[i].Open, c.Gaps[i].Open);
+            EXPECT_EQ(r.Gaps[i].Missing, c.Gaps[i].Missing);
         }
         EXPECT_EQ(r.Longest.Length, c.Longest.Length);
         EXPECT_EQ(r.Longest.To, c.Longest.To);
