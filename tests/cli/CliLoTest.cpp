@@ -1,7 +1,7 @@
 // The lô commands of morvanel-cli run as a user runs them, on a RODA.db made from a small hand-made history of
 // February 2024 (Tết 09–12/02 inside, 16/02 missing): each answers in JSON with the known figures, every table over
-// consecutive draws names the missing day, and bad input ends with exit code 1, a message naming the value and
-// nothing on standard output.
+// consecutive draws names the missing day (cau and cau-stats too), and bad input ends with exit code 1, a message
+// naming the value and nothing on standard output.
 #include "data/KQXSRecord.h"
 #include "tests/cli/CliTestSupport.h"
 
@@ -170,6 +170,14 @@ TEST_F(CliLoTest, EveryTableOverConsecutiveDrawsNamesTheMissingDay)
         {"gan --date 2024-02-16 --json", {none}},
         {"gan-dan --set 45,11 --json", {hole}},
         {"gan-dan --set 45,11", {"7 ngày · thiếu 16/02/2024\n", "đang gan · thiếu 16/02/2024"}},
+        {"cau --date 2024-02-18 --min-days 1 --json", {hole}},
+        {"cau --date 2024-02-18 --min-days 1",
+         {"Cầu không chạy qua ngày quay không có trong dữ liệu: thiếu 16/02/2024\n",
+          "Cầu sống: 0 — chưa cầu nào chạy đủ 1 ngày từ sau ngày quay không có trong dữ liệu (thiếu 16/02/2024)"}},
+        {"cau --date 2024-02-17", {"Ngày cơ sở 15/02/2024 không liền trước ngày cần soi 17/02/2024: thiếu 16/02/2024"}},
+        {"cau --date 2024-02-16 --json", {none}},
+        {"cau-stats --json", {hole}},
+        {"cau-stats", {"(7 ngày) · thiếu 16/02/2024; may rủi p = "}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);

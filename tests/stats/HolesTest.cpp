@@ -3,9 +3,12 @@
 // and none ever names a Tết day.
 #include "data/DrawCalendar.h"
 #include "data/TextFormat.h"
+#include "stats/BridgeRates.h"
+#include "stats/Bridges.h"
 #include "stats/Gan.h"
 #include "stats/GanDan.h"
 #include "stats/Holes.h"
+#include "stats/LiveBridgesChance.h"
 #include "stats/LoKep.h"
 #include "stats/LoRoi.h"
 #include "stats/LoTextTables.h"
@@ -127,7 +130,14 @@ TEST(HolesTest, EveryTableNamesTheMissingDayAndNeverTet)
     const TGanTable ganBefore = ComputeGan(s.Rows, kHole, 3);
     const TGanDanQuery ganDanQuery{Feb(19), 0, {77}, false};
     const TGanDanResult ganDan = ComputeGanDan(s.Rows, s.Lo, ganDanQuery);
-    ASSERT_TRUE(roi.Ok && roiBefore.Ok && kep.Ok && kepBefore.Ok && gan.Ok && ganBefore.Ok && ganDan.Ok);
+    const TLiveBridges live = FindLiveBridges(s.Rows, s.Lo, Feb(19), TBridgeKind::BachThu, 1, false);
+    const TLiveBridges liveAfterHole = FindLiveBridges(s.Rows, s.Lo, Feb(18), TBridgeKind::BachThu, 3, false);
+    const TLiveBridges liveToHole = FindLiveBridges(s.Rows, s.Lo, Feb(17), TBridgeKind::BachThu, 1, false);
+    const TLiveBridges liveBefore = FindLiveBridges(s.Rows, s.Lo, kHole, TBridgeKind::BachThu, 1, false);
+    const TBridgeRates rates = ComputeBridgeRates(s.Rows, s.Lo, TBridgeKind::BachThu, 0, 0, false);
+    const TBridgeRates ratesBefore = ComputeBridgeRates(s.Rows, s.Lo, TBridgeKind::BachThu, 0, Feb(15), false);
+    ASSERT_TRUE(roi.Ok && roiBefore.Ok && kep.Ok && kepBefore.Ok && gan.Ok && ganBefore.Ok && ganDan.Ok && live.Ok &&
+                liveAfterHole.Ok && liveToHole.Ok && liveBefore.Ok && rates.Ok && ratesBefore.Ok);
 
     const TLoTextTable roiDays = LoRoiDaysTable(roi);
     const TLoTextTable ganDanGaps = GanDanGapsTable(ganDan);
@@ -151,6 +161,12 @@ TEST(HolesTest, EveryTableNamesTheMissingDayAndNeverTet)
         {"gan dàn", ganDan.MissingDays, GanDanCaption(ganDan, s.Rows, ganDanQuery), true},
         {"gan dàn: the gap 15/02–17/02", ganDan.Gaps[1].Missing, ganDanGaps.Rows[0][3], true},
         {"gan dàn: the gap across Tết", ganDan.Gaps[0].Missing, ganDanGaps.Rows[1][3], false},
+        {"live bridges whose runs reached the hole", live.MissingDays, FormatLiveHoleLine(live), true},
+        {"live bridges cut short by the hole", liveAfterHole.MissingDays, FormatLiveCountLine(liveAfterHole, {}), true},
+        {"live bridges pointing to the hole", liveToHole.MissingDays, FormatLiveHoleLine(liveToHole), true},
+        {"live bridges up to 15/02", liveBefore.MissingDays, FormatLiveHoleLine(liveBefore), false},
+        {"bridge rates", rates.MissingDays, FormatBridgeRatesHoleLine(rates), true},
+        {"bridge rates up to 15/02", ratesBefore.MissingDays, FormatBridgeRatesHoleLine(ratesBefore), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Table);
@@ -161,6 +177,51 @@ TEST(HolesTest, EveryTableNamesTheMissingDayAndNeverTet)
             EXPECT_EQ(c.Text.find(FormatDateDMY(Feb(tet))), std::string::npos);
         }
     }
+}
+
+// A run cannot continue across the hole, but does across Tết: the bridge (1, 2) points to 12, which comes every day.
+TEST(HolesTest, BridgeRunsStopAtTheMissingDayAndNotAtTet)
+{
+    const TStore& s = HandMade();
+    const struct
+    {
+        TDateValue Chosen;
+        int Length; // of the bridge (1, 2); 0: not live
+        int RunSteps;
+    } cases[] = {
+        {kHole, 5, -1},   // 06 → 07 → 08 → 13 → 14 → 15, across Tết
+        {Feb(17), 5, -1}, // the same base day; the day to predict lies past the hole
+        {Feb(18), 0, 0},  // base 17/02: the hole is the step before it
+        {Feb(19), 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(FormatDateDMY(c.Chosen));
+        const TLiveBridges live = FindLiveBridges(s.Rows, s.Lo, c.Chosen, TBridgeKind::BachThu, 1, false);
+        ASSERT_TRUE(live.Ok) << live.Message;
+        EXPECT_EQ(live.RunSteps, c.RunSteps);
+        EXPECT_EQ(live.RunsCutShort(), c.RunSteps == 0);
+        const auto bridge = std::find_if(live.Live.begin(), live.Live.end(),
+                                         [](const TLiveBridge& b) { return b.Pos1 == 1 && b.Pos2 == 2; });
+        EXPECT_EQ(bridge == live.Live.end() ? 0 : bridge->Length, c.Length);
+    }
+    // The road shows the step across the hole as no test.
+    const std::vector<TBridgeRoadDay> road =
+        BridgeRoad(s.Rows, s.Lo, 7, false, TBridgeKind::BachThu, {1, 2}, 4); // 14, 15, 17, 18
+    ASSERT_EQ(road.size(), 4U);
+    EXPECT_TRUE(road[0].Hit);
+    EXPECT_EQ(road[1].MissingAfter, kJustTheHole);
+    EXPECT_FALSE(road[1].Hit);
+    EXPECT_TRUE(road[2].MissingAfter.empty());
+    EXPECT_TRUE(road[2].Hit);
+    // The rates test every step but the one across the hole, 15/02 → 17/02, the only step from a run of 5; the
+    // runs start again on 17/02.
+    const TBridgeRates rates = ComputeBridgeRates(s.Rows, s.Lo, TBridgeKind::BachThu, 0, 0, false);
+    ASSERT_TRUE(rates.Ok) << rates.Message;
+    const int64_t pairs = static_cast<int64_t>(BridgePairs(TBridgeKind::BachThu).size());
+    EXPECT_EQ(rates.Tests, 6 * pairs);
+    EXPECT_GT(rates.ByLength[4].Tests, 0); // from 14/02
+    EXPECT_EQ(rates.ByLength[5].Tests, 0);
+    EXPECT_GE(rates.ByLength[0].Tests, 2 * pairs); // from 06/02 and from 17/02, every pair
 }
 
 } // namespace
