@@ -1,7 +1,7 @@
 // The lô commands of morvanel-cli run as a user runs them, on a RODA.db made from a small hand-made history of
 // February 2024 (Tết 09–12/02 inside, 16/02 missing): each answers in JSON with the known figures, every table over
-// consecutive draws names the missing day (cau and cau-stats too), and bad input ends with exit code 1, a message
-// naming the value and nothing on standard output.
+// consecutive draws names the missing day (cau, cau-stats and backtest too), and bad input ends with exit code 1, a
+// message naming the value and nothing on standard output.
 #include "data/KQXSRecord.h"
 #include "tests/cli/CliTestSupport.h"
 
@@ -178,6 +178,14 @@ TEST_F(CliLoTest, EveryTableOverConsecutiveDrawsNamesTheMissingDay)
         {"cau --date 2024-02-16 --json", {none}},
         {"cau-stats --json", {hole}},
         {"cau-stats", {"(7 ngày) · thiếu 16/02/2024; may rủi p = "}},
+        {"backtest --from 2024-02-13 --to 2024-02-17 --json",
+         {hole, R"({"STT":1,"Ngay":"2024-02-17",)", R"(,"Thieu":["2024-02-16"]})",
+          R"("missing_line":"Số ngày TK tính qua ngày quay không có trong dữ liệu: thiếu 16/02/2024")"}},
+        {"backtest --from 2024-02-13 --to 2024-02-17 --frame 3",
+         {"Ghi chú", "thiếu 16/02/2024\n", "Số ngày TK tính qua ngày quay không có trong dữ liệu: thiếu 16/02/2024\n"}},
+        {"backtest --from 2024-02-07 --to 2024-02-15 --json", {none, R"("missing_line":"")"}},
+        {"backtest --from 2024-02-13 --to 2024-02-17 --bet lo --strategy roi --json",
+         {hole, R"(,"Thieu":["2024-02-16"]})"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);

@@ -1,17 +1,19 @@
 // Draw days the store lacks, across every table over consecutive draws, on a hand-made store of February 2024 with
 // the Tết break (09–12/02, no draw) and one draw day missing (16/02): each table names 16/02 or stops its runs there,
 // and none ever names a Tết day.
+#include "stats/Holes.h"
 #include "data/DrawCalendar.h"
 #include "data/TextFormat.h"
+#include "stats/BackTestRun.h"
 #include "stats/BridgeRates.h"
 #include "stats/Bridges.h"
 #include "stats/Gan.h"
 #include "stats/GanDan.h"
-#include "stats/Holes.h"
 #include "stats/LiveBridgesChance.h"
 #include "stats/LoKep.h"
 #include "stats/LoRoi.h"
 #include "stats/LoTextTables.h"
+#include "stats/Replay.h"
 #include "tests/stats/StatsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,9 +138,32 @@ TEST(HolesTest, EveryTableNamesTheMissingDayAndNeverTet)
     const TLiveBridges liveBefore = FindLiveBridges(s.Rows, s.Lo, kHole, TBridgeKind::BachThu, 1, false);
     const TBridgeRates rates = ComputeBridgeRates(s.Rows, s.Lo, TBridgeKind::BachThu, 0, 0, false);
     const TBridgeRates ratesBefore = ComputeBridgeRates(s.Rows, s.Lo, TBridgeKind::BachThu, 0, Feb(15), false);
+    TBackTestParams params;
+    params.FromDate = Feb(7);
+    params.ToDate = Feb(18);
+    params.LookBack = 2;
+    params.ExcludeMode = false; // nothing played: every frame runs its three days
+    params.HeadCount = params.TailCount = params.SumCount = params.TouchCount = 0;
+    params.Frame = 3;
+    const TBackTestResult run = RunBackTest(s.Rows, params);
+    const TBackTestResult literal = RunBackTestLiteral(s.Rows, params);
+    params.ToDate = Feb(15);
+    const TBackTestResult runBefore = RunBackTest(s.Rows, params);
+    TReplayParams replayParams;
+    replayParams.From = Feb(7);
+    replayParams.To = Feb(18);
+    replayParams.Strategy.Kind = TStrategyKind::Set;
+    replayParams.Strategy.Set = {99};
+    replayParams.Frame = 3;
+    const TReplayResult replay = RunReplay(s.Rows, s.Lo, replayParams);
     ASSERT_TRUE(roi.Ok && roiBefore.Ok && kep.Ok && kepBefore.Ok && gan.Ok && ganBefore.Ok && ganDan.Ok && live.Ok &&
-                liveAfterHole.Ok && liveToHole.Ok && liveBefore.Ok && rates.Ok && ratesBefore.Ok);
+                liveAfterHole.Ok && liveToHole.Ok && liveBefore.Ok && rates.Ok && ratesBefore.Ok && run.Ok &&
+                literal.Ok && runBefore.Ok && replay.Ok)
+        << replay.Error;
 
+    const auto row = [](const auto& rows, TDateValue day) {
+        return *std::find_if(rows.begin(), rows.end(), [day](const auto& r) { return r.Ngay == day; });
+    };
     const TLoTextTable roiDays = LoRoiDaysTable(roi);
     const TLoTextTable ganDanGaps = GanDanGapsTable(ganDan);
     struct Case
@@ -167,6 +192,16 @@ TEST(HolesTest, EveryTableNamesTheMissingDayAndNeverTet)
         {"live bridges up to 15/02", liveBefore.MissingDays, FormatLiveHoleLine(liveBefore), false},
         {"bridge rates", rates.MissingDays, FormatBridgeRatesHoleLine(rates), true},
         {"bridge rates up to 15/02", ratesBefore.MissingDays, FormatBridgeRatesHoleLine(ratesBefore), false},
+        {"back-test", run.MissingDays, run.MissingLine, true},
+        {"back-test, literally", literal.MissingDays, literal.MissingLine, true},
+        {"back-test: the row after the hole", row(run.Rows, Feb(17)).Missing,
+         MissingDaysText(row(run.Rows, Feb(17)).Missing), true},
+        {"back-test: the row across Tết", row(run.Rows, Feb(13)).Missing,
+         MissingDaysText(row(run.Rows, Feb(13)).Missing), false},
+        {"back-test: nuôi khung across the hole, and across Tết", row(run.Rows, Feb(17)).Missing, run.FrameLine, true},
+        {"back-test up to 15/02", runBefore.MissingDays, runBefore.MissingLine + runBefore.FrameLine, false},
+        {"replay", replay.MissingDays, replay.MissingLine, true},
+        {"replay: nuôi khung across the hole", row(replay.Rows, Feb(17)).Missing, replay.FrameLine, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Table);
@@ -177,6 +212,9 @@ TEST(HolesTest, EveryTableNamesTheMissingDayAndNeverTet)
             EXPECT_EQ(c.Text.find(FormatDateDMY(Feb(tet))), std::string::npos);
         }
     }
+    // The frames the lines speak of: 07–08–13 across Tết, 14–15–17 across the hole.
+    EXPECT_EQ(row(run.Rows, Feb(13)).FrameDay, 3);
+    EXPECT_EQ(row(run.Rows, Feb(17)).FrameDay, 3);
 }
 
 // A run cannot continue across the hole, but does across Tết: the bridge (1, 2) points to 12, which comes every day.
