@@ -1,5 +1,6 @@
 #include "data/DrawCalendar.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -113,11 +114,32 @@ TDateValue LunarNewYearOf(int year)
     return static_cast<TDateValue>(NewMoonDay(k + months) - kJulianDayOfDateZero);
 }
 
+namespace {
+
+// Tết of every year the calendar knows, reckoned once: the tables that look up the days between their stored draws
+// ask about every Tết day of the history, and the moon's reckoning costs about a microsecond a time.
+constexpr int kFirstKnownYear = 1900;
+constexpr int kLastKnownYear = 2050;
+
+TDateValue KnownLunarNewYearOf(int year)
+{
+    static const auto days = [] {
+        std::array<TDateValue, kLastKnownYear - kFirstKnownYear + 1> out{};
+        for (int y = kFirstKnownYear; y <= kLastKnownYear; ++y) {
+            out[static_cast<std::size_t>(y - kFirstKnownYear)] = LunarNewYearOf(y);
+        }
+        return out;
+    }();
+    return days[static_cast<std::size_t>(year - kFirstKnownYear)];
+}
+
+} // namespace
+
 TNoDrawReason NoDrawReasonOf(TDateValue day)
 {
     const TDateValue whole = DateOf(day);
     const TYmd ymd = DecodeDate(whole);
-    if (ymd.Year < 1900 || ymd.Year > 2050) {
+    if (ymd.Year < kFirstKnownYear || ymd.Year > kLastKnownYear) {
         return TNoDrawReason::None;
     }
     if (ymd.Year == 2020 && ymd.Month == 4 && ymd.Day <= 22) {
@@ -128,7 +150,7 @@ TNoDrawReason NoDrawReasonOf(TDateValue day)
     if (ymd.Month > 2) {
         return TNoDrawReason::None;
     }
-    const TDateValue tet = LunarNewYearOf(ymd.Year);
+    const TDateValue tet = KnownLunarNewYearOf(ymd.Year);
     const int lastDay = ymd.Year >= 2010 ? 2 : 0;
     if (whole >= tet - 1 && whole <= tet + lastDay) {
         return TNoDrawReason::Tet;

@@ -3,6 +3,7 @@
 #include "data/DateValue.h"
 #include "data/DrawCalendar.h"
 #include "data/TextFormat.h"
+#include "stats/Holes.h"
 
 #include <algorithm>
 #include <bit>
@@ -239,6 +240,40 @@ void FinishRun(TBackTestScores& scores, const TBackTestParams& params)
     if (params.Frame > 1) {
         scores.Frames = FramesOf(scores.Days, params.Frame);
         scores.FrameLine = FormatFrameLine(params.Frame, scores.Frames);
+    }
+}
+
+void NameMissingDays(TBackTestScores& scores, std::span<const TKQXSOptimized> rows, const TBackTestParams& params)
+{
+    scores.FromDate = DateOf(params.FromDate);
+    // The oldest test day reads its base day and the look-back rows before it.
+    TDateValue from = scores.FromDate;
+    if (!scores.Days.empty()) {
+        const TDateValue oldest = scores.Days.back().Ngay;
+        const auto base = std::partition_point(rows.begin(), rows.end(),
+                                               [oldest](const TKQXSOptimized& r) { return DateOf(r.Ngay) < oldest; }) -
+                          rows.begin() - 1;
+        if (base >= 0) {
+            const auto first = std::max<std::ptrdiff_t>(0, base - std::max(params.LookBack, 0));
+            from = std::min(from, DateOf(rows[static_cast<std::size_t>(first)].Ngay));
+        }
+    }
+    scores.MissingDays = MissingDrawDays(rows, from, DateOf(params.ToDate));
+    scores.MissingLine = FormatMissingLine(scores.MissingDays);
+    if (scores.MissingDays.empty() || params.Frame <= 1) {
+        return;
+    }
+    std::vector<TDateValue> inFrames;
+    for (std::size_t i = 0; i + 1 < scores.Days.size(); ++i) {
+        if (scores.Days[i].FrameDay > 1) {
+            for (const TDateValue day : MissingBeforeDay(scores, i)) {
+                inFrames.push_back(day);
+            }
+        }
+    }
+    if (!inFrames.empty()) {
+        std::sort(inFrames.begin(), inFrames.end());
+        scores.FrameLine += FormatFrameMissingNote(inFrames);
     }
 }
 

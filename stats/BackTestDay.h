@@ -66,4 +66,8 @@ TBackTestScores ScoreBackTestLiteral(std::span<const TKQXSOptimized> rows, const
 // frame figures and the texts.
 void FinishRun(TBackTestScores& scores, const TBackTestParams& params);
 
+// After FinishRun: the draw days the store lacks in what the run read, their line, and the frames that span one
+// named on the frame line.
+void NameMissingDays(TBackTestScores& scores, std::span<const TKQXSOptimized> rows, const TBackTestParams& params);
+
 } // namespace morvanel::backtest

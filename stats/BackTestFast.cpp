@@ -442,6 +442,7 @@ TBackTestScores ScoreBackTest(std::span<const TKQXSOptimized> rows, const TBackT
         });
     PlayFramesByMasks(scores.Days, params);
     FinishRun(scores, params);
+    backtest::NameMissingDays(scores, rows, params);
     return scores;
 }
 

@@ -3,6 +3,7 @@
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
 #include "stats/BackTestDay.h"
+#include "stats/Holes.h"
 #include "stats/Statistics.h"
 
 #include <algorithm>
@@ -199,6 +200,9 @@ TBackTestResult RowsOfScores(TBackTestScores&& scores)
         row.FrameDay = day.FrameDay;
         row.Hit = day.Hit;
         row.InChosenPart = InChosenPart(scores.Chosen, day.Ngay);
+        if (!scores.MissingDays.empty()) {
+            row.Missing = MissingBeforeDay(scores, result.Rows.size() - 1);
+        }
     }
     result.Wins = scores.Wins;
     result.TongCong = scores.TongCong;
@@ -216,7 +220,28 @@ TBackTestResult RowsOfScores(TBackTestScores&& scores)
     result.ChosenLine = std::move(scores.ChosenLine);
     result.Chosen = scores.Chosen;
     result.Parts = std::move(scores.Parts);
+    result.MissingDays = std::move(scores.MissingDays);
+    result.MissingLine = std::move(scores.MissingLine);
+    result.FromDate = scores.FromDate;
     return result;
+}
+
+std::vector<TDateValue> MissingBeforeDay(const TBackTestScores& scores, std::size_t i)
+{
+    const TDateValue older = i + 1 < scores.Days.size() ? scores.Days[i + 1].Ngay : scores.FromDate - 1;
+    return MissingBetween(scores.MissingDays, older, scores.Days[i].Ngay);
+}
+
+std::string FormatFrameMissingNote(std::span<const TDateValue> inFrames)
+{
+    return inFrames.empty() ? std::string()
+                            : " - khung nuôi qua ngày quay không có trong dữ liệu: " + MissingDaysText(inFrames);
+}
+
+std::string FormatMissingLine(std::span<const TDateValue> missing)
+{
+    return missing.empty() ? std::string()
+                           : "Số ngày TK tính qua ngày quay không có trong dữ liệu: " + MissingDaysText(missing);
 }
 
 int ScoreDay(const TPlaySet& playSet, int resultNumber, int payout)
@@ -381,6 +406,7 @@ TBackTestScores ScoreBackTestLiteral(std::span<const TKQXSOptimized> rows, const
         frameDay = (day.Hit || frameDay >= params.Frame) ? 1 : frameDay + 1;
     }
     FinishRun(scores, params);
+    NameMissingDays(scores, rows, params);
     return scores;
 }
 

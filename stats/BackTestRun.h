@@ -179,7 +179,14 @@ struct TBackTestRow
     int32_t FrameDay = 1;      // the day's place in its frame, 1..Frame ("N1", "N2", "N3")
     bool Hit = false;          // the day's result number was played (a gain above 0 only when k is below the payout)
     bool InChosenPart = false; // the day lies in the part the rule was chosen on (never without a chosen origin)
+    // The draw days the store lacks between this day and the row before it (older; for the oldest row, since the
+    // range's first day): its look-back's base day is then not the day before it, and inside a frame the frame spans
+    // them. Ascending; empty for almost every row. Shown as MissingDaysText under kMissingTitle.
+    std::vector<TDateValue> Missing;
 };
+
+// Title of the column that names a row's missing draw days, shown only for a run that has some.
+inline constexpr std::string_view kMissingTitle = "Ghi chú";
 
 // A run played in frames: the hits on each frame day (a frame ends on its hit), the frames whose result number never
 // came, and the longest run of such missed frames (oldest first). A frame cut short by the end of the range without a
@@ -227,6 +234,11 @@ struct TBackTestResult
     std::string ChosenLine;                  // FormatChosenLine: "" without a chosen part
     TChosenOrigin Chosen;                    // as given
     TChosenSplit Parts;                      // filled only with a chosen origin
+    // The draw days the store lacks in what the run reads (the look-back of its oldest test day through the to-date),
+    // ascending. Such a day writes no row and its neighbours read across it: this names it.
+    std::vector<TDateValue> MissingDays;
+    std::string MissingLine; // FormatMissingLine(MissingDays): "" without
+    TDateValue FromDate = 0; // the range's first day, as asked (whole)
 };
 
 // One scored day without its texts: the picks stand in for the rule text (RuleTextOf builds it) and the digits
@@ -268,7 +280,14 @@ struct TBackTestScores
     std::string ChosenLine;
     TChosenOrigin Chosen;
     TChosenSplit Parts;
+    std::vector<TDateValue> MissingDays;
+    std::string MissingLine;
+    TDateValue FromDate = 0;
 };
+
+// The draw days the store lacks that the scored day days[i] (newest first) reads across: those after the next older
+// day of the run, or for the oldest day those since the range's first day. What TBackTestRow::Missing holds.
+std::vector<TDateValue> MissingBeforeDay(const TBackTestScores& scores, std::size_t i);
 
 // The rule text of a scored day, as the row's DanLoai holds it; AppendRuleText adds it to `out` without a
 // string of its own.
@@ -282,7 +301,8 @@ TBackTestResult RowsOfScores(TBackTestScores&& scores);
 std::string FormatBackTestSummary(int wins, int rows, long long total);
 
 // "Nuôi khung 3 ngày: 120 khung - trúng N1: 50, N2: 30, N3: 20 - trượt cả khung: 20 - chuỗi khung trượt dài
-// nhất: 3", with " (khung cuối chưa hết)" when the last frame is open.
+// nhất: 3", with " (khung cuối chưa hết)" when the last frame is open. A run whose frames span draw days the store
+// lacks follows it with FormatFrameMissingNote.
 std::string FormatFrameLine(int frame, const TFrameFigures& frames);
 
 // "Quy tắc chọn từ 58,564 quy tắc trên 01/01/2023–20/07/2025: chỉ tính phần mới (21/07/2025 – 22/08/2026)" when
@@ -302,6 +322,14 @@ std::string FormatOutsideNote(const TChosenOrigin& chosen, const TChosenSplit& p
 
 // "N1", "N2", "N3".
 std::string FrameDayText(int frameDay);
+
+// What the frame line adds for frames that span draw days the store lacks: " - khung nuôi qua ngày quay không có
+// trong dữ liệu: thiếu 16/02/2024"; "" for none.
+std::string FormatFrameMissingNote(std::span<const TDateValue> inFrames);
+
+// The line under the summary that names the draw days the store lacks in what a run reads: "Số ngày TK tính qua ngày
+// quay không có trong dữ liệu: thiếu 16/02/2024"; "" for none.
+std::string FormatMissingLine(std::span<const TDateValue> missing);
 
 // The run over every calendar day from ToDate back to FromDate (none when FromDate is later). Its cost does not
 // grow with LookBack: running counts per position and digit follow the look-back window as the test day moves,

@@ -3,6 +3,7 @@
 #include "data/TextFormat.h"
 
 #include "data/DateValue.h"
+#include "stats/Holes.h"
 
 #include <tbb/parallel_for.h>
 
@@ -90,7 +91,8 @@ struct TSums
 struct TChunk
 {
     const std::vector<int>* Series;
-    std::size_t First; // steps First..Last-1: series[k] -> series[k + 1]
+    const std::vector<uint8_t>* Holes; // HoleSteps of the series
+    std::size_t First;                 // steps First..Last-1: series[k] -> series[k + 1]
     std::size_t Last;
 };
 
@@ -99,19 +101,34 @@ void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> h
 {
     const std::vector<TBridgePair>& pairs = BridgePairs(kind);
     const std::vector<int>& series = *chunk.Series;
+    const std::vector<uint8_t>& holes = *chunk.Holes;
     const bool unordered = kind == TBridgeKind::Lon;
     const unsigned flip = kind == TBridgeKind::Loai ? 1U : 0U;
 
-    // Runs saturate at 255: past the table's last row and any minimum, only "long" matters.
+    // Runs saturate at 255: past the table's last row and any minimum, only "long" matters. They are read back from
+    // the chunk's first day no further than the newest hole.
+    std::size_t runsFrom = chunk.First;
+    while (runsFrom > 0 && holes[runsFrom] == 0) {
+        --runsFrom;
+    }
+    const std::span<const int> runs(series.data() + runsFrom, chunk.First - runsFrom + 1);
     std::vector<uint8_t> lengths(pairs.size());
     for (std::size_t p = 0; p < pairs.size(); ++p) {
-        const int length = BridgeRunLength(rows, hits, series, chunk.First, kind, pairs[p]);
+        const int length = BridgeRunLength(rows, hits, runs, runs.size() - 1, kind, pairs[p]);
         lengths[p] = static_cast<uint8_t>(std::min(length, 255));
     }
 
     for (std::size_t k = chunk.First; k < chunk.Last; ++k) {
         if (control != nullptr && control->Cancel.load(std::memory_order_relaxed)) {
             return;
+        }
+        if (holes[k + 1] != 0) {
+            // The step crosses a hole: no test, and every run starts again after it.
+            std::fill(lengths.begin(), lengths.end(), uint8_t{0});
+            if (control != nullptr) {
+                control->StepsDone.fetch_add(1, std::memory_order_relaxed);
+            }
+            continue;
         }
         const TKQXSDigits& digits = rows[series[k]].Digits;
         const TDayHits& next = hits[series[k + 1]];
@@ -207,6 +224,7 @@ TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<
     }
     result.From = rows[lowIndex].Ngay;
     result.To = rows[highIndex].Ngay;
+    result.MissingDays = MissingDrawDays(rows, result.From, result.To);
 
     const std::vector<TDayHits> hits = DayHitsOfAll(lo, kind);
     // The series run over the whole store up to the range's end, so that a run begun before the range counts.
@@ -222,14 +240,19 @@ TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<
             series[0][static_cast<std::size_t>(i)] = i;
         }
     }
+    std::vector<std::vector<uint8_t>> holes;
+    for (const std::vector<int>& s : series) {
+        holes.push_back(HoleSteps(rows, s, weekday));
+    }
     constexpr std::size_t kChunkSteps = 64;
     std::vector<TChunk> chunks;
     int64_t steps = 0;
-    for (const std::vector<int>& s : series) {
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const std::vector<int>& s = series[i];
         const std::size_t begin = static_cast<std::size_t>(std::lower_bound(s.begin(), s.end(), lowIndex) - s.begin());
         const std::size_t end = s.empty() ? 0 : s.size() - 1; // the last day of a series has no next day
         for (std::size_t k = begin; k < end; k += kChunkSteps) {
-            chunks.push_back({&s, k, std::min(end, k + kChunkSteps)});
+            chunks.push_back({&s, &holes[i], k, std::min(end, k + kChunkSteps)});
             steps += static_cast<int64_t>(std::min(end, k + kChunkSteps) - k);
         }
     }
@@ -267,6 +290,12 @@ TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<
             (weekday ? " theo thứ: cần hai ngày cùng thứ trong khoảng!" : ": các ngày trong khoảng thiếu chữ số!");
     }
     return result;
+}
+
+std::string FormatBridgeRatesHoleLine(const TBridgeRates& rates)
+{
+    return rates.MissingDays.empty() ? std::string()
+                                     : std::string(kBridgeHoleWords) + ": " + MissingDaysText(rates.MissingDays);
 }
 
 std::string LengthRowLabel(int row)

@@ -2,7 +2,8 @@
 // The honest test of bridges over a range of days: the next-day hit rate by a bridge's current length, and by how
 // many live bridges point to a number, beside the share p that chance gives. Lengths are true lengths: a run that
 // began before the range counts from its start. A test is a step from a day of the range to the next day of its
-// series that is in the range too. For Loai a hit is the number coming (the exclusion failing), as its p is.
+// series that is in the range too, unless a draw day the store lacks lies between them: no run continues across
+// such a hole (Bridges.h). For Loai a hit is the number coming (the exclusion failing), as its p is.
 //
 // The scan runs on oneTBB's pool; the call blocks until it ends and may be made from any thread. Each chunk of
 // days finds its bridges' lengths on its first day by walking back from it, so chunks are independent.
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace morvanel {
 
@@ -43,7 +45,12 @@ struct TBridgeRates
     double P = 0; // Hits / Tests: the chance rate every row is compared with
     std::array<TRateRow, kLengthRows> ByLength{};
     std::array<TRateRow, kBridgesRows> ByBridges{}; // tests are (number, day); hits the kind's hit of the number
+    std::vector<TDateValue> MissingDays;            // the draw days the store lacks from From to To, ascending
 };
+
+// The line that names the holes of the range, "" without: "Cầu không chạy qua ngày quay không có trong dữ liệu:
+// thiếu 16/02/2024".
+std::string FormatBridgeRatesHoleLine(const TBridgeRates& rates);
 
 // Shared with a caller on another thread: set Cancel to stop the scan within one day of work per chunk; StepsDone
 // of StepsTotal (set at the start) shows progress.

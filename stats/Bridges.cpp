@@ -2,6 +2,7 @@
 
 #include "data/DateValue.h"
 #include "data/KQXSRecord.h"
+#include "stats/Holes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,14 +151,26 @@ std::vector<int> BridgeSeries(std::span<const TKQXSOptimized> rows, int lastInde
     return series;
 }
 
+std::vector<uint8_t> HoleSteps(std::span<const TKQXSOptimized> rows, std::span<const int> series, bool weekday)
+{
+    std::vector<uint8_t> steps(series.size(), 0);
+    for (std::size_t k = 1; k < series.size(); ++k) {
+        steps[k] = HoleBetween(rows[series[k - 1]].Ngay, rows[series[k]].Ngay, weekday) ? 1 : 0;
+    }
+    return steps;
+}
+
 TChanceShare BridgeChance(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, std::span<const int> series,
-                          TBridgeKind kind)
+                          TBridgeKind kind, bool weekday)
 {
     // Bridges pointing to ab on a day are the pairs of positions holding a then b, so the day's tests per number
     // follow from how many positions hold each digit: no need to visit the 11,342 pairs.
     const bool unordered = kind == TBridgeKind::Lon;
     TChanceShare share;
     for (std::size_t k = 0; k + 1 < series.size(); ++k) {
+        if (HoleBetween(rows[series[k]].Ngay, rows[series[k + 1]].Ngay, weekday)) {
+            continue;
+        }
         std::array<int64_t, 10> digitCount{};
         for (uint8_t d : rows[series[k]].Digits) {
             if (d <= 9) {
@@ -287,17 +300,40 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
         --last;
     }
     const std::vector<int> fullSeries = BridgeSeries(rows, last, weekday);
-    const std::span<const int> series(
-        fullSeries.data(),
-        static_cast<std::size_t>(std::find(fullSeries.begin(), fullSeries.end(), base) - fullSeries.begin()) + 1);
+    const std::size_t baseAt =
+        static_cast<std::size_t>(std::find(fullSeries.begin(), fullSeries.end(), base) - fullSeries.begin());
+    // No run continues across a hole: the runs are read from the first day after the newest one.
+    std::size_t runsFrom = baseAt;
+    while (runsFrom > 0 &&
+           !HoleBetween(rows[fullSeries[runsFrom - 1]].Ngay, rows[fullSeries[runsFrom]].Ngay, weekday)) {
+        --runsFrom;
+    }
+    const std::span<const int> series(fullSeries.data() + runsFrom, baseAt - runsFrom + 1);
 
     result.Ok = true;
     result.BaseIndex = base;
     result.BaseDate = rows[base].Ngay;
+    result.ChosenDate = day;
     result.Pairs = static_cast<int>(pairs.size());
-    result.P = BridgeChance(rows, lo, fullSeries, kind).P;
+    result.P = BridgeChance(rows, lo, fullSeries, kind, weekday).P;
     result.ExpectedLive = ExpectedLiveBridges(kind, result.Pairs, result.P, minDays);
     result.Live = LiveBridgesAt(rows, hits, series, kind, minDays);
+    if (runsFrom > 0) {
+        // The hole matters when a run reached it; one shorter than the minimum is not listed, but then so few steps
+        // lie after the hole that no bridge can be live at all.
+        const int steps = static_cast<int>(series.size()) - 1;
+        result.RunSteps = steps;
+        const bool reached =
+            steps < minDays || std::any_of(result.Live.begin(), result.Live.end(),
+                                           [steps](const TLiveBridge& b) { return b.Length == steps; });
+        if (reached) {
+            result.MissingDays = MissingDrawDays(rows, rows[fullSeries[runsFrom - 1]].Ngay,
+                                                 rows[fullSeries[runsFrom]].Ngay, weekday ? dow : 0);
+        }
+    }
+    for (const TDateValue hole : MissingDrawDays(rows, result.BaseDate + 1, day - 1, weekday ? dow : 0)) {
+        result.MissingDays.push_back(hole);
+    }
     for (const TLiveBridge& bridge : result.Live) {
         ++result.PerNumber[bridge.Number];
     }
@@ -311,6 +347,21 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
         return a.Pos1 != b.Pos1 ? a.Pos1 < b.Pos1 : a.Pos2 < b.Pos2;
     });
     return result;
+}
+
+std::string FormatLiveHoleLine(const TLiveBridges& live)
+{
+    const std::vector<TDateValue> before = MissingBetween(live.MissingDays, 0, live.BaseDate);
+    const std::vector<TDateValue> after = MissingBetween(live.MissingDays, live.BaseDate, live.ChosenDate);
+    std::string line;
+    if (!before.empty()) {
+        line = std::string(kBridgeHoleWords) + ": " + MissingDaysText(before);
+    }
+    if (!after.empty()) {
+        line += (line.empty() ? "" : ". ") + std::string("Ngày cơ sở ") + FormatDateDMY(live.BaseDate) +
+                " không liền trước ngày cần soi " + FormatDateDMY(live.ChosenDate) + ": " + MissingDaysText(after);
+    }
+    return line;
 }
 
 std::vector<TBridgeRoadDay> BridgeRoad(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, int baseIndex,
@@ -327,7 +378,10 @@ std::vector<TBridgeRoadDay> BridgeRoad(std::span<const TKQXSOptimized> rows, std
         day.Index = series[k];
         day.Number = BridgeNumber(rows[day.Index].Digits, pair);
         day.HasNext = k + 1 < series.size();
-        if (day.HasNext && day.Number >= 0) {
+        if (day.HasNext && HoleBetween(rows[day.Index].Ngay, rows[series[k + 1]].Ngay, weekday)) {
+            day.MissingAfter = MissingDrawDays(rows, rows[day.Index].Ngay, rows[series[k + 1]].Ngay,
+                                               weekday ? DayOfWeek(rows[day.Index].Ngay) : 0);
+        } else if (day.HasNext && day.Number >= 0) {
             day.Hit = DayHits(lo[series[k + 1]], kind)[day.Number] != 0;
         }
         road.push_back(day);

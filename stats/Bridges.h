@@ -7,7 +7,9 @@
 //
 // Everything here is bit tests and counts over the days' lô (LoDays.h) and the digit rows; plain functions, no
 // state, callable from any thread. A bridge whose day lacks one of its two digits points to nothing that day: the
-// day is no test of it, and its run starts again from 0 on the next day.
+// day is no test of it, and its run starts again from 0 on the next day. A run cannot continue across a draw day
+// the store lacks (Holes.h): the step from the day before such a hole to the day after it is no test, and every run
+// starts again from 0 after it.
 
 #include "data/DigitRow.h"
 #include "stats/LoDays.h"
@@ -83,6 +85,7 @@ inline bool ContinuesRun(TBridgeKind kind, bool hit)
 
 // The length of a bridge's run ending at series[last]: how many consecutive steps back from it continue the run
 // (series[k - 1] points, series[k] hits or not; `hits` is indexed by stored day). 0 when the last step does not.
+// The steps are taken as they come: a caller whose series crosses a hole passes the part after it.
 int BridgeRunLength(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits, std::span<const int> series,
                     std::size_t last, TBridgeKind kind, TBridgePair pair);
 
@@ -90,8 +93,13 @@ int BridgeRunLength(std::span<const TKQXSOptimized> rows, std::span<const TDayHi
 // stored days of lastIndex's weekday. Empty when lastIndex is outside the rows.
 std::vector<int> BridgeSeries(std::span<const TKQXSOptimized> rows, int lastIndex, bool weekday);
 
-// The share of (bridge, day) tests that hit over the given series (consecutive elements are the steps), counted
-// from the days' digit counts rather than bridge by bridge. For Loai the BachThu share. 0 when there is no test.
+// For each day of a series, whether the step into it from the day before it in the series crosses a draw day the
+// store lacks (HoleBetween); false for the first day. `weekday`: the series is one weekday's draws.
+std::vector<uint8_t> HoleSteps(std::span<const TKQXSOptimized> rows, std::span<const int> series, bool weekday);
+
+// The share of (bridge, day) tests that hit over the given series (consecutive elements are the steps, but not
+// those across a hole: see HoleSteps), counted from the days' digit counts rather than bridge by bridge. For Loai
+// the BachThu share. 0 when there is no test.
 struct TChanceShare
 {
     int64_t Tests = 0;
@@ -99,7 +107,7 @@ struct TChanceShare
     double P = 0;
 };
 TChanceShare BridgeChance(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, std::span<const int> series,
-                          TBridgeKind kind);
+                          TBridgeKind kind, bool weekday);
 
 // How many live bridges chance alone makes at minimum length L: pairs · p^L, for Loai pairs · (1 − p)^L.
 double ExpectedLiveBridges(TBridgeKind kind, int pairs, double p, int minDays);
@@ -126,7 +134,24 @@ struct TLiveBridges
     double ExpectedLive = 0;          // ExpectedLiveBridges at MinDays
     std::vector<TLiveBridge> Live;    // longest first, then by number, then by Pos1, Pos2
     std::array<int, 100> PerNumber{}; // live bridges pointing to each number
+    TDateValue ChosenDate = 0;        // the day to predict, as asked
+    // The steps the runs could take back from the base day before the newest hole stops them; -1 when no hole does.
+    int RunSteps = -1;
+    // A hole lies within the last MinDays steps: no bridge can be live, and the count says nothing about chance.
+    bool RunsCutShort() const { return RunSteps >= 0 && RunSteps < MinDays; }
+    // The draw days of the series the store lacks that the table reads across, ascending: the newest one before the
+    // base day when a run reached it (it stopped that run; none before it counts), and any between the base day and
+    // the day to predict (the bridges then point to that missing day, not to the day asked).
+    std::vector<TDateValue> MissingDays;
 };
+
+// What a hole does to bridges, as the lines that name one say it.
+inline constexpr std::string_view kBridgeHoleWords = "Cầu không chạy qua ngày quay không có trong dữ liệu";
+
+// The line that names the holes of a live table, "" without: "Cầu không chạy qua ngày quay không có trong dữ liệu:
+// thiếu 16/02/2024" for one before the base day; "Ngày cơ sở 20/08/2026 không liền trước ngày cần soi 22/08/2026:
+// thiếu 21/08/2026" for one after it; both joined by ". ".
+std::string FormatLiveHoleLine(const TLiveBridges& live);
 
 // The live bridges at the last day of the series, in BridgePairs order: every bridge of the kind whose run ending
 // there is at least minDays, with the number it points to from that day (`hits` is indexed by stored day). Empty
@@ -135,8 +160,9 @@ std::vector<TLiveBridge> LiveBridgesAt(std::span<const TKQXSOptimized> rows, std
                                        std::span<const int> series, TBridgeKind kind, int minDays);
 
 // The live bridges for the chosen date: the base is the newest stored day before it (with `weekday`, the newest
-// of the chosen date's weekday). `lo` holds one TLoDay per row. Stops, with Ok false and a message: a minimum
-// outside 1..99, no stored day before the date (of its weekday), `lo` not matching the rows.
+// of the chosen date's weekday); runs stop at the newest hole before it. `lo` holds one TLoDay per row. Stops, with
+// Ok false and a message: a minimum outside 1..99, no stored day before the date (of its weekday), `lo` not
+// matching the rows.
 TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, TDateValue chosenDate,
                              TBridgeKind kind, int minDays, bool weekday);
 
@@ -146,7 +172,8 @@ struct TBridgeRoadDay
     int Index = -1;       // the day's row
     int Number = -1;      // what the bridge points to from this day; -1 when a digit is missing
     bool HasNext = false; // the series has a next day within the road (false for the base day)
-    bool Hit = false;     // that next day hit (the kind's hit; for Loai, the number came)
+    bool Hit = false;     // that next day hit (the kind's hit; for Loai, the number came); false across a hole
+    std::vector<TDateValue> MissingAfter; // the draw days the store lacks before that next day: no test then
 };
 
 // The last `days` days of the bridge's series up to the base day (fewer when the series is shorter).

@@ -2,6 +2,7 @@
 
 #include "data/KQXSRecord.h"
 #include "data/TextFormat.h"
+#include "stats/Holes.h"
 #include "stats/Kinds.h"
 #include "stats/LoSeries.h"
 #include "stats/Statistics.h"
@@ -220,6 +221,9 @@ TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate
     table.Days = series.Days;
     table.SeriesDays = static_cast<int>(series.Index.size());
     const int firstCounted = series.WindowStart();
+    table.DaysFrom = rows[static_cast<std::size_t>(series.Index[static_cast<std::size_t>(firstCounted)])].Ngay;
+    table.MissingDays =
+        MissingDrawDays(rows, rows[static_cast<std::size_t>(series.Index.front())].Ngay, table.BaseDate, weekday);
 
     std::array<TGanCounter, 100> loto{};
     std::array<TGanCounter, 100> special{};
@@ -267,7 +271,9 @@ std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> row
     if (table.Days < table.RequestedDays) {
         title += " (có " + std::to_string(table.Days) + ")";
     }
-    return title + "; Gan, Gan Max: toàn bộ " + FormatGrouped(table.SeriesDays) + " ngày";
+    title += MissingDaysNote(MissingBetween(table.MissingDays, table.DaysFrom, table.BaseDate));
+    return title + "; Gan, Gan Max: toàn bộ " + FormatGrouped(table.SeriesDays) + " ngày" +
+           MissingDaysNote(table.MissingDays);
 }
 
 } // namespace morvanel

@@ -46,6 +46,10 @@ struct TGanTable
     int Weekday = 0;    // 0: every stored day; 1 = Chủ Nhật, 2 = Thứ 2 .. 7 = Thứ 7: that weekday's draws only
     TGanRows Loto{};    // every prize's last two digits
     TGanRows Special{}; // the special prize's last two digits
+    // The draw days of the series the store lacks up to the base day, ascending: each makes the gans that span it one
+    // draw short and a look-back of N draws span N + 1 draw days. DaysFrom is the first day Lần counts.
+    std::vector<TDateValue> MissingDays;
+    TDateValue DaysFrom = 0;
 };
 
 // Checks, in order: no rows -> "Chưa có dữ liệu RODA để thống kê!"; days <= 0 -> "Số ngày thống kê phải > 0!";
@@ -60,8 +64,9 @@ TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate
 std::array<int, 27> LotoNumbersOf(const TKQXSDigits& digits);
 
 // What each column covers, for the base day: "Lô gan đến 22/08/2026 (T7) — Lần: 30 ngày gần nhất; Gan, Gan Max:
-// toàn bộ 7,804 ngày", with the days actually counted when the history was shorter ("120 ngày gần nhất (có 87)")
-// and " · Thứ 2" before "đến" for a weekday. The stop message when the table is not Ok.
+// toàn bộ 7,804 ngày", with the days actually counted when the history was shorter ("120 ngày gần nhất (có 87)"),
+// " · Thứ 2" before "đến" for a weekday, and after each column's window the draw days it lacks
+// (" · thiếu 21/08/2026", MissingDaysNote). The stop message when the table is not Ok.
 std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> rows);
 
 // The columns of a gan table that rank the 100 numbers.

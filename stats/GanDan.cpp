@@ -1,5 +1,7 @@
 #include "stats/GanDan.h"
 
+#include "stats/Holes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +61,7 @@ TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<cons
     const auto dateAt = [&](int k) {
         return rows[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])].Ngay;
     };
+    result.MissingDays = MissingDrawDays(rows, dateAt(0), dateAt(n - 1), query.Weekday);
     int lastHit = -1; // series position
     const auto closeRun = [&](int endExclusive) {
         if (endExclusive - 1 - lastHit <= 0) {
@@ -70,10 +73,14 @@ TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<cons
         gap.To = dateAt(endExclusive - 1);
         gap.FromStart = lastHit < 0;
         gap.Open = endExclusive == n;
+        if (!result.MissingDays.empty()) {
+            gap.Missing = MissingBetween(result.MissingDays, lastHit >= 0 ? dateAt(lastHit) : 0,
+                                         endExclusive < n ? dateAt(endExclusive) : dateAt(n - 1) + 1);
+        }
         if (gap.Length >= result.Longest.Length) {
             result.Longest = gap;
         }
-        result.Gaps.push_back(gap);
+        result.Gaps.push_back(std::move(gap));
     };
     for (int k = 0; k < n; ++k) {
         const TLoDay& day = lo[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])];

@@ -1,7 +1,8 @@
 #pragma once
 // Gan of a set (chu kỳ dàn): how long a whole set of numbers has gone without one of them among a draw's lô (or,
 // for the đề, without the đề in the set), over the series up to the base day, with every gap and the chance a
-// fair draw gives such a gap. Plain function; any thread.
+// fair draw gives such a gap. A gap across a draw day the store lacks is one draw short: the caption and the gap's
+// note name it (Holes.h). Plain function; any thread.
 
 #include "stats/LoSeries.h"
 
@@ -15,6 +16,9 @@ struct TGanDanGap
     TDateValue To = 0;      // its last draw
     bool FromStart = false; // it starts at the series' first draw (its true start may be earlier)
     bool Open = false;      // it ends at the base day: the current gap
+    // The draw days the store lacks between the draws that bracket the run (the hit before it and the hit after
+    // it): each could have been one more draw of the run, which is then one draw short. Ascending; mostly empty.
+    std::vector<TDateValue> Missing;
 };
 
 struct TGanDanQuery
@@ -40,6 +44,8 @@ struct TGanDanResult
     double ChanceLongest = 0; // MissChance^Longest.Length
     // The chance that a series of this many draws holds a run at least as long as Longest somewhere.
     double ChanceLongestInSeries = 0;
+    // The draw days of the series the store lacks up to the base day, ascending.
+    std::vector<TDateValue> MissingDays;
 };
 
 // Stops as SeriesOf does; then an empty set, a number outside 0..99 or a repeated number -> a message naming it.

@@ -1,6 +1,7 @@
 #include "stats/LiveBridgesChance.h"
 
 #include "data/TextFormat.h"
+#include "stats/Holes.h"
 
 #include <algorithm>
 #include <numeric>
@@ -155,6 +156,11 @@ std::vector<TNumberRank> RankNumbers(const TLiveBridges& live, const TLiveBridge
 
 std::string FormatLiveCountLine(const TLiveBridges& live, const TLiveBridgesChance& chance)
 {
+    if (live.RunsCutShort()) {
+        return "Cầu sống: 0 — chưa cầu nào chạy đủ " + std::to_string(live.MinDays) +
+               " ngày từ sau ngày quay không có trong dữ liệu (" +
+               MissingDaysText(MissingBetween(live.MissingDays, 0, live.BaseDate)) + ")";
+    }
     const auto count = static_cast<int>(live.Live.size());
     return "Cầu sống: " + std::to_string(count) + " — may rủi thường " + RangeText(chance.Live.Best) + " (trung vị " +
            FormatFixed(chance.Live.Best.Median, 0) + ", trung bình " + FormatFixed(live.ExpectedLive, 1) + ")" +
@@ -163,6 +169,9 @@ std::string FormatLiveCountLine(const TLiveBridges& live, const TLiveBridgesChan
 
 std::string FormatBestNumberLine(const TLiveBridges& live, const TLiveBridgesChance& chance)
 {
+    if (live.RunsCutShort()) {
+        return "Không số nào có cầu sống.";
+    }
     const int most = *std::max_element(live.PerNumber.begin(), live.PerNumber.end());
     std::string line;
     if (most == 0) {

@@ -81,7 +81,9 @@ std::vector<TNumberRank> RankNumbers(const TLiveBridges& live, const TLiveBridge
 //   "Số nhiều cầu nhất: 27 (9 cầu). May rủi: số đứng đầu trong 100 số thường có 6–10 cầu (trung vị 8); may rủi cho
 //    từ 9 trở lên ở 31,0 % số ngày"
 // The last clause gives how often a fair draw lies as far out on the count's side of the median ("trở xuống" below
-// it; none at the median); a share below one draw of the simulation reads "dưới 0,1 %".
+// it; none at the median); a share below one draw of the simulation reads "dưới 0,1 %". When a hole cut the runs
+// short (live.RunsCutShort()) no bridge can be live and nothing is compared with chance: "Cầu sống: 0 — chưa cầu nào
+// chạy đủ 3 ngày từ sau ngày quay không có trong dữ liệu (thiếu 16/02/2024)" and "Không số nào có cầu sống.".
 std::string FormatLiveCountLine(const TLiveBridges& live, const TLiveBridgesChance& chance);
 std::string FormatBestNumberLine(const TLiveBridges& live, const TLiveBridgesChance& chance);
 

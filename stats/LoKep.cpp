@@ -1,5 +1,9 @@
 #include "stats/LoKep.h"
 
+#include "stats/Holes.h"
+
+#include <algorithm>
+
 namespace morvanel {
 
 TLoKepResult ComputeLoKep(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query)
@@ -13,6 +17,8 @@ TLoKepResult ComputeLoKep(std::span<const TKQXSOptimized> rows, std::span<const 
     }
     result.Ok = true;
     const int n = static_cast<int>(s.Index.size());
+    const auto dayAt = [&](int k) { return rows[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])].Ngay; };
+    TDateValue reach = dayAt(s.WindowStart());
     for (int d = 0; d < 10; ++d) {
         TLoKepRow& row = result.Rows[static_cast<std::size_t>(d)];
         row.Number = d * 11;
@@ -34,7 +40,9 @@ TLoKepResult ComputeLoKep(std::span<const TKQXSOptimized> rows, std::span<const 
             row.Times += times;
             row.Hits.push_back({rows[static_cast<std::size_t>(i)].Ngay, times});
         }
+        reach = std::min(reach, row.LastSeen != 0 ? row.LastSeen : dayAt(0));
     }
+    result.MissingDays = MissingDrawDays(rows, reach, dayAt(n - 1), query.Weekday);
     return result;
 }
 

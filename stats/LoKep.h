@@ -1,5 +1,7 @@
 #pragma once
-// Lô kép: the ten doubles 00, 11 .. 99, each with the window's draws it came out on. Plain function; any thread.
+// Lô kép: the ten doubles 00, 11 .. 99, each with the window's draws it came out on. A draw day the store lacks
+// inside what the table reads makes a window of N draws span N + 1 draw days and a gan one draw short: the caption
+// names it (Holes.h). Plain function; any thread.
 
 #include "stats/ChanceTop.h"
 #include "stats/LoSeries.h"
@@ -28,6 +30,9 @@ struct TLoKepResult
     std::string Error;
     TLoSeries Series;
     std::array<TLoKepRow, 10> Rows{}; // 00 first
+    // The draw days of the series the store lacks in what the table reads, ascending: from the window's first draw,
+    // or the oldest last draw of a double (the series' first draw when one never came), to the base day.
+    std::vector<TDateValue> MissingDays;
 };
 
 // Stops as SeriesOf does.

@@ -1,5 +1,7 @@
 #include "stats/LoRoi.h"
 
+#include "stats/Holes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -72,6 +74,7 @@ TLoRoiResult ComputeLoRoi(std::span<const TKQXSOptimized> rows, std::span<const 
         expected += day.Expected;
         result.Window.push_back(day);
     }
+    result.MissingDays = MissingDrawDays(rows, result.Window.back().DayBefore, result.Base.Date, query.Weekday);
     const auto count = static_cast<double>(result.Window.size());
     result.MeanFallen = fallen / count;
     result.MeanExpected = expected / count;

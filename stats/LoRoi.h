@@ -1,6 +1,8 @@
 #pragma once
 // Lô rơi: which of the day before's numbers come out again. "The day before" is the series' draw before: the
-// previous stored draw, or a week earlier when the series is one weekday's. Plain function; any thread.
+// previous stored draw, or a week earlier when the series is one weekday's. Across a draw day the store lacks it is
+// not the day before: the pair stays in the window (a fair draw makes of two draws apart what it makes of two
+// neighbours) and its line names the hole (Holes.h). Plain function; any thread.
 
 #include "stats/ChanceTop.h"
 #include "stats/LoSeries.h"
@@ -38,6 +40,9 @@ struct TLoRoiResult
     std::vector<TLoRoiDay> Window;     // the window's draws that have a draw before them, newest first
     double MeanFallen = 0;             // over Window; 0 when it is empty
     double MeanExpected = 0;
+    // The draw days of the series the store lacks from the oldest window pair's day before to the base day,
+    // ascending; MissingBetween of a pair's two days gives the ones it reads across.
+    std::vector<TDateValue> MissingDays;
 };
 
 // Stops as SeriesOf does, and "Không có ngày quay trước ngày <base>" when the base day is the series' first draw.

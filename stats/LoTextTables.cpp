@@ -2,6 +2,7 @@
 
 #include "data/TextFormat.h"
 #include "stats/BackTestCsv.h"
+#include "stats/Holes.h"
 
 namespace morvanel {
 
@@ -38,9 +39,10 @@ std::string LoRoiCaption(const TLoRoiResult& r, TWeekday weekday)
     if (!r.Ok) {
         return r.Error;
     }
-    return "Lô rơi " + WindowText(r.Series, weekday) + " đến " + DayText(r.Base.Date) + ". Ngày trước " +
-           DayText(r.Base.DayBefore) + ", đề " + (r.Base.DeBefore >= 0 ? TwoDigitText(r.Base.DeBefore) : "--") +
-           ", rơi từ đề: " +
+    return "Lô rơi " + WindowText(r.Series, weekday) + " đến " + DayText(r.Base.Date) + MissingDaysNote(r.MissingDays) +
+           ". Ngày trước " + DayText(r.Base.DayBefore) +
+           MissingDaysNote(MissingBetween(r.MissingDays, r.Base.DayBefore, r.Base.Date)) + ", đề " +
+           (r.Base.DeBefore >= 0 ? TwoDigitText(r.Base.DeBefore) : "--") + ", rơi từ đề: " +
            (r.Base.DeFellTimes > 0 ? "có (" + std::to_string(r.Base.DeFellTimes) + " lần)" : "không") +
            ". Trung bình " + FormatFixed(r.MeanFallen, 2) + " số rơi mỗi ngày; may rủi " +
            FormatFixed(r.MeanExpected, 2) + ".";
@@ -48,7 +50,9 @@ std::string LoRoiCaption(const TLoRoiResult& r, TWeekday weekday)
 
 std::string LoKepCaption(const TLoKepResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday)
 {
-    return r.Ok ? "Lô kép " + WindowText(r.Series, weekday) + " đến " + BaseText(r.Series, rows) : r.Error;
+    return r.Ok ? "Lô kép " + WindowText(r.Series, weekday) + " đến " + BaseText(r.Series, rows) +
+                      MissingDaysNote(r.MissingDays)
+                : r.Error;
 }
 
 std::string LoXienCaption(const TLoXienResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday)
@@ -68,9 +72,9 @@ std::string GanDanCaption(const TGanDanResult& r, std::span<const TKQXSOptimized
     }
     std::string text = std::string("Gan dàn (") + (q.De ? "đề" : "lô") + ") đến " + BaseText(r.Series, rows) +
                        (q.Weekday != 0 ? " · " + WeekdayName(q.Weekday) : "") + ", " + std::to_string(r.Series.Days) +
-                       " ngày. Gan hiện tại " + std::to_string(r.Current) + " ngày" +
-                       (r.LastHit != 0 ? " (về " + FormatDateDMY(r.LastHit) + ")" : " (chưa về)") + ", may rủi " +
-                       ChanceText(r.ChanceCurrent) + ".";
+                       " ngày" + MissingDaysNote(r.MissingDays) + ". Gan hiện tại " + std::to_string(r.Current) +
+                       " ngày" + (r.LastHit != 0 ? " (về " + FormatDateDMY(r.LastHit) + ")" : " (chưa về)") +
+                       ", may rủi " + ChanceText(r.ChanceCurrent) + ".";
     if (r.Longest.Length > 0) {
         text += " Gan dài nhất " + std::to_string(r.Longest.Length) + " ngày, " + FormatDateDMY(r.Longest.From) +
                 " – " + FormatDateDMY(r.Longest.To) + "; may rủi một lần " + ChanceText(r.ChanceLongest) + ", trong " +
@@ -122,8 +126,9 @@ TLoTextTable LoRoiDaysTable(const TLoRoiResult& r)
     TLoTextTable t{{"Ngày", "Ngày trước", "Số rơi", "Số ngày trước", "May rủi", "Rơi từ đề"}, {}};
     for (const TLoRoiDay& d : r.Window) {
         t.Rows.push_back(
-            {DayText(d.Date), DayText(d.DayBefore), std::to_string(d.Fallen), std::to_string(d.Distinct),
-             FormatFixed(d.Expected, 2),
+            {DayText(d.Date),
+             DayText(d.DayBefore) + MissingDaysNote(MissingBetween(r.MissingDays, d.DayBefore, d.Date)),
+             std::to_string(d.Fallen), std::to_string(d.Distinct), FormatFixed(d.Expected, 2),
              d.DeFellTimes > 0 ? TwoDigitText(d.DeBefore) + " (" + std::to_string(d.DeFellTimes) + ")" : ""});
     }
     return t;
@@ -168,8 +173,11 @@ TLoTextTable GanDanGapsTable(const TGanDanResult& r)
 {
     TLoTextTable t{{"Gan", "Từ", "Đến", "Ghi chú"}, {}};
     for (auto it = r.Gaps.rbegin(); it != r.Gaps.rend(); ++it) {
-        t.Rows.push_back({std::to_string(it->Length), FormatDateDMY(it->From), FormatDateDMY(it->To),
-                          it->Open ? "đang gan" : (it->FromStart ? "từ đầu dữ liệu" : "")});
+        std::string note = it->Open ? "đang gan" : (it->FromStart ? "từ đầu dữ liệu" : "");
+        if (!it->Missing.empty()) {
+            note += note.empty() ? MissingDaysText(it->Missing) : MissingDaysNote(it->Missing);
+        }
+        t.Rows.push_back({std::to_string(it->Length), FormatDateDMY(it->From), FormatDateDMY(it->To), note});
     }
     return t;
 }

@@ -20,7 +20,9 @@ struct TLoTextTable
     std::vector<std::vector<std::string>> Rows; // each as long as Columns
 };
 
-// The caption over a table: what it counts, its window and base day, or the error when the result is not Ok.
+// The caption over a table: what it counts, its window and base day, or the error when the result is not Ok. A
+// table over consecutive draws names the draw days its window lacks after the window (" · thiếu 21/08/2026", as
+// MissingDaysNote writes it), and so does the line a hole affects: lô rơi's day before, gan dàn's gap.
 std::string LoRoiCaption(const TLoRoiResult& r, TWeekday weekday);
 std::string LoKepCaption(const TLoKepResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday);
 std::string LoXienCaption(const TLoXienResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday);

@@ -3,6 +3,7 @@
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
 #include "stats/BackTestCsv.h"
+#include "stats/Holes.h"
 #include "stats/LoSeries.h"
 
 #include <cmath>
@@ -187,6 +188,21 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
     result.Tries = std::max<int64_t>(1, params.Tries);
     result.AdjustedP = SidakP(result.P, result.Tries);
 
+    result.MissingDays = MissingDrawDays(rows, params.From, params.To);
+    std::vector<TDateValue> inFrames;
+    TDateValue older = DateOf(params.From) - 1;
+    for (TReplayRow& row : oldestFirst) {
+        row.Missing = MissingBetween(result.MissingDays, older, row.Ngay);
+        older = row.Ngay;
+        if (row.Played && row.FrameDay > 1) {
+            inFrames.insert(inFrames.end(), row.Missing.begin(), row.Missing.end());
+        }
+    }
+    if (!result.MissingDays.empty()) {
+        result.MissingLine =
+            "Các ngày sau tính qua ngày quay không có trong dữ liệu: " + MissingDaysText(result.MissingDays);
+    }
+
     int64_t total = 0;
     result.Rows.reserve(oldestFirst.size());
     for (auto it = oldestFirst.rbegin(); it != oldestFirst.rend(); ++it) {
@@ -199,6 +215,7 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
     result.ChanceLine = ReplayChanceLine(result);
     if (params.Frame > 1) {
         result.FrameLine = FormatFrameLine(params.Frame, result.Frames);
+        result.FrameLine += FormatFrameMissingNote(inFrames);
     }
     return result;
 }

@@ -34,6 +34,9 @@ struct TReplayRow
     TBetDay Score;
     int64_t TongCong = 0; // running total after this day, accumulated from the newest day as the back-test does
     int32_t FrameDay = 1; // 1..Frame
+    // The draw days the store lacks between this day and the row before it (for the oldest, since the range's first
+    // day), as the back-test's rows name them.
+    std::vector<TDateValue> Missing;
 };
 
 struct TReplayResult
@@ -60,7 +63,9 @@ struct TReplayResult
     TFrameFigures Frames;
     std::string Summary;    // "Win: 35/120 - Tổng Cộng: -1,234", the back-test's words
     std::string ChanceLine; // the total against its expectation, and the winning units against theirs
-    std::string FrameLine;  // "" for frames of one day
+    std::string FrameLine;  // "" for frames of one day; names the draw days the store lacks that a frame spans
+    std::vector<TDateValue> MissingDays; // the draw days the store lacks from From to To, ascending
+    std::string MissingLine; // "Các ngày sau tính qua ngày quay không có trong dữ liệu: thiếu …"; "" without
 };
 
 // Refusals (Ok false, Error naming the value): those of PlanStrategy; a frame outside 1..kMaxFrame; a stake or

@@ -2,6 +2,7 @@
 
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
+#include "stats/Holes.h"
 #include "stats/Kinds.h"
 
 #include <algorithm>
@@ -378,7 +379,9 @@ TStrategyPlan PlanStrategy(std::span<const TKQXSOptimized> rows, std::span<const
                 lastSeen[static_cast<std::size_t>(n)] = i;
             }
         }
-        if (pairs != nullptr && i > 0) {
+        if (pairs != nullptr && i > 0 && HoleBetween(rows[row - 1].Ngay, rows[row].Ngay, false)) {
+            std::fill(length.begin(), length.end(), 0); // no run continues across a draw day the store lacks
+        } else if (pairs != nullptr && i > 0) {
             const TDayHits hits = DayHits(lo[row], strategy.BridgeKind);
             const TKQXSDigits& before = rows[row - 1].Digits;
             for (std::size_t b = 0; b < pairs->size(); ++b) {

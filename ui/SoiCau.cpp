@@ -3,6 +3,7 @@
 #include "data/KQXSMemoryManager_u.h"
 #include "data/KQXSRecord.h"
 #include "data/TextFormat.h"
+#include "stats/Holes.h"
 #include "stats/NumberList.h"
 #include "stats/PositionNames.h"
 #include "ui/DateField.h"
@@ -430,7 +431,10 @@ void TfrmSoiCau::btnSoiCauClick()
     }
     lblNgayCoSo->setText(QStringLiteral("Ngày cơ sở: ") + DayText(FLive.BaseDate));
     lblMayRui->setStyleSheet(QStringLiteral("QLabel { color: #000080; }"));
-    lblMayRui->setText(ToQString(FormatLiveCountLine(FLive, *FChance)));
+    // A hole the runs stop at, or one between the base day and the day to predict, is named under the count.
+    const std::string holes = FormatLiveHoleLine(FLive);
+    lblMayRui->setText(ToQString(FormatLiveCountLine(FLive, *FChance)) +
+                       (holes.empty() ? QString() : QLatin1Char('\n') + ToQString(holes)));
     lblMayRui->setToolTip(QStringLiteral("%1, chạy từ %2 ngày%3; p = %4 trên %5 cặp vị trí; khoảng may rủi %6")
                               .arg(ToQString(BridgeKindLabel(kind)))
                               .arg(FLive.MinDays)
@@ -523,11 +527,13 @@ void TfrmSoiCau::ShowRoad(int viewRow)
         grDuongCau->setItem(r, 2, Cell(MarkedPrize(row.Digits, bridge->Pos2)));
         grDuongCau->setItem(r, 3, Cell(day.Number >= 0 ? TwoDigits(day.Number) : QStringLiteral("—")));
         QString next = QStringLiteral("(ngày cần soi)");
-        if (day.HasNext) {
+        if (!day.MissingAfter.empty()) {
+            next = ToQString(MissingDaysText(day.MissingAfter));
+        } else if (day.HasNext) {
             next = day.Hit ? QStringLiteral("✔ trúng") : QStringLiteral("✘ trượt");
         }
         auto* nextCell = Cell(next);
-        if (day.HasNext) {
+        if (day.HasNext && day.MissingAfter.empty()) {
             nextCell->setBackground(day.Hit ? QColor(0xC8, 0xF0, 0xC8) : QColor(0xF8, 0xD0, 0xD0));
         }
         grDuongCau->setItem(r, 4, nextCell);

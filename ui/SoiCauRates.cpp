@@ -3,6 +3,7 @@
 #include "ui/SoiCau.h"
 
 #include "data/TextFormat.h"
+#include "stats/Holes.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
 
@@ -130,12 +131,18 @@ void TfrmSoiCau::ShowRates()
     prgTyLe->setValue(prgTyLe->maximum());
     FillRates(grTyLe, FRates.ByLength, FRates.P);
     FillRates(grTyLeSoCau, FRates.ByBridges, FRates.P);
-    const QString range =
-        ToQString(BridgeKindLabel(FRates.Kind)) + (FRates.Weekday ? QStringLiteral(", theo thứ") : QString()) +
-        QStringLiteral(", %1 – %2: ").arg(ToQString(FormatDateDMY(FRates.From)), ToQString(FormatDateDMY(FRates.To)));
+    const QString range = ToQString(BridgeKindLabel(FRates.Kind)) +
+                          (FRates.Weekday ? QStringLiteral(", theo thứ") : QString()) +
+                          QStringLiteral(", %1 – %2%3: ")
+                              .arg(ToQString(FormatDateDMY(FRates.From)), ToQString(FormatDateDMY(FRates.To)),
+                                   ToQString(MissingDaysNote(FRates.MissingDays)));
     lblTyLe->setText(range + ToQString(FormatBridgeRatesLine(FRates)));
     lblTyLeSoCau->setText(range + QStringLiteral("cầu chạy từ %1 ngày. ").arg(FRates.MinDays) +
                           ToQString(FormatBridgeCountRatesLine(FRates)));
+    // The range names its holes; what they do to the runs is in the tooltip.
+    for (QLabel* line : {lblTyLe, lblTyLeSoCau}) {
+        line->setToolTip(ToQString(FormatBridgeRatesHoleLine(FRates)));
+    }
     MarkRatesAge();
 }
 

@@ -119,7 +119,7 @@ QVariant TLoTableModel::data(const QModelIndex& index, int role) const
         if (text.starts_with("Không quay")) {
             return QColor(0xE0, 0xE0, 0xE0);
         }
-        if (text == "Thiếu") {
+        if (text == "Thiếu" || text.find("thiếu ") != std::string::npos) {
             return QColor(0xFF, 0xD8, 0xD8);
         }
     }

@@ -28,7 +28,7 @@ namespace morvanel {
 class TKQXSMemoryManager;
 
 // A lô table as the grid shows it: the engine's text, untouched; a day without a draw and a day the store lacks
-// get a background of their own.
+// (a "Thiếu" cell, or a cell naming one: "15/02/2024 (T5) · thiếu 16/02/2024") get a background of their own.
 class TLoTableModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -2,11 +2,13 @@
 // printed as the window's table with its summary lines, or as JSON. Bad input names the value and runs nothing.
 #include "app/cli/CliCommon.h"
 #include "app/cli/CmdReplay.h"
+#include "app/cli/MissingDaysJson.h"
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
 #include "stats/BackTestCsv.h"
 #include "stats/BackTestRun.h"
 #include "stats/Equity.h"
+#include "stats/Holes.h"
 #include "stats/Positions.h"
 #include "stats/Statistics.h"
 
@@ -251,7 +253,8 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
             const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
             row.append(buf, end);
         };
-        for (const TScoredDay& day : result.Days) {
+        for (std::size_t i = 0; i < result.Days.size(); ++i) {
+            const TScoredDay& day = result.Days[i];
             json.FlushTo(std::cout, kPiece);
             total += day.ThangThua;
             rule.clear();
@@ -278,6 +281,14 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
                 row += ",\"Phan\":\"";
                 row += PartText(InChosenPart(params.Chosen, day.Ngay));
                 row += '"';
+            }
+            if (!result.MissingDays.empty()) {
+                const std::vector<TDateValue> missing = MissingBeforeDay(result, i);
+                for (std::size_t m = 0; m < missing.size(); ++m) {
+                    row += m == 0 ? ",\"Thieu\":[" : ",";
+                    AppendJsonString(row, DateToNgayText(missing[m]));
+                }
+                row += missing.empty() ? "" : "]";
             }
             row += '}';
             json.Raw(row);
@@ -311,6 +322,8 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
             json.Key("chance").Null(); // the rule was chosen on every day of the run: no verdict
         }
         json.Key("chance_line").String(result.ChanceLine);
+        WriteMissingDaysJson(json, result.MissingDays);
+        json.Key("missing_line").String(result.MissingLine);
         WriteSettingsJson(json, result, params.Chosen);
         json.EndObject();
         std::cout << json.Text() << '\n';
@@ -333,6 +346,11 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         header.emplace_back(kPartTitle);
         rightAligned.push_back(false);
     }
+    const bool missing = !result.MissingDays.empty();
+    if (missing) {
+        header.emplace_back(kMissingTitle);
+        rightAligned.push_back(false);
+    }
     TTextTable table(std::move(header), std::move(rightAligned));
     for (const TBackTestRow& row : result.Rows) {
         std::vector<std::string> cells{std::to_string(row.STT),      FormatDateDMY(row.Ngay),    row.DanLoai, row.RODA,
@@ -343,11 +361,14 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         if (parts) {
             cells.emplace_back(PartText(row.InChosenPart));
         }
+        if (missing) {
+            cells.push_back(MissingDaysText(row.Missing));
+        }
         table.AddRow(std::move(cells));
     }
     std::cout << table.ToString() << '\n' << result.Summary << '\n';
-    for (const std::string* line :
-         {&result.Parts.ChosenPartLine, &result.FrameLine, &result.ChosenLine, &result.ChanceLine}) {
+    for (const std::string* line : {&result.Parts.ChosenPartLine, &result.FrameLine, &result.ChosenLine,
+                                    &result.ChanceLine, &result.MissingLine}) {
         if (!line->empty()) {
             std::cout << *line << '\n';
         }

@@ -2,9 +2,11 @@
 // length and by how many point to a number, each beside what chance alone gives.
 #include "app/cli/ChanceTopJson.h"
 #include "app/cli/CliCommon.h"
+#include "app/cli/MissingDaysJson.h"
 #include "data/TextFormat.h"
 #include "stats/BridgeRates.h"
 #include "stats/Bridges.h"
+#include "stats/Holes.h"
 #include "stats/LiveBridgesChance.h"
 #include "stats/LoDays.h"
 #include "stats/PositionNames.h"
@@ -120,6 +122,7 @@ void RunCau(const TCliContext& context, const TCauOptions& options)
             json.EndObject();
         }
         json.EndArray();
+        WriteMissingDaysJson(json, live.MissingDays);
         json.EndObject();
         json.FlushTo(std::cout);
         std::cout << '\n';
@@ -128,6 +131,9 @@ void RunCau(const TCliContext& context, const TCauOptions& options)
     std::cout << "Kiểu cầu: " << BridgeKindLabel(kind) << ", chạy từ " << minDays << " ngày"
               << (options.Weekday ? ", theo thứ" : "") << "; ngày cơ sở " << FormatDateDMY(live.BaseDate) << " ("
               << DateToThuCode(live.BaseDate) << ")\n";
+    if (const std::string holes = FormatLiveHoleLine(live); !holes.empty()) {
+        std::cout << holes << '\n';
+    }
     std::cout << FormatLiveCountLine(live, chance) << "\np = " << Fixed(live.P * 100, 2) << " %, " << live.Pairs
               << " cặp vị trí; khoảng may rủi " << ChanceTopSourceText(chance.Live) << "\n\n";
     TTextTable table({"Số", "Vị trí 1", "Vị trí 2", "Chạy"}, {false, false, false, true});
@@ -208,13 +214,18 @@ void RunCauStats(const TCliContext& context, const TCauOptions& options)
         json.Key("p").Double(Rounded(rates.P, 4));
         WriteRateRows(json, "by_length", rates.ByLength.data(), kLengthRows, true);
         WriteRateRows(json, "by_bridges", rates.ByBridges.data(), kBridgesRows, false);
+        WriteMissingDaysJson(json, rates.MissingDays);
         json.EndObject();
         std::cout << json.Text() << '\n';
         return;
     }
     std::cout << "Kiểu cầu: " << BridgeKindLabel(kind) << (options.Weekday ? ", theo thứ" : "") << ", từ "
-              << FormatDateDMY(rates.From) << " đến " << FormatDateDMY(rates.To) << " (" << rates.Days
-              << " ngày); may rủi p = " << Fixed(rates.P * 100, 2) << " %\n\nTheo số ngày cầu đang chạy:\n";
+              << FormatDateDMY(rates.From) << " đến " << FormatDateDMY(rates.To) << " (" << rates.Days << " ngày)"
+              << MissingDaysNote(rates.MissingDays) << "; may rủi p = " << Fixed(rates.P * 100, 2) << " %\n";
+    if (const std::string holes = FormatBridgeRatesHoleLine(rates); !holes.empty()) {
+        std::cout << holes << '\n';
+    }
+    std::cout << "\nTheo số ngày cầu đang chạy:\n";
     PrintRateTable("Chạy", rates.ByLength.data(), kLengthRows, true, rates.P);
     std::cout << FormatBridgeRatesLine(rates) << "\n\nTheo số cầu (chạy từ " << minDays << " ngày) trỏ tới một số:\n";
     PrintRateTable("Số cầu", rates.ByBridges.data(), kBridgesRows, false, rates.P);

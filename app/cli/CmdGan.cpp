@@ -2,6 +2,7 @@
 #include "app/cli/ChanceTopJson.h"
 #include "app/cli/CliCommon.h"
 #include "app/cli/CmdLo.h"
+#include "app/cli/MissingDaysJson.h"
 #include "data/TextFormat.h"
 #include "stats/Gan.h"
 #include "stats/LoSeries.h"
@@ -70,6 +71,7 @@ void RunGan(const TCliContext& context, const TGanOptions& options)
         json.Key("days").Int(table.Days);
         json.Key("days_requested").Int(table.RequestedDays);
         json.Key("series_days").Int(table.SeriesDays);
+        WriteMissingDaysJson(json, table.MissingDays);
         json.Key("loto");
         WriteRows(json, table.Loto);
         json.Key("special");

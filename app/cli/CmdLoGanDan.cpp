@@ -1,7 +1,9 @@
 // gan-dan: how long a whole set of numbers has been absent from the lô (or the đề), its longest absence, every
 // absence, and the chance a fair draw gives them.
 #include "app/cli/CmdLo.h"
+#include "app/cli/MissingDaysJson.h"
 #include "stats/GanDan.h"
+#include "stats/Holes.h"
 #include "stats/LoTextTables.h"
 #include "stats/NumberList.h"
 
@@ -25,6 +27,9 @@ void WriteGap(TJsonWriter& json, const TGanDanGap& gap)
     json.Key("to").String(DateToNgayText(gap.To));
     json.Key("from_start").Bool(gap.FromStart);
     json.Key("open").Bool(gap.Open);
+    if (!gap.Missing.empty()) {
+        WriteMissingDaysJson(json, gap.Missing, "missing");
+    }
     json.EndObject();
 }
 
@@ -54,6 +59,7 @@ void WriteJson(const TGanDanResult& r, const TLoStore& store, const TLoQuery& qu
         WriteGap(json, gap);
     }
     json.EndArray();
+    WriteMissingDaysJson(json, r.MissingDays);
     json.EndObject();
     std::cout << json.Text() << '\n';
 }
@@ -61,7 +67,8 @@ void WriteJson(const TGanDanResult& r, const TLoStore& store, const TLoQuery& qu
 std::string GapText(const TGanDanGap& gap)
 {
     return std::to_string(gap.Length) + " ngày, " + (gap.FromStart ? "từ đầu dữ liệu " : "từ ") +
-           FormatDateDMY(gap.From) + " đến " + FormatDateDMY(gap.To) + (gap.Open ? " (đang gan)" : "");
+           FormatDateDMY(gap.From) + " đến " + FormatDateDMY(gap.To) + (gap.Open ? " (đang gan)" : "") +
+           MissingDaysNote(gap.Missing);
 }
 
 void WriteText(const TGanDanResult& r, const TLoStore& store, const TLoQuery& query, const TGanDanQuery& q)
@@ -69,7 +76,7 @@ void WriteText(const TGanDanResult& r, const TLoStore& store, const TLoQuery& qu
     std::cout << "Gan dàn " << NumberListText(q.Set, false) << (q.De ? " (đề)" : " (lô)")
               << (query.Weekday != 0 ? " · " + WeekdayName(query.Weekday) : "") << " đến "
               << DayText(store.Rows[static_cast<std::size_t>(r.Series.Index.back())]) << ", " << r.Series.Days
-              << " ngày\n";
+              << " ngày" << MissingDaysNote(r.MissingDays) << '\n';
     std::cout << "Gan hiện tại: " << r.Current << " ngày"
               << (r.LastHit != 0 ? ", về gần nhất " + DayText(r.LastHit) : ", chưa về lần nào")
               << "; may rủi: " << ChanceText(r.ChanceCurrent) << '\n';
@@ -79,9 +86,9 @@ void WriteText(const TGanDanResult& r, const TLoStore& store, const TLoQuery& qu
     }
     std::cout << "Về " << r.HitDays << " ngày; " << r.Gaps.size() << " lần gan:\n";
     TTextTable gaps({"Gan", "Từ", "Đến", ""}, {true, false, false, false});
-    for (auto it = r.Gaps.rbegin(); it != r.Gaps.rend(); ++it) {
-        gaps.AddRow({std::to_string(it->Length), FormatDateDMY(it->From), FormatDateDMY(it->To),
-                     it->Open ? "đang gan" : (it->FromStart ? "từ đầu dữ liệu" : "")});
+    TLoTextTable table = GanDanGapsTable(r);
+    for (std::vector<std::string>& row : table.Rows) {
+        gaps.AddRow(std::move(row));
     }
     std::cout << gaps.ToString();
 }

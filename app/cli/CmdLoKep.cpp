@@ -1,6 +1,8 @@
 // lo-kep: the ten doubles 00 .. 99 over the window: the draws each came out on, its last draw and its gan.
 #include "app/cli/ChanceTopJson.h"
 #include "app/cli/CmdLo.h"
+#include "app/cli/MissingDaysJson.h"
+#include "stats/Holes.h"
 #include "stats/LoKep.h"
 #include "stats/LoTextTables.h"
 
@@ -32,6 +34,7 @@ void WriteJson(const TLoKepResult& r, const TChanceTop& chance, const TLoStore& 
         json.EndObject();
     }
     json.EndArray();
+    WriteMissingDaysJson(json, r.MissingDays);
     WriteChanceTopJson(json, chance);
     json.EndObject();
     std::cout << json.Text() << '\n';
@@ -40,7 +43,8 @@ void WriteJson(const TLoKepResult& r, const TChanceTop& chance, const TLoStore& 
 void WriteText(const TLoKepResult& r, const TChanceTop& chance, const TLoStore& store, TWeekday weekday)
 {
     std::cout << "Lô kép " << WindowText(r.Series, weekday) << " đến "
-              << DayText(store.Rows[static_cast<std::size_t>(r.Series.Index.back())]) << '\n';
+              << DayText(store.Rows[static_cast<std::size_t>(r.Series.Index.back())]) << MissingDaysNote(r.MissingDays)
+              << '\n';
     TTextTable text({"Số", "Ngày về", "Lần", "Về gần nhất", "Gan", "Các ngày về"},
                     {false, true, true, false, true, false});
     for (const TLoKepRow& row : r.Rows) {

@@ -1,6 +1,8 @@
 // lo-roi: which of the day before's numbers came out again, on the base day and over the window.
 #include "app/cli/ChanceTopJson.h"
 #include "app/cli/CmdLo.h"
+#include "app/cli/MissingDaysJson.h"
+#include "stats/Holes.h"
 #include "stats/LoRoi.h"
 #include "stats/LoTextTables.h"
 
@@ -38,11 +40,17 @@ void WriteJson(const TLoRoiResult& r, const TChanceTop& chance, const TLoStore& 
         json.Key("distinct_before").Int(d.Distinct);
         json.Key("expected").Double(d.Expected);
         json.Key("de_fell_times").Int(d.DeFellTimes);
+        // A day before across a draw day the store lacks is not the day before: the row names what lies between.
+        if (const auto missing = MissingBetween(r.MissingDays, d.DayBefore, d.Date); !missing.empty()) {
+            json.Key("day_before").String(DateToNgayText(d.DayBefore));
+            WriteMissingDaysJson(json, missing, "missing");
+        }
         json.EndObject();
     }
     json.EndArray();
     json.Key("mean_fallen").Double(r.MeanFallen);
     json.Key("mean_expected").Double(r.MeanExpected);
+    WriteMissingDaysJson(json, r.MissingDays);
     WriteChanceTopJson(json, chance);
     json.EndObject();
     std::cout << json.Text() << '\n';
@@ -50,8 +58,10 @@ void WriteJson(const TLoRoiResult& r, const TChanceTop& chance, const TLoStore& 
 
 void WriteText(const TLoRoiResult& r, const TChanceTop& chance, TWeekday weekday)
 {
-    std::cout << "Lô rơi " << WindowText(r.Series, weekday) << " đến " << DayText(r.Base.Date) << '\n';
-    std::cout << "Ngày trước: " << DayText(r.Base.DayBefore) << ", đề "
+    std::cout << "Lô rơi " << WindowText(r.Series, weekday) << " đến " << DayText(r.Base.Date)
+              << MissingDaysNote(r.MissingDays) << '\n';
+    std::cout << "Ngày trước: " << DayText(r.Base.DayBefore)
+              << MissingDaysNote(MissingBetween(r.MissingDays, r.Base.DayBefore, r.Base.Date)) << ", đề "
               << (r.Base.DeBefore >= 0 ? TwoDigitText(r.Base.DeBefore) : "--") << ", rơi từ đề: "
               << (r.Base.DeFellTimes > 0 ? "có (" + std::to_string(r.Base.DeFellTimes) + " lần)" : "không") << '\n';
     TTextTable fallen({"Số", "Hôm trước", "Hôm nay"}, {false, true, true});
@@ -61,7 +71,8 @@ void WriteText(const TLoRoiResult& r, const TChanceTop& chance, TWeekday weekday
     std::cout << fallen.ToString() << '\n';
     TTextTable days({"Ngày", "Số rơi", "Số ngày trước", "May rủi", "Rơi từ đề"}, {false, true, true, true, true});
     for (const TLoRoiDay& d : r.Window) {
-        days.AddRow({DayText(d.Date), std::to_string(d.Fallen), std::to_string(d.Distinct), FormatFixed(d.Expected, 2),
+        days.AddRow({DayText(d.Date) + MissingDaysNote(MissingBetween(r.MissingDays, d.DayBefore, d.Date)),
+                     std::to_string(d.Fallen), std::to_string(d.Distinct), FormatFixed(d.Expected, 2),
                      d.DeFellTimes > 0 ? std::to_string(d.DeFellTimes) : ""});
     }
     std::cout << days.ToString();

@@ -2,8 +2,10 @@
 #include "app/cli/CmdReplay.h"
 
 #include "app/cli/CmdLo.h"
+#include "app/cli/MissingDaysJson.h"
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
+#include "stats/Holes.h"
 #include "stats/Replay.h"
 
 #include <fstream>
@@ -132,6 +134,9 @@ void WriteJson(const TReplayResult& r, const TReplayParams& params)
         if (r.Frame > 1) {
             json.Key("Khung").String(row.Played ? FrameDayText(row.FrameDay) : "");
         }
+        if (!row.Missing.empty()) {
+            WriteMissingDaysJson(json, row.Missing, "Thieu");
+        }
         json.EndObject();
     }
     json.EndArray();
@@ -154,6 +159,8 @@ void WriteJson(const TReplayResult& r, const TReplayParams& params)
     if (r.Frame > 1) {
         json.Key("frame_line").String(r.FrameLine);
     }
+    WriteMissingDaysJson(json, r.MissingDays);
+    json.Key("missing_line").String(r.MissingLine);
     json.EndObject();
     std::cout << json.Text() << '\n';
 }
@@ -184,6 +191,11 @@ void WriteText(const TReplayResult& r, const TReplayParams& params)
         header.emplace_back(kFrameDayTitle);
         right.push_back(false);
     }
+    const bool missing = !r.MissingDays.empty();
+    if (missing) {
+        header.emplace_back(kMissingTitle);
+        right.push_back(false);
+    }
     TTextTable table(std::move(header), std::move(right));
     for (const TReplayRow& row : r.Rows) {
         std::vector<std::string> cells{
@@ -192,6 +204,9 @@ void WriteText(const TReplayResult& r, const TReplayParams& params)
         if (r.Frame > 1) {
             cells.push_back(row.Played ? FrameDayText(row.FrameDay) : "");
         }
+        if (missing) {
+            cells.push_back(MissingDaysText(row.Missing));
+        }
         table.AddRow(std::move(cells));
     }
     std::cout << table.ToString() << '\n' << r.Summary << '\n';
@@ -199,6 +214,9 @@ void WriteText(const TReplayResult& r, const TReplayParams& params)
         std::cout << r.FrameLine << '\n';
     }
     std::cout << r.ChanceLine << '\n';
+    if (!r.MissingLine.empty()) {
+        std::cout << r.MissingLine << '\n';
+    }
 }
 
 } // namespace

@@ -16,9 +16,9 @@ namespace {
 
 const int kDigits[] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
 
-// 40 days from 2024-01-01 to 2024-02-17, the day after every fourth one skipped (no draw on 5/1, 11/1 ...). The
-// history holds 9/2, 11/2 and 12/2, days of Tết 2024 that import refuses, so it is written straight into RODA.db
-// with the system's own day writer.
+// 40 days from 2024-01-01 to 2024-02-17, the day after every fourth one skipped: 10/02 is Tết, the others (5/1,
+// 11/1 ... 16/02) are draw days the store lacks. The history holds 9/2, 11/2 and 12/2, days of Tết 2024 that import
+// refuses, so it is written straight into RODA.db with the system's own day writer.
 class CliCau : public ::testing::Test
 {
 protected:
@@ -117,14 +117,18 @@ TEST_F(CliCau, StatsJsonHasBothTablesWithTheirLastRowsOpen)
     EXPECT_NE(run.Out.find("{\"length\":\"11+\",\"tests\":"), std::string::npos);
     EXPECT_EQ(Count(run.Out, "{\"bridges\":"), 11);
     EXPECT_NE(run.Out.find("{\"bridges\":\"10+\",\"tests\":"), std::string::npos);
-    // 2024-01-10 .. 2024-02-09 holds 26 draw days (2024-02-10 has none): 25 steps of 11,342 bridges each.
+    // 2024-01-10 .. 2024-02-09 holds 26 stored days (2024-02-10 has no draw): 25 steps, of which the 5 across a
+    // missing draw day are no test, so 20 steps of 11,342 bridges each; the range names the days it lacks.
+    EXPECT_NE(run.Out.find(R"("missing_days":["2024-01-11","2024-01-17","2024-01-23","2024-01-29","2024-02-04"]})"),
+              std::string::npos)
+        << run.Out.substr(run.Out.size() - 200);
     long long tests = 0;
     const std::regex lengthRow("\\{\"length\":[^,]+,\"tests\":([0-9]+)");
     for (auto it = std::sregex_iterator(run.Out.begin(), run.Out.end(), lengthRow); it != std::sregex_iterator();
          ++it) {
         tests += std::stoll((*it)[1]);
     }
-    EXPECT_EQ(tests, 25LL * 11342);
+    EXPECT_EQ(tests, 20LL * 11342);
 }
 
 TEST_F(CliCau, BadInputExitsOneNamingTheValueWithNothingOnOutput)

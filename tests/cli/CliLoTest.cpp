@@ -1,6 +1,7 @@
 // The lô commands of morvanel-cli run as a user runs them, on a RODA.db made from a small hand-made history of
-// February 2024 (Tết 09–12/02 inside, 16/02 missing): each answers in JSON with the known figures, and bad input
-// ends with exit code 1, a message naming the value and nothing on standard output.
+// February 2024 (Tết 09–12/02 inside, 16/02 missing): each answers in JSON with the known figures, every table over
+// consecutive draws names the missing day (cau, cau-stats and backtest too), and bad input ends with exit code 1, a
+// message naming the value and nothing on standard output.
 #include "data/KQXSRecord.h"
 #include "tests/cli/CliTestSupport.h"
 
@@ -79,7 +80,8 @@ TEST_F(CliLoTest, EachCommandAnswersInJsonWithTheKnownFigures)
          {R"("top":[{"numbers":["12","33","99"],"days":2,"last_day":"2024-02-13"}])"}},
         {"gan-dan --set 45,11 --json",
          {R"("current":4,"last_hit":"2024-02-08")",
-          R"("longest":{"length":4,"from":"2024-02-13","to":"2024-02-17","from_start":false,"open":true})"}},
+          R"("longest":{"length":4,"from":"2024-02-13","to":"2024-02-17","from_start":false,"open":true,)"
+          R"("missing":["2024-02-16"]})"}},
         {"gan-dan --set 45 --de --json", {R"("de":true,"current":6)"}},
         {"dac-biet --from 2024-02 --days 4 --json",
          {R"("draws":4)", R"j({"date":"2024-02-09","kind":"no_draw","text":"Không quay (Tết)"})j",
@@ -130,7 +132,7 @@ TEST_F(CliLoTest, EveryRankedTableCarriesWhatChanceMakesOfItsTopRow)
         {"lo-roi", {"May rủi: ngày đứng đầu trong 6 ngày thường có "}},
         {"dac-biet", {"May rủi: chữ số đứng đầu trong 10 chữ số thường về ", "ở mỗi cột Đầu, Đuôi, Tổng (tính đúng)"}},
         {"gan --date 2024-02-18",
-         {"— Lần: 30 ngày gần nhất (có 7); Gan, Gan Max: toàn bộ 7 ngày\n",
+         {"— Lần: 30 ngày gần nhất (có 7) · thiếu 16/02/2024; Gan, Gan Max: toàn bộ 7 ngày · thiếu 16/02/2024\n",
           "May rủi: số lô đứng đầu trong 100 số lô thường gan ",
           "May rủi: số đề đứng đầu trong 100 số đề thường có gan max "}},
     };
@@ -140,6 +142,60 @@ TEST_F(CliLoTest, EveryRankedTableCarriesWhatChanceMakesOfItsTopRow)
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         for (const std::string& piece : c.Pieces) {
             EXPECT_NE(run.Out.find(piece), std::string::npos) << piece << "\n" << run.Out.substr(0, 3000);
+        }
+    }
+}
+
+// Every table over consecutive draws names 16/02, the draw day the store lacks, in its text and lists it under
+// "missing_days" in its JSON; a window that holds only Tết lists nothing.
+TEST_F(CliLoTest, EveryTableOverConsecutiveDrawsNamesTheMissingDay)
+{
+    const std::string hole = R"("missing_days":["2024-02-16"])";
+    const std::string none = R"("missing_days":[])";
+    const struct
+    {
+        std::string Args;
+        std::vector<std::string> Pieces;
+    } cases[] = {
+        {"lo-roi --json",
+         {hole, R"({"date":"2024-02-17","fallen":)", R"("day_before":"2024-02-15","missing":["2024-02-16"]})"}},
+        {"lo-roi",
+         {"Lô rơi 30 ngày (có 6) đến 17/02/2024 (T7) · thiếu 16/02/2024\n",
+          "Ngày trước: 15/02/2024 (T5) · thiếu 16/02/2024, đề 51", "17/02/2024 (T7) · thiếu 16/02/2024 "}},
+        {"lo-roi --date 2024-02-16 --json", {none}},
+        {"lo-kep --json", {hole}},
+        {"lo-kep", {"Lô kép 30 ngày (có 7) đến 17/02/2024 (T7) · thiếu 16/02/2024\n"}},
+        {"lo-kep --date 2024-02-16 --json", {none}},
+        {"gan --date 2024-02-18 --json", {hole}},
+        {"gan --date 2024-02-16 --json", {none}},
+        {"gan-dan --set 45,11 --json", {hole}},
+        {"gan-dan --set 45,11", {"7 ngày · thiếu 16/02/2024\n", "đang gan · thiếu 16/02/2024"}},
+        {"cau --date 2024-02-18 --min-days 1 --json", {hole}},
+        {"cau --date 2024-02-18 --min-days 1",
+         {"Cầu không chạy qua ngày quay không có trong dữ liệu: thiếu 16/02/2024\n",
+          "Cầu sống: 0 — chưa cầu nào chạy đủ 1 ngày từ sau ngày quay không có trong dữ liệu (thiếu 16/02/2024)"}},
+        {"cau --date 2024-02-17", {"Ngày cơ sở 15/02/2024 không liền trước ngày cần soi 17/02/2024: thiếu 16/02/2024"}},
+        {"cau --date 2024-02-16 --json", {none}},
+        {"cau-stats --json", {hole}},
+        {"cau-stats", {"(7 ngày) · thiếu 16/02/2024; may rủi p = "}},
+        {"backtest --from 2024-02-13 --to 2024-02-17 --json",
+         {hole, R"({"STT":1,"Ngay":"2024-02-17",)", R"(,"Thieu":["2024-02-16"]})",
+          R"("missing_line":"Số ngày TK tính qua ngày quay không có trong dữ liệu: thiếu 16/02/2024")"}},
+        {"backtest --from 2024-02-13 --to 2024-02-17 --frame 3",
+         {"Ghi chú", "thiếu 16/02/2024\n", "Số ngày TK tính qua ngày quay không có trong dữ liệu: thiếu 16/02/2024\n"}},
+        {"backtest --from 2024-02-07 --to 2024-02-15 --json", {none, R"("missing_line":"")"}},
+        {"backtest --from 2024-02-13 --to 2024-02-17 --bet lo --strategy roi --json",
+         {hole, R"(,"Thieu":["2024-02-16"]})"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const TRun run = Run(c.Args);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        for (const std::string& piece : c.Pieces) {
+            EXPECT_NE(run.Out.find(piece), std::string::npos) << piece << "\n" << run.Out.substr(0, 3000);
+        }
+        for (const char* tet : {"2024-02-09", "2024-02-10", "2024-02-11", "2024-02-12", "09/02/2024", "12/02/2024"}) {
+            EXPECT_EQ(run.Out.find(tet), std::string::npos) << tet;
         }
     }
 }

@@ -328,12 +328,15 @@ void ExpectSameRun(const TBackTestResult& fast, const TBackTestResult& literal)
         ASSERT_EQ(a.ThangThua, b.ThangThua) << "row " << i;
         ASSERT_EQ(a.TongCong, b.TongCong) << "row " << i;
         ASSERT_EQ(a.FrameDay, b.FrameDay) << "row " << i;
+        ASSERT_EQ(a.Missing, b.Missing) << "row " << i;
     }
     EXPECT_EQ(fast.Wins, literal.Wins);
     EXPECT_EQ(fast.TongCong, literal.TongCong);
     EXPECT_EQ(fast.Summary, literal.Summary);
     EXPECT_EQ(fast.FrameLine, literal.FrameLine);
     EXPECT_EQ(fast.ChanceLine, literal.ChanceLine);
+    EXPECT_EQ(fast.MissingDays, literal.MissingDays);
+    EXPECT_EQ(fast.MissingLine, literal.MissingLine);
 }
 
 TBackTestParams RandomParams(const std::vector<TKQXSOptimized>& rows, std::mt19937& rng)

@@ -2,6 +2,7 @@
 #include "stats/BridgeRates.h"
 
 #include "data/DateValue.h"
+#include "data/DrawCalendar.h"
 #include "data/KQXSRecord.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ TTextStore MakeStore(std::vector<TTextDay> days)
     return store;
 }
 
-// Digits drawn from 0..digitRange-1; a small range gives long runs. Some calendar days have no draw.
+// Digits drawn from 0..digitRange-1; a small range gives long runs. Some draw days are missing (the store lacks
+// them), and from 2024-02-09 to 12 there is no draw (Tết).
 TTextStore RandomStore(int days, int digitRange, unsigned seed)
 {
     std::mt19937 rng(seed);
@@ -140,6 +142,7 @@ struct TScan
 {
     std::vector<std::pair<int, int>> Pairs;
     std::vector<int> Previous;                 // per day: the day before it in its series, or -1
+    std::vector<bool> HoleBefore;              // per day: a draw day of its series lies between it and Previous
     std::vector<std::vector<int>> Numbers;     // per day and pair: the number it points to
     std::vector<std::array<bool, 100>> HitsOn; // per day: which numbers hit on that day
     std::vector<std::vector<int>> Lengths;     // per day and pair: its run ending that day
@@ -159,6 +162,13 @@ TScan Scan(const TTextStore& store, TBridgeKind kind, bool weekday)
             }
         }
         scan.Previous.push_back(previous);
+        // A draw day between the two that the store lacks: no run continues across it, and the step is no test.
+        bool hole = false;
+        for (TDateValue between = previous >= 0 ? store.Days[previous].Ngay + 1 : day.Ngay; between < day.Ngay;
+             between += 1) {
+            hole = hole || (IsDrawDay(between) && (!weekday || DayOfWeek(between) == DayOfWeek(day.Ngay)));
+        }
+        scan.HoleBefore.push_back(hole);
         const std::string digits = day.AllDigits();
         std::vector<int> numbers;
         for (const auto& [a, b] : scan.Pairs) {
@@ -171,7 +181,7 @@ TScan Scan(const TTextStore& store, TBridgeKind kind, bool weekday)
         }
         scan.HitsOn.push_back(hits);
         std::vector<int> lengths(scan.Pairs.size(), 0);
-        if (previous >= 0) {
+        if (previous >= 0 && !hole) {
             for (std::size_t p = 0; p < scan.Pairs.size(); ++p) {
                 const bool hit = hits[scan.Numbers[previous][p]];
                 const bool continues = kind == TBridgeKind::Loai ? !hit : hit;
@@ -219,13 +229,14 @@ struct TRates
     std::map<int, std::pair<int64_t, int64_t>> ByBridges;
 };
 
-// Tests are steps from a day of [from, to] to the next day of its series, when that day is in the range too.
+// Tests are steps from a day of [from, to] to the next day of its series, when that day is in the range too and no
+// draw day the store lacks lies between them.
 TRates Rates(const TTextStore& store, const TScan& scan, TDateValue from, TDateValue to, int minDays)
 {
     TRates rates;
     for (int next = 0; next < static_cast<int>(store.Days.size()); ++next) {
         const int day = scan.Previous[next];
-        if (day < 0 || store.Days[day].Ngay < from || store.Days[next].Ngay > to) {
+        if (day < 0 || scan.HoleBefore[next] || store.Days[day].Ngay < from || store.Days[next].Ngay > to) {
             continue;
         }
         std::array<int, 100> live{};
@@ -358,11 +369,21 @@ TEST(BridgesTest, ChanceShareCountsEveryPairOfTheWholeSeries)
     const TTextStore store = RandomStore(30, 10, 5);
     for (TBridgeKind kind : kBridgeKinds) {
         SCOPED_TRACE(std::string(BridgeKindName(kind)));
-        // The whole store as one range: its tests are every pair on every step, as the chance share counts them.
+        // The whole store as one range: its tests are every pair on every step that crosses no missing draw day, as
+        // the chance share counts them.
         const TBridgeRates all = ComputeBridgeRates(store.Rows, store.Lo, kind, 0, 0, false);
         const TLiveBridges live = FindLiveBridges(store.Rows, store.Lo, store.Days.back().Ngay + 1, kind, 1, false);
         ASSERT_TRUE(all.Ok && live.Ok);
-        EXPECT_EQ(all.Tests, static_cast<int64_t>(live.Pairs) * 29);
+        int64_t steps = 0;
+        for (std::size_t d = 1; d < store.Days.size(); ++d) {
+            bool hole = false;
+            for (TDateValue between = store.Days[d - 1].Ngay + 1; between < store.Days[d].Ngay; between += 1) {
+                hole = hole || IsDrawDay(between);
+            }
+            steps += hole ? 0 : 1;
+        }
+        ASSERT_LT(steps, 29);
+        EXPECT_EQ(all.Tests, static_cast<int64_t>(live.Pairs) * steps);
         EXPECT_DOUBLE_EQ(live.P, all.P);
         const double q = kind == TBridgeKind::Loai ? 1 - live.P : live.P;
         EXPECT_DOUBLE_EQ(live.ExpectedLive, live.Pairs * q);

@@ -18,14 +18,6 @@
 namespace morvanel::test {
 namespace {
 
-// Sets the last two digits of prize p (0 = special prize .. 26 = the fourth seventh prize).
-void SetEnding(TKQXSOptimized& row, int prize, int number)
-{
-    const TPrizeInfo& info = kPrizes[static_cast<std::size_t>(prize)];
-    const int last = info.FirstPosition + info.DigitCount - 2;
-    row.Digits[static_cast<std::size_t>(last - 1)] = static_cast<uint8_t>(number / 10);
-    row.Digits[static_cast<std::size_t>(last)] = static_cast<uint8_t>(number % 10);
-}
 constexpr int kG6_1 = 20, kG7_1 = 23, kG7_2 = 24;
 
 // Draws of February 2024 around Tết (no draw 09–12/02). Every prize ends in 99 unless set:
@@ -250,19 +242,22 @@ TEST(LoTablesTest, GanDanGapsOfSetsAndTheOpenGapAtTheStoresLastDay)
         std::vector<TGanDanGap> Gaps;
         TGanDanGap Longest;
     };
-    const TGanDanGap open4{4, D[3], D[6], false, true};
+    // A gap could have been one draw longer on 16/02, the draw day the store lacks; never on Tết.
+    const std::vector<TDateValue> hole{EncodeDate(2024, 2, 16)};
+    const TGanDanGap open4{4, D[3], D[6], false, true, hole};
+    const TGanDanGap beforeHole{3, D[3], D[5], false, true, {}};
     const Case cases[] = {
         {"longest ends at the last day", D[6] + 1, {45, 11}, false, 4, {open4}, open4},
-        {"one draw before", D[6], {45, 11}, false, 3, {{3, D[3], D[5], false, true}}, {3, D[3], D[5], false, true}},
+        {"one draw before", D[6], {45, 11}, false, 3, {beforeHole}, beforeHole},
         {"from the first draw",
          D[6] + 1,
          {7},
          false,
          3,
-         {{3, D[0], D[2], true, false}, {3, D[4], D[6], false, true}},
-         {3, D[4], D[6], false, true}},
-        {"never", D[6] + 1, {0}, false, 7, {{7, D[0], D[6], true, true}}, {7, D[0], D[6], true, true}},
-        {"đề once", D[6] + 1, {45}, true, 6, {{6, D[1], D[6], false, true}}, {6, D[1], D[6], false, true}},
+         {{3, D[0], D[2], true, false, {}}, {3, D[4], D[6], false, true, hole}},
+         {3, D[4], D[6], false, true, hole}},
+        {"never", D[6] + 1, {0}, false, 7, {{7, D[0], D[6], true, true, hole}}, {7, D[0], D[6], true, true, hole}},
+        {"đề once", D[6] + 1, {45}, true, 6, {{6, D[1], D[6], false, true, hole}}, {6, D[1], D[6], false, true, hole}},
         {"every draw", D[6] + 1, {99}, false, 0, {}, {}},
     };
     for (const Case& c : cases) {
@@ -277,6 +272,7 @@ TEST(LoTablesTest, GanDanGapsOfSetsAndTheOpenGapAtTheStoresLastDay)
             EXPECT_EQ(r.Gaps[i].To, c.Gaps[i].To);
             EXPECT_EQ(r.Gaps[i].FromStart, c.Gaps[i].FromStart);
             EXPECT_EQ(r.Gaps[i].Open, c.Gaps[i].Open);
+            EXPECT_EQ(r.Gaps[i].Missing, c.Gaps[i].Missing);
         }
         EXPECT_EQ(r.Longest.Length, c.Longest.Length);
         EXPECT_EQ(r.Longest.To, c.Longest.To);

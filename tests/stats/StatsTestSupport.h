@@ -2,9 +2,10 @@
 // Digit rows for the statistics tests: from a CSV fixture through a real RODA.db and the store, or generated
 // directly when a test needs what the store would never hold together (missing digits, gaps, odd orders).
 
-#include "stats/BackTestRun.h"
 #include "data/CsvImport.h"
 #include "data/KQXSMemoryManager_u.h"
+#include "data/KQXSRecord.h"
+#include "stats/BackTestRun.h"
 #include "tests/TestSupport.h"
 
 #include <fstream>
@@ -48,6 +49,15 @@ inline std::vector<TKQXSOptimized> LoadRowsFromCsv(const std::string& csvPath)
     store.LoadFromDatabase();
     const auto rows = store.OptimizedRows();
     return {rows.begin(), rows.end()};
+}
+
+// Sets the last two digits of prize p (0 = special prize .. 26 = the fourth seventh prize).
+inline void SetEnding(TKQXSOptimized& row, int prize, int number)
+{
+    const TPrizeInfo& info = kPrizes[static_cast<std::size_t>(prize)];
+    const int last = info.FirstPosition + info.DigitCount - 2;
+    row.Digits[static_cast<std::size_t>(last - 1)] = static_cast<uint8_t>(number / 10);
+    row.Digits[static_cast<std::size_t>(last)] = static_cast<uint8_t>(number % 10);
 }
 
 // A row for the day whose digits are all `fill`, with the given result number digits at positions 4 and 5.

@@ -213,6 +213,44 @@ TEST_F(SoiCauWindow, FollowsTheMainWindowsDayAndSaysWhenThereIsNoBase)
     EXPECT_EQ(FSeams.Messages.size(), 1);
 }
 
+// 20/02/2024 is a draw day the store lacks (09–12/02, Tết, are stored in this history): the count line says why no
+// bridge is live right after it, the base day before it is named as not the day before, and the rates name it.
+TEST_F(SoiCauWindow, AMissingDrawDayStopsTheRunsAndIsNamed)
+{
+    std::vector<TKQXSRecord> days = MakeRandomDays(EncodeDate(2024, 1, 1), 60, 7);
+    days.erase(days.begin() + static_cast<std::ptrdiff_t>(EncodeDate(2024, 2, 20) - EncodeDate(2024, 1, 1)));
+    const TTestStore store(days);
+    TfrmSoiCau window;
+    window.SetMemoryManager(store.Get());
+    Choose(window, TBridgeKind::BachThu, 3, false);
+    const struct
+    {
+        TDateValue Chosen;
+        QString Line; // the second line of the count
+    } cases[] = {
+        {EncodeDate(2024, 2, 22), "Cầu không chạy qua ngày quay không có trong dữ liệu: thiếu 20/02/2024"},
+        {EncodeDate(2024, 2, 21), "Ngày cơ sở 19/02/2024 không liền trước ngày cần soi 21/02/2024: thiếu 20/02/2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(FormatDateDMY(c.Chosen));
+        window.SetChosenDate(c.Chosen);
+        ASSERT_TRUE(window.Live().Ok);
+        EXPECT_EQ(window.lblMayRui->text().section('\n', 1), c.Line);
+    }
+    window.SetChosenDate(EncodeDate(2024, 2, 22));
+    EXPECT_EQ(window.grCau->model()->rowCount(), 0);
+    EXPECT_EQ(window.lblMayRui->text().section('\n', 0, 0),
+              QStringLiteral("Cầu sống: 0 — chưa cầu nào chạy đủ 3 ngày từ sau ngày quay không có trong dữ liệu "
+                             "(thiếu 20/02/2024)"));
+    EXPECT_EQ(window.lblSoNhieuNhat->text(), QStringLiteral("Không số nào có cầu sống."));
+
+    window.btnTyLeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.RatesRunning(), 10000);
+    ASSERT_TRUE(window.Rates().Ok);
+    EXPECT_TRUE(window.lblTyLe->text().contains(QStringLiteral("01/01/2024 – 29/02/2024 · thiếu 20/02/2024: ")))
+        << window.lblTyLe->text().toStdString();
+}
+
 TEST_F(SoiCauWindow, RatesRunOffTheWindowsThreadAndCancel)
 {
     const TTestStore store(MakeRandomDays(EncodeDate(2020, 1, 1), 1500, 10));

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 namespace morvanel::test {
 namespace {
@@ -369,6 +370,56 @@ TEST_F(ThongKeLoTest, TabLeavesEveryTableAndMemo)
             EXPECT_EQ(TabTraps(window).join(QLatin1Char(' ')).toStdString(), "");
         }
         window->hide();
+    }
+}
+
+// January and February 2024 of the bundled history without 16/02, a draw day the store then lacks: the captions
+// of the tables over consecutive draws name it, the row whose day before lies across it names it on its own cell,
+// and the gan tab's title names it for both of its windows. Tết (09–12/02) is never named.
+TEST_F(ThongKeLoTest, AMissingDrawDayIsNamedWhereItIsReadAcross)
+{
+    std::ifstream bundled(std::string(MORVANEL_SOURCE_DIR) + "/resources/xsmb.csv", std::ios::binary);
+    std::stringstream csv;
+    std::string line;
+    std::getline(bundled, line);
+    csv << line << '\n';
+    while (std::getline(bundled, line)) {
+        if (line.starts_with("2024-01") || (line.starts_with("2024-02") && !line.starts_with("2024-02-16"))) {
+            csv << line << '\n';
+        }
+    }
+    TTempDir dir;
+    auto connection = TDBConnection::CreateNew(dir / "RODA.db");
+    ImportCsv(*connection, csv);
+    TKQXSMemoryManager store(connection);
+    store.LoadFromDatabase();
+    Window.SetStore(&store);
+    Window.SetInputs(EncodeDate(2024, 2, 20), 30);
+    const QString hole = QStringLiteral("· thiếu 16/02/2024");
+
+    EXPECT_TRUE(Window.lblRoi->text().contains(QStringLiteral("đến 19/02/2024 (T2) ") + hole))
+        << Window.lblRoi->text().toStdString();
+    // Newest first: 19/02 (day before 18/02), 18/02, 17/02 (day before 15/02).
+    EXPECT_EQ(Cell(Window.grRoiNgay, 2, 1), QStringLiteral("15/02/2024 (T5) ") + hole);
+    EXPECT_EQ(Window.grRoiNgay->model()->index(2, 1).data(Qt::BackgroundRole), QVariant(QColor(0xFF, 0xD8, 0xD8)));
+    EXPECT_FALSE(Window.grRoiNgay->model()->index(1, 1).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(Cell(Window.grRoiNgay, 5, 1), QStringLiteral("08/02/2024 (T5)")); // 13/02's, across Tết
+    Window.tabLo->setCurrentIndex(1);
+    EXPECT_TRUE(Window.lblKep->text().endsWith(hole)) << Window.lblKep->text().toStdString();
+    Window.tabLo->setCurrentIndex(3);
+    EXPECT_TRUE(Window.lblGanDan->text().contains(hole)) << Window.lblGanDan->text().toStdString();
+
+    TKetQuaPanel panel;
+    panel.ShowGanOf([&](int weekday) {
+        const TGanTable table = ComputeGan(store.OptimizedRows(), EncodeDate(2024, 2, 20), 30, weekday);
+        return std::make_pair(table, ToQString(GanTitle(table, store.OptimizedRows())));
+    });
+    EXPECT_EQ(panel.lblGan->text().count(hole), 2) << panel.lblGan->text().toStdString();
+    for (const QLabel* label : {Window.lblRoi, Window.lblKep, Window.lblGanDan, panel.lblGan}) {
+        for (int tet = 9; tet <= 12; ++tet) {
+            EXPECT_FALSE(label->text().contains(ToQString(FormatDateDMY(EncodeDate(2024, 2, tet)))))
+                << label->text().toStdString();
+        }
     }
 }
 
