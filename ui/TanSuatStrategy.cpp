@@ -453,7 +453,7 @@ void TfrmTanSuat::ShowReplayResult(TReplayResult result)
     FTongCong = result.Total;
     lblKetQua->setText(ToQString(result.Summary));
     QStringList lines;
-    for (const std::string* line : {&result.FrameLine, &result.ChanceLine}) {
+    for (const std::string* line : {&result.FrameLine, &result.ChanceLine, &result.MissingLine}) {
         if (!line->empty()) {
             lines << ToQString(*line);
         }

@@ -541,8 +541,8 @@ void TfrmTanSuat::ShowRunResult(TBackTestResult result)
                       : ToQString(FormatDateDMY(shown.back().Ngay) + " - " + FormatDateDMY(shown.front().Ngay));
     lblKetQua->setText(ToQString(result.Summary));
     QStringList lines;
-    for (const std::string* line :
-         {&result.Parts.ChosenPartLine, &result.FrameLine, &result.ChosenLine, &result.ChanceLine}) {
+    for (const std::string* line : {&result.Parts.ChosenPartLine, &result.FrameLine, &result.ChosenLine,
+                                    &result.ChanceLine, &result.MissingLine}) {
         if (!line->empty()) {
             lines << ToQString(*line);
         }
