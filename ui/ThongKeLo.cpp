@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <map>
 #include <stdexcept>
 
 namespace morvanel {
@@ -126,12 +127,55 @@ QVariant TLoTableModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
+namespace {
+
+// What a column holds, for a newcomer: by its title, which the tables share where they mean the same.
+QString ColumnTip(const std::string& title)
+{
+    static const std::map<std::string, const char*> kTips{
+        {"Số", "Số lô (hai chữ số cuối của một giải)"},
+        {"Hôm trước", "Số giải ngày quay trước có hai số cuối này"},
+        {"Hôm nay", "Số giải hôm nay có hai số cuối này (số nháy)"},
+        {"Ngày", "Ngày quay"},
+        {"Ngày trước", "Ngày quay trước đó trong chuỗi; \"thiếu …\" khi có ngày quay chưa có trong dữ liệu ở giữa"},
+        {"Số rơi", "Số lô của ngày trước về lại hôm nay"},
+        {"Số ngày trước", "Số lô khác nhau của ngày trước"},
+        {"May rủi", "Số rơi trung bình nếu kết quả hoàn toàn ngẫu nhiên"},
+        {"Rơi từ đề", "Đề ngày trước về lại trong lô hôm nay (số nháy)"},
+        {"Ngày về", "Số ngày quay trong khoảng có số này"},
+        {"Lần", "Tổng số nháy trong khoảng"},
+        {"Về gần nhất", "Ngày quay gần nhất có số này"},
+        {"Gan", "Số ngày quay liền chưa về"},
+        {"Các ngày về", "Các ngày quay có số này, mới nhất trước"},
+        {"Cặp", "Hai số về cùng một ngày"},
+        {"Bộ ba", "Ba số về cùng một ngày"},
+        {"Ngày cùng về", "Số ngày quay có tất cả các số cùng về"},
+        {"May rủi cùng hạng", "Khoảng 5–95 % mà kết quả ngẫu nhiên cho dòng đứng hạng này"},
+        {"Từ", "Ngày đầu của chuỗi không về"},
+        {"Đến", "Ngày cuối của chuỗi không về"},
+        {"Ghi chú", "Chuỗi còn đang chạy, hay bắt đầu từ ngày đầu của dữ liệu"},
+        {"Tuần", "Tuần, thứ 2 đến chủ nhật"},
+        {"Đầu", "Số lần đề có chữ số hàng chục này"},
+        {"Đuôi", "Số lần đề có chữ số hàng đơn vị này"},
+        {"Tổng", "Số lần đề có tổng hai chữ số (chia 10 lấy dư) này"},
+    };
+    const auto found = kTips.find(title);
+    return found == kTips.end() ? QString() : QString::fromUtf8(found->second);
+}
+
+} // namespace
+
 QVariant TLoTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
         return {};
     }
-    return ToQString(FTable.Columns[static_cast<std::size_t>(section)]);
+    const std::string& title = FTable.Columns[static_cast<std::size_t>(section)];
+    if (role == Qt::ToolTipRole) {
+        const QString tip = ColumnTip(title);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    return role == Qt::DisplayRole ? QVariant(ToQString(title)) : QVariant();
 }
 
 TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)

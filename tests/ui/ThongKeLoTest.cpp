@@ -284,6 +284,33 @@ TEST_F(ThongKeLoTest, GanTabsWeekdayRecomputesThroughItsSource)
         << panel.lblGan->text().toStdString();
 }
 
+// Every column title says what it holds; the week and year grids name their days and months, and say what a row
+// is in their first column.
+TEST_F(ThongKeLoTest, EveryColumnTitleHasATooltip)
+{
+    Window.edtGanDan->setText(QStringLiteral("07 70"));
+    Window.edtXienDan->setText(QStringLiteral("07 70"));
+    Window.SetInputs(EncodeDate(2026, 8, 1), 30);
+    const std::pair<QTableView*, bool> grids[] = {
+        {Window.grRoiSo, true},   {Window.grRoiNgay, true}, {Window.grKep, true},     {Window.grXien, true},
+        {Window.grXienDan, true}, {Window.grGanDan, true},  {Window.grDeTuan, false}, {Window.grDeDem, true},
+    };
+    for (int tab = 0; tab < Window.tabLo->count(); ++tab) {
+        Window.tabLo->setCurrentIndex(tab);
+        for (int de = 0; de < Window.tabDe->count(); ++de) {
+            Window.tabDe->setCurrentIndex(de);
+        }
+    }
+    for (const auto& [grid, everyColumn] : grids) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_GT(grid->model()->columnCount(), 0);
+        for (int c = 0; c < (everyColumn ? grid->model()->columnCount() : 1); ++c) {
+            EXPECT_FALSE(grid->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty())
+                << grid->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+        }
+    }
+}
+
 // Each input, changed alone, recomputes the shown tab at once: what shows is what "Xem" would show, and it
 // differs from what the old input gave.
 TEST_F(ThongKeLoTest, EveryInputRecomputesTheShownTab)
