@@ -365,7 +365,8 @@ std::string FormatLiveHoleLine(const TLiveBridges& live)
 }
 
 std::vector<TBridgeRoadDay> BridgeRoad(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, int baseIndex,
-                                       bool weekday, TBridgeKind kind, TBridgePair pair, int days)
+                                       bool weekday, TBridgeKind kind, TBridgePair pair, int days,
+                                       TDateValue dayToPredict)
 {
     std::vector<TBridgeRoadDay> road;
     if (lo.size() != rows.size() || days <= 0) {
@@ -385,6 +386,21 @@ std::vector<TBridgeRoadDay> BridgeRoad(std::span<const TKQXSOptimized> rows, std
             day.Hit = DayHits(lo[series[k + 1]], kind)[day.Number] != 0;
         }
         road.push_back(day);
+    }
+    if (dayToPredict > 0 && !road.empty() && baseIndex >= 0) {
+        // The series' next stored day after the base day, if it is the day to predict: its hit is already known.
+        for (std::size_t j = static_cast<std::size_t>(baseIndex) + 1; j < rows.size(); ++j) {
+            if (weekday && DayOfWeek(rows[j].Ngay) != DayOfWeek(rows[static_cast<std::size_t>(baseIndex)].Ngay)) {
+                continue;
+            }
+            TBridgeRoadDay& base = road.back();
+            if (std::floor(rows[j].Ngay) == std::floor(dayToPredict) && base.Index == baseIndex &&
+                !HoleBetween(rows[static_cast<std::size_t>(baseIndex)].Ngay, rows[j].Ngay, weekday)) {
+                base.HasNext = true;
+                base.Hit = base.Number >= 0 && DayHits(lo[j], kind)[static_cast<std::size_t>(base.Number)] != 0;
+            }
+            break;
+        }
     }
     return road;
 }

@@ -176,8 +176,11 @@ struct TBridgeRoadDay
     std::vector<TDateValue> MissingAfter; // the draw days the store lacks before that next day: no test then
 };
 
-// The last `days` days of the bridge's series up to the base day (fewer when the series is shorter).
+// The last `days` days of the bridge's series up to the base day (fewer when the series is shorter). When the day
+// to predict is given and stored as the series' next day after the base day (a past day looked at again), the base
+// day's row says whether the bridge hit on it.
 std::vector<TBridgeRoadDay> BridgeRoad(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, int baseIndex,
-                                       bool weekday, TBridgeKind kind, TBridgePair pair, int days);
+                                       bool weekday, TBridgeKind kind, TBridgePair pair, int days,
+                                       TDateValue dayToPredict = 0);
 
 } // namespace morvanel

@@ -512,7 +512,8 @@ void TfrmSoiCau::ShowRoad(int viewRow)
     }
     const TBridgePair pair{static_cast<uint8_t>(bridge->Pos1), static_cast<uint8_t>(bridge->Pos2)};
     const std::vector<TBridgeRoadDay> road =
-        BridgeRoad(inputs->Rows, inputs->Lo, FLive.BaseIndex, FLive.Weekday, FLive.Kind, pair, bridge->Length + 1);
+        BridgeRoad(inputs->Rows, inputs->Lo, FLive.BaseIndex, FLive.Weekday, FLive.Kind, pair, bridge->Length + 1,
+                   FromQDate(dtpNgay->date()));
     lblDuongCau->setText(QStringLiteral("Đường cầu %1 · %2 → số %3, chạy %4 ngày")
                              .arg(bridge->Pos1)
                              .arg(bridge->Pos2)

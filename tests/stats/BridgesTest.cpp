@@ -447,6 +447,17 @@ TEST(BridgesTest, HandMadeBridgeRunsAndBreaksOnKnownDays)
         EXPECT_EQ(road[k].Hit, hits[k]);
         EXPECT_EQ(road[k].HasNext, k < 3);
     }
+    // Looked at again once the day to predict is stored: the base day's row says whether 78 came on it.
+    ASSERT_GT(store.Rows.size(), 4U);
+    const std::vector<TBridgeRoadDay> again =
+        BridgeRoad(store.Rows, store.Lo, 3, false, TBridgeKind::BachThu, pair, 10, store.Rows[4].Ngay);
+    ASSERT_EQ(again.size(), 4U);
+    EXPECT_TRUE(again[3].HasNext);
+    EXPECT_EQ(again[3].Hit, store.Lo[4].Has(78));
+    // A day to predict that is not the next stored day leaves the base day's row open.
+    EXPECT_FALSE(BridgeRoad(store.Rows, store.Lo, 3, false, TBridgeKind::BachThu, pair, 10, store.Rows[4].Ngay + 1)
+                     .back()
+                     .HasNext);
 }
 
 TEST(BridgesTest, RatesOnAFairDrawSitNearChance)

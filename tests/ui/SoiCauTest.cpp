@@ -186,6 +186,14 @@ TEST_F(SoiCauWindow, RoadOfALiveBridgeHitsOnEveryDayOfItsRun)
     EXPECT_EQ(window.grDuongCau->item(longest.Length, 3)->text(),
               QStringLiteral("%1").arg(longest.Number, 2, 10, QChar('0')));
     EXPECT_TRUE(window.grDuongCau->item(0, 1)->text().contains('['));
+    // 01/03/2024 is after the store: its row waits. A stored day looked at again shows its hit or miss.
+    EXPECT_EQ(window.grDuongCau->item(longest.Length, 4)->text(), QStringLiteral("(ngày cần soi)"));
+    window.SetChosenDate(EncodeDate(2024, 2, 20));
+    ASSERT_GT(window.grCau->model()->rowCount(), 0);
+    window.grCau->selectRow(0);
+    const int last = window.grDuongCau->rowCount() - 1;
+    const QString next = window.grDuongCau->item(last, 4)->text();
+    EXPECT_TRUE(next == QStringLiteral("✔ trúng") || next == QStringLiteral("✘ trượt")) << next.toStdString();
 }
 
 TEST_F(SoiCauWindow, FollowsTheMainWindowsDayAndSaysWhenThereIsNoBase)
