@@ -3,8 +3,9 @@
 
 #include "data/CsvImport.h"
 #include "data/DBConnection.h"
-#include <SQLiteCpp/SQLiteCpp.h>
 #include "data/KQXSMemoryManager_u.h"
+#include "stats/LoDays.h"
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace morvanel::bench {
 
@@ -61,5 +63,19 @@ private:
     std::filesystem::path FDir;
     std::shared_ptr<TDBConnection> FConnection;
 };
+
+// The bundled history's store, loaded once per benchmark program.
+inline const TKQXSMemoryManager& BundledStore()
+{
+    static const auto store = TBundledHistory::Instance().LoadStore();
+    return *store;
+}
+
+// Its days' lô, built once (for the programs that link the statistics).
+inline const std::vector<TLoDay>& BundledLo()
+{
+    static const std::vector<TLoDay> lo = BuildLoDays(BundledStore().OptimizedRows());
+    return lo;
+}
 
 } // namespace morvanel::bench

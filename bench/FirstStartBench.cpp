@@ -6,10 +6,10 @@
 #include "bench/BenchApplication.h"
 #include "data/DataFolder.h"
 #include "data/DateValue.h"
-#include "update/DebugChannel.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
 #include "ui/frmThongKe_u.h"
+#include "update/DebugChannel.h"
 
 #include <QApplication>
 #include <QTest>

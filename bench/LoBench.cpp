@@ -13,27 +13,15 @@
 namespace morvanel::bench {
 namespace {
 
-const TKQXSMemoryManager& Store()
-{
-    static const auto store = TBundledHistory::Instance().LoadStore();
-    return *store;
-}
-
-const std::vector<TLoDay>& Lo()
-{
-    static const std::vector<TLoDay> lo = BuildLoDays(Store().OptimizedRows());
-    return lo;
-}
-
 TLoQuery Whole(int days = 1000000)
 {
-    return {Store().OptimizedRows().back().Ngay + 1, days, 0};
+    return {BundledStore().OptimizedRows().back().Ngay + 1, days, 0};
 }
 
 void BM_BuildLoDays(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(BuildLoDays(Store().OptimizedRows()));
+        benchmark::DoNotOptimize(BuildLoDays(BundledStore().OptimizedRows()));
     }
 }
 BENCHMARK(BM_BuildLoDays)->Unit(benchmark::kMillisecond);
@@ -41,7 +29,7 @@ BENCHMARK(BM_BuildLoDays)->Unit(benchmark::kMillisecond);
 void BM_LoRoi(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ComputeLoRoi(Store().OptimizedRows(), Lo(), Whole()));
+        benchmark::DoNotOptimize(ComputeLoRoi(BundledStore().OptimizedRows(), BundledLo(), Whole()));
     }
 }
 BENCHMARK(BM_LoRoi)->Unit(benchmark::kMillisecond);
@@ -49,7 +37,7 @@ BENCHMARK(BM_LoRoi)->Unit(benchmark::kMillisecond);
 void BM_LoKep(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ComputeLoKep(Store().OptimizedRows(), Lo(), Whole()));
+        benchmark::DoNotOptimize(ComputeLoKep(BundledStore().OptimizedRows(), BundledLo(), Whole()));
     }
 }
 BENCHMARK(BM_LoKep)->Unit(benchmark::kMillisecond);
@@ -59,7 +47,7 @@ void BM_LoXien(benchmark::State& state)
 {
     const TLoXienQuery query{Whole(static_cast<int>(state.range(1))), static_cast<int>(state.range(0)), 30, {}};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ComputeLoXien(Store().OptimizedRows(), Lo(), query));
+        benchmark::DoNotOptimize(ComputeLoXien(BundledStore().OptimizedRows(), BundledLo(), query));
     }
 }
 BENCHMARK(BM_LoXien)->Args({2, 1000000})->Args({3, 1000})->Args({3, 1000000})->Unit(benchmark::kMillisecond);
@@ -68,18 +56,18 @@ void BM_GanDan(benchmark::State& state)
 {
     const TGanDanQuery query{Whole().ChosenDate, 0, {0, 11, 22, 33, 44}, false};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ComputeGanDan(Store().OptimizedRows(), Lo(), query));
+        benchmark::DoNotOptimize(ComputeGanDan(BundledStore().OptimizedRows(), BundledLo(), query));
     }
 }
 BENCHMARK(BM_GanDan)->Unit(benchmark::kMillisecond);
 
 void BM_DacBiet(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ComputeDeCounts(rows, Lo(), Whole()));
-        benchmark::DoNotOptimize(ComputeDeYear(rows, Lo(), 2020));
-        benchmark::DoNotOptimize(ComputeDeWeeks(rows, Lo(), 2025, 9, 2026, 8));
+        benchmark::DoNotOptimize(ComputeDeCounts(rows, BundledLo(), Whole()));
+        benchmark::DoNotOptimize(ComputeDeYear(rows, BundledLo(), 2020));
+        benchmark::DoNotOptimize(ComputeDeWeeks(rows, BundledLo(), 2025, 9, 2026, 8));
     }
 }
 BENCHMARK(BM_DacBiet)->Unit(benchmark::kMillisecond);
@@ -89,13 +77,13 @@ BENCHMARK(BM_DacBiet)->Unit(benchmark::kMillisecond);
 // the window's draws; the gan table's Gan and Gan Max read the whole store whatever the window.
 void BM_ChanceTop(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     const TLoQuery query = Whole(static_cast<int>(state.range(1)));
-    const TLoRoiResult roi = ComputeLoRoi(rows, Lo(), query);
-    const TLoKepResult kep = ComputeLoKep(rows, Lo(), query);
-    const TLoXienResult pairs = ComputeLoXien(rows, Lo(), {query, 2, 30, {}});
-    const TLoXienResult triples = ComputeLoXien(rows, Lo(), {query, 3, 30, {}});
-    const TDeCounts counts = ComputeDeCounts(rows, Lo(), query);
+    const TLoRoiResult roi = ComputeLoRoi(rows, BundledLo(), query);
+    const TLoKepResult kep = ComputeLoKep(rows, BundledLo(), query);
+    const TLoXienResult pairs = ComputeLoXien(rows, BundledLo(), {query, 2, 30, {}});
+    const TLoXienResult triples = ComputeLoXien(rows, BundledLo(), {query, 3, 30, {}});
+    const TDeCounts counts = ComputeDeCounts(rows, BundledLo(), query);
     const TGanTable gan = ComputeGan(rows, query.ChosenDate, query.Days);
     for (auto _ : state) {
         ForgetChanceTops();

@@ -8,21 +8,9 @@
 namespace morvanel::bench {
 namespace {
 
-const TKQXSMemoryManager& Store()
-{
-    static const auto store = TBundledHistory::Instance().LoadStore();
-    return *store;
-}
-
-const std::vector<TLoDay>& Lo()
-{
-    static const std::vector<TLoDay> lo = BuildLoDays(Store().OptimizedRows());
-    return lo;
-}
-
 void Replay(benchmark::State& state, TStrategy strategy, TBetKind bet)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     TReplayParams params;
     params.From = rows.front().Ngay;
     params.To = rows.back().Ngay;
@@ -30,7 +18,7 @@ void Replay(benchmark::State& state, TStrategy strategy, TBetKind bet)
     params.Prices = DefaultPrices(bet);
     params.Strategy = std::move(strategy);
     for (auto _ : state) {
-        const TReplayResult result = RunReplay(rows, Lo(), params);
+        const TReplayResult result = RunReplay(rows, BundledLo(), params);
         if (!result.Ok) {
             state.SkipWithError(result.Error.c_str());
         }

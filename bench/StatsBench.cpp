@@ -1,7 +1,7 @@
 // Statistics run, selection summary, number sets and back-test on the bundled history (all 107 positions,
 // counts 1,1,1,1).
-#include "stats/BackTestRun.h"
 #include "bench/BenchSupport.h"
+#include "stats/BackTestRun.h"
 #include "stats/Equity.h"
 #include "stats/Gan.h"
 #include "stats/Search.h"
@@ -14,15 +14,9 @@
 namespace morvanel::bench {
 namespace {
 
-const TKQXSMemoryManager& Store()
-{
-    static const auto store = TBundledHistory::Instance().LoadStore();
-    return *store;
-}
-
 void BM_StatisticsNewestDay(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     const TDateValue newest = rows.back().Ngay;
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -36,7 +30,7 @@ BENCHMARK(BM_StatisticsNewestDay)->Arg(30)->Arg(7804)->Arg(1000000)->Unit(benchm
 // The gan table counts every prize of every stored day up to the base day: the newest day is the dearest.
 void BM_GanWholeHistory(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     const TDateValue afterNewest = rows.back().Ngay + 1;
     for (auto _ : state) {
         auto table = ComputeGan(rows, afterNewest, static_cast<int>(state.range(0)));
@@ -48,7 +42,7 @@ BENCHMARK(BM_GanWholeHistory)->Arg(30)->Arg(1000000)->Unit(benchmark::kMicroseco
 
 void BM_UpdateSelectionSummary(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     const auto run = CalculateStatistics(rows, rows.back().Ngay, 30);
     for (auto _ : state) {
         auto summary = UpdateSelectionSummary(run.ViTri);
@@ -60,7 +54,7 @@ BENCHMARK(BM_UpdateSelectionSummary)->Unit(benchmark::kMicrosecond);
 
 void BM_FilterAndSummary(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     const auto run = CalculateStatistics(rows, rows.back().Ngay, 30);
     const std::vector<int> positions = ParsePositions("1,2,3,4,5,17,40,77,106,107");
     for (auto _ : state) {
@@ -91,7 +85,7 @@ TBackTestParams WholeHistory(std::span<const TKQXSOptimized> rows, int lookBack)
 
 void BM_BackTestWholeHistoryOneCore(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     const auto params = WholeHistory(rows, static_cast<int>(state.range(0)));
     tbb::global_control oneCore(tbb::global_control::max_allowed_parallelism, 1);
     for (auto _ : state) {
@@ -105,7 +99,7 @@ BENCHMARK(BM_BackTestWholeHistoryOneCore)->Arg(30)->Arg(7804)->Arg(1000000)->Uni
 // Frames of three days at a payout of 1 to 80, judged outside a chosen part: the extra passes over the scored days.
 void BM_BackTestWholeHistoryFramePayoutOneCore(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     auto params = WholeHistory(rows, 30);
     params.Frame = 3;
     params.Payout = 80;
@@ -120,7 +114,7 @@ BENCHMARK(BM_BackTestWholeHistoryFramePayoutOneCore)->Unit(benchmark::kMilliseco
 
 void BM_BackTestWholeHistoryAllCores(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     const auto params = WholeHistory(rows, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto result = RunBackTest(rows, params);
@@ -132,7 +126,7 @@ BENCHMARK(BM_BackTestWholeHistoryAllCores)->Arg(30)->Arg(7804)->Unit(benchmark::
 // The literal per-day scan over the last 30 days, for scale: its cost grows with N.
 void BM_BackTestLiteralLastMonth(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     auto params = WholeHistory(rows, static_cast<int>(state.range(0)));
     params.FromDate = params.ToDate - 29;
     for (auto _ : state) {
@@ -145,7 +139,7 @@ BENCHMARK(BM_BackTestLiteralLastMonth)->Arg(30)->Arg(7804)->Unit(benchmark::kMil
 // The search over every rule (58,564 per look-back) over the whole history, on every core the pool has.
 void BM_SearchWholeHistory(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     TSearchParams params;
     params.FromDate = rows.front().Ngay;
     params.ToDate = rows.back().Ngay;
@@ -160,7 +154,7 @@ BENCHMARK(BM_SearchWholeHistory)->Arg(30)->Arg(7804)->Unit(benchmark::kMilliseco
 
 void BM_SearchWholeHistoryOneCore(benchmark::State& state)
 {
-    const auto rows = Store().OptimizedRows();
+    const auto rows = BundledStore().OptimizedRows();
     TSearchParams params;
     params.FromDate = rows.front().Ngay;
     params.ToDate = rows.back().Ngay;

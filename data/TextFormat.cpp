@@ -62,6 +62,29 @@ TFormatSettings& FormatSettings()
     return settings;
 }
 
+std::vector<std::string_view> SplitListPieces(std::string_view text)
+{
+    const auto separator = [](char c) {
+        return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '\n';
+    };
+    std::vector<std::string_view> pieces;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && separator(text[i])) {
+            ++i;
+        }
+        std::size_t j = i;
+        while (j < text.size() && !separator(text[j])) {
+            ++j;
+        }
+        if (j > i) {
+            pieces.push_back(text.substr(i, j - i));
+        }
+        i = j;
+    }
+    return pieces;
+}
+
 std::string FormatGrouped(long long value)
 {
     const bool negative = value < 0;

@@ -29,6 +29,10 @@ struct TFormatSettings
 
 TFormatSettings& FormatSettings();
 
+// The pieces of a list as players type it: the runs of text between blanks, tabs, line ends, ',' and ';'; empty
+// runs dropped ("13, 54;83\n" gives "13", "54", "83").
+std::vector<std::string_view> SplitListPieces(std::string_view text);
+
 // "#,##0": the integer with the thousands separator and no decimals (-2,350 for -2350).
 std::string FormatGrouped(long long value);
 

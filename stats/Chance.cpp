@@ -76,8 +76,9 @@ std::string SignedFixed(double value)
     return negative ? "−" + text : text;
 }
 
-// "p = 0.41", "p = 0.012", "p < 0.001"; `name` stands for "p".
-std::string PText(double p, std::string_view name = "p")
+} // namespace
+
+std::string FormatPText(double p, std::string_view name)
 {
     std::string text(name);
     if (p < 0.001) {
@@ -86,17 +87,20 @@ std::string PText(double p, std::string_view name = "p")
     return text + " = " + FormatFixed(p, p < 0.05 ? 3 : 2);
 }
 
-} // namespace
-
 std::string ChanceVerdict(const TChanceFigures& chance)
 {
     if (chance.RiskDays == 0) {
         return {};
     }
-    if (chance.AdjustedP() >= 0.05) {
+    return std::string(VerdictOf(chance.AdjustedP(), chance.Z));
+}
+
+std::string_view VerdictOf(double p, double z)
+{
+    if (p >= 0.05) {
         return "không khác may rủi";
     }
-    return chance.Z > 0 ? "tốt hơn may rủi" : "kém hơn may rủi";
+    return z > 0 ? "tốt hơn may rủi" : "kém hơn may rủi";
 }
 
 std::string FormatChanceLine(const TChanceFigures& chance)
@@ -105,10 +109,10 @@ std::string FormatChanceLine(const TChanceFigures& chance)
     if (chance.RiskDays == 0) {
         line += "không có ngày nào thắng thua, không có gì để so";
     } else {
-        line += "z = " + SignedFixed(chance.Z) + ", " + PText(chance.P);
+        line += "z = " + SignedFixed(chance.Z) + ", " + FormatPText(chance.P);
         if (chance.Tries > 1) {
             line += "; đã thử " + FormatGrouped(chance.Tries) + " quy tắc → " +
-                    PText(chance.AdjustedP(), "p sau khi tính số lần thử");
+                    FormatPText(chance.AdjustedP(), "p sau khi tính số lần thử");
         }
         line += " — " + ChanceVerdict(chance);
         if (chance.HitGainsNothingDays > 0) {

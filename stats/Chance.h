@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace morvanel {
 
@@ -51,6 +52,13 @@ private:
 // The verdict of the line below alone, by the corrected p: "không khác may rủi", "tốt hơn may rủi" or "kém hơn may
 // rủi"; "" without a risk day.
 std::string ChanceVerdict(const TChanceFigures& chance);
+
+// The verdict of a p (already corrected for tries) and the sign of its z, in the words above; what every chance line
+// of the program reads.
+std::string_view VerdictOf(double p, double z);
+
+// "p = 0.41", "p = 0.012", "p < 0.001", with `name` in place of "p" ("p sau khi tính số lần thử = 0.49").
+std::string FormatPText(double p, std::string_view name = "p");
 
 // The two-sided p of a standard normal z: erfc(|z| / sqrt 2).
 double TwoSidedP(double z);

@@ -25,31 +25,6 @@ bool Contains(const std::vector<int>& values, int v)
     return std::find(values.begin(), values.end(), v) != values.end();
 }
 
-bool IsSeparator(char c)
-{
-    return c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::vector<std::string_view> Pieces(std::string_view text)
-{
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsSeparator(text[i])) {
-            ++i;
-        }
-        std::size_t j = i;
-        while (j < text.size() && !IsSeparator(text[j])) {
-            ++j;
-        }
-        if (j > i) {
-            out.push_back(text.substr(i, j - i));
-        }
-        i = j;
-    }
-    return out;
-}
-
 // The index of a piece among named values, each value with its spellings; -1 when none matches.
 int NamedValue(std::string_view piece, const std::vector<std::vector<std::string_view>>& names)
 {
@@ -183,7 +158,7 @@ TDanParse ParseDanFilter(TDanFilterKind kind, std::string_view text)
     TDanParse out;
     out.Filter.Kind = kind;
     const std::string label(DanFilterLabel(kind));
-    const std::vector<std::string_view> pieces = Pieces(text);
+    const std::vector<std::string_view> pieces = SplitListPieces(text);
     if (pieces.empty()) {
         out.Error = label + ": chưa nhập giá trị nào";
         return out;

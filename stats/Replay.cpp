@@ -75,11 +75,6 @@ std::string SignedNumber(double value, int decimals)
     return value < 0 && scaled != 0 ? "−" + text : text;
 }
 
-std::string PWords(double p, const std::string& name = "p")
-{
-    return p < 0.001 ? name + " < " + FormatFixed(0.001, 3) : name + " = " + FormatFixed(p, p < 0.05 ? 3 : 2);
-}
-
 std::string ReplayChanceLine(const TReplayResult& r)
 {
     std::string line = "So với ngẫu nhiên: ";
@@ -87,13 +82,13 @@ std::string ReplayChanceLine(const TReplayResult& r)
         line += "không có ngày nào thắng thua, không có gì để so";
     } else {
         line += "tổng " + SignedNumber(static_cast<double>(r.Total), 0) + ", kỳ vọng " +
-                SignedNumber(r.ExpectedTotal, 1) + " (z = " + SignedNumber(r.Z, 2) + ", " + PWords(r.P);
+                SignedNumber(r.ExpectedTotal, 1) + " (z = " + SignedNumber(r.Z, 2) + ", " + FormatPText(r.P);
         if (r.Tries > 1) {
-            line +=
-                "; đã thử " + FormatGrouped(r.Tries) + " quy tắc → " + PWords(r.AdjustedP, "p sau khi tính số lần thử");
+            line += "; đã thử " + FormatGrouped(r.Tries) + " quy tắc → " +
+                    FormatPText(r.AdjustedP, "p sau khi tính số lần thử");
         }
         line += ") — ";
-        line += r.AdjustedP >= 0.05 ? "không khác may rủi" : r.Z > 0 ? "tốt hơn may rủi" : "kém hơn may rủi";
+        line += VerdictOf(r.AdjustedP, r.Z);
         const std::string unit(WinUnitWord(r.Bet));
         line += " · trúng " + FormatGrouped(r.Wins) + " " + unit + ", kỳ vọng " + SignedNumber(r.ExpectedWins, 1);
     }

@@ -66,28 +66,11 @@ std::string ItemText(TBetKind bet, int item)
 
 namespace {
 
-bool IsSeparator(char c)
-{
-    return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '\n';
-}
-
 // The items of a text; on failure the bad piece in `bad` (or empty when the text holds no piece).
 bool ReadItems(std::string_view text, int maxItem, int digits, std::vector<int>& items, std::string& bad)
 {
     items.clear();
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsSeparator(text[i])) {
-            ++i;
-        }
-        std::size_t j = i;
-        while (j < text.size() && !IsSeparator(text[j])) {
-            ++j;
-        }
-        if (j == i) {
-            break;
-        }
-        const std::string_view piece = text.substr(i, j - i);
+    for (const std::string_view piece : SplitListPieces(text)) {
         int value = 0;
         const bool allDigits = std::all_of(piece.begin(), piece.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!allDigits || static_cast<int>(piece.size()) > digits || !TryParseInt(piece, value) || value > maxItem) {
@@ -95,7 +78,6 @@ bool ReadItems(std::string_view text, int maxItem, int digits, std::vector<int>&
             return false;
         }
         items.push_back(value);
-        i = j;
     }
     std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
