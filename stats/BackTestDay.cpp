@@ -165,24 +165,11 @@ namespace {
 
 TFrameFigures FramesOf(const std::vector<TScoredDay>& days, int frame)
 {
-    TFrameFigures out;
-    int32_t missedRun = 0;
+    TFrameTally tally(frame);
     for (std::size_t i = days.size(); i-- > 0;) { // oldest first
-        const TScoredDay& day = days[i];
-        const int at = std::clamp<int>(day.FrameDay, 1, kMaxFrame);
-        if (at == 1) {
-            ++out.Frames;
-        }
-        if (day.Hit) {
-            ++out.HitsOnDay[static_cast<std::size_t>(at - 1)];
-            missedRun = 0;
-        } else if (at == frame) {
-            ++out.MissedFrames;
-            out.LongestMissedRun = std::max(out.LongestMissedRun, ++missedRun);
-        }
+        tally.Add(std::clamp<int>(days[i].FrameDay, 1, kMaxFrame), days[i].Hit);
     }
-    out.LastFrameOpen = !days.empty() && !days.front().Hit && days.front().FrameDay < frame;
-    return out;
+    return tally.Figures();
 }
 
 } // namespace

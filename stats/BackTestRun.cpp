@@ -257,6 +257,21 @@ std::string FormatBackTestSummary(int wins, int rows, long long total)
            FormatGrouped(magnitude);
 }
 
+void TFrameTally::Add(int frameDay, bool hit)
+{
+    if (frameDay == 1) {
+        ++F.Frames;
+    }
+    if (hit) {
+        ++F.HitsOnDay[static_cast<std::size_t>(frameDay - 1)];
+        FMissedRun = 0;
+    } else if (frameDay == FFrame) {
+        ++F.MissedFrames;
+        F.LongestMissedRun = std::max(F.LongestMissedRun, ++FMissedRun);
+    }
+    F.LastFrameOpen = !hit && frameDay < FFrame;
+}
+
 std::string FormatFrameLine(int frame, const TFrameFigures& frames)
 {
     std::string line =

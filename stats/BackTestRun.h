@@ -200,6 +200,21 @@ struct TFrameFigures
     bool LastFrameOpen = false;
 };
 
+// Counts the frames of a run from its played days, oldest first: each day's place in its frame (1..frame) and
+// whether it hit, which ends its frame. The back-test and the replays count them this way.
+class TFrameTally
+{
+public:
+    explicit TFrameTally(int frame) : FFrame(frame) {}
+    void Add(int frameDay, bool hit);
+    const TFrameFigures& Figures() const { return F; }
+
+private:
+    int FFrame;
+    int32_t FMissedRun = 0;
+    TFrameFigures F;
+};
+
 enum class TBackTestStop {
     None,              // the run completed
     ToDateHasNoResult, // kMsgToDateHasNoResult: no row of the to-date, or its position-4/5 digit missing (a day

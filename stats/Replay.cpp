@@ -133,7 +133,7 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
     oldestFirst.reserve(plan.Days.size());
     int frameDay = 0; // the day of the open frame; 0 when none is open
     std::vector<int> frameItems;
-    int missedRun = 0;
+    TFrameTally frames(params.Frame);
     for (TPlannedDay& day : plan.Days) {
         const auto index = static_cast<std::size_t>(day.Index);
         TReplayRow row;
@@ -150,7 +150,6 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
             frameDay = 1;
             frameItems = day.Items;
             row.Items = std::move(day.Items);
-            ++result.Frames.Frames;
         }
         row.FrameDay = frameDay;
         row.Score = ScoreBet(params.Bet, params.Prices, row.Items, lo[index], rows[index].Digits);
@@ -164,18 +163,13 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
         result.Wins += row.Score.Wins;
         result.WinDays += row.Score.Gain > 0 ? 1 : 0;
         result.HitDays += row.Score.Wins > 0 ? 1 : 0;
-        if (row.Score.Wins > 0) {
-            ++result.Frames.HitsOnDay[static_cast<std::size_t>(frameDay - 1)];
-            frameDay = 0;
-            missedRun = 0;
-        } else if (frameDay == params.Frame) {
-            ++result.Frames.MissedFrames;
-            result.Frames.LongestMissedRun = std::max(result.Frames.LongestMissedRun, ++missedRun);
+        frames.Add(frameDay, row.Score.Wins > 0);
+        if (row.Score.Wins > 0 || frameDay == params.Frame) {
             frameDay = 0;
         }
         oldestFirst.push_back(std::move(row));
     }
-    result.Frames.LastFrameOpen = frameDay > 0;
+    result.Frames = frames.Figures();
     if (result.Variance > 0) {
         result.Z = (static_cast<double>(result.Total) - result.ExpectedTotal) / std::sqrt(result.Variance);
         result.P = TwoSidedP(result.Z);
