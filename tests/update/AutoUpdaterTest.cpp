@@ -983,7 +983,10 @@ TEST_F(AutoUpdaterTest, ReadOnlySettingsFileIsNeverReplaced)
         EXPECT_EQ(updater.GetLatestResultDate(), 0); // the program goes on with its own values
     }
     EXPECT_EQ(ReadFile(file), mine);
-    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, readOnly);
+    // Windows keeps one read-only flag, not a bit per group, so only the absence of write rights is compared.
+    const auto writeBits =
+        std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write;
+    EXPECT_EQ(std::filesystem::status(file).permissions() & writeBits, std::filesystem::perms::none);
     EXPECT_NE(ReadFile(FDir / "DAVARurezav.log")
                   .find("] Error saving settings: \"" + file.string() +
                         "\" is read-only; left as it is, the values of this run are not saved\r\n"),
