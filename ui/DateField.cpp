@@ -32,6 +32,17 @@ bool TDateField::WholeTextSelected() const
     return edit->hasSelectedText() && edit->selectedText() == edit->text();
 }
 
+bool TDateField::event(QEvent* event)
+{
+    // Esc while a date is being typed takes the typing back, before the window's Esc closes the window.
+    if (event->type() == QEvent::ShortcutOverride && FTyping &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QDateEdit::event(event);
+}
+
 void TDateField::keyPressEvent(QKeyEvent* event)
 {
     const QString typed = event->text();

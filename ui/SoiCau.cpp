@@ -9,6 +9,7 @@
 #include "ui/DateField.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
+#include "ui/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -111,6 +112,8 @@ TfrmSoiCau::TfrmSoiCau(QWidget* parent) : QWidget(parent, Qt::Window)
     FRatesTimer = new QTimer(this);
     FRatesTimer->setInterval(30);
     connect(FRatesTimer, &QTimer::timeout, this, &TfrmSoiCau::PollRates);
+    // The bridges follow every input as it changes, so Enter has nothing to run here.
+    SetUpWindowKeys(this, TWindowKeys{});
     FitToScreen(this, 1340, 720);
 }
 

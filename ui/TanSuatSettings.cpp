@@ -6,6 +6,8 @@
 #include "stats/Kinds.h"
 #include "ui/QtSupport.h"
 #include "ui/TanSuatModels.h"
+#include "ui/TanSuatSearchTab.h"
+#include "ui/WindowKeys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -157,15 +159,14 @@ void TfrmTanSuat::DropChosenOrigin()
 
 void TfrmTanSuat::SetUpKeyboard()
 {
-    // Enter in any field of the settings runs the back-test.
-    for (QLineEdit* edit : {Edit1, Edit2, SLDau, SLDuoi, SLTong, SLCham, edtDan, edtCauNgay, edtCauTop, edtGanTop,
-                            edtFileSo, edtCuoc, edtTraThuong}) {
-        connect(edit, &QLineEdit::returnPressed, this, [this] { btnTestNguocClick(); });
+    // Enter in any field runs the back-test, or the search in the search tab; Esc closes the window; Tab leaves
+    // the grid and the position list instead of moving inside them.
+    TWindowKeys keys;
+    keys.Enter = {{this, btnTestNguoc}};
+    if (auto* search = findChild<TTanSuatSearchTab*>(QStringLiteral("tabToiUu"))) {
+        keys.Enter.emplace_back(search, search->btnTim);
     }
-    // A date field passes Enter to its text, after it has taken the typed day.
-    for (QDateEdit* day : {DateTimePicker1, DateTimePicker2}) {
-        connect(day->findChild<QLineEdit*>(), &QLineEdit::returnPressed, this, [this] { btnTestNguocClick(); });
-    }
+    SetUpWindowKeys(this, keys);
     // A hand-made change of the rule's settings makes it a rule of the player's own.
     for (QLineEdit* edit : {Edit2, SLDau, SLDuoi, SLTong, SLCham, edtTraThuong}) {
         connect(edit, &QLineEdit::textChanged, this, [this] { DropChosenOrigin(); });
@@ -174,9 +175,6 @@ void TfrmTanSuat::SetUpKeyboard()
         connect(box, &QComboBox::currentIndexChanged, this, [this] { DropChosenOrigin(); });
     }
     connect(mmChonViTri, &QPlainTextEdit::textChanged, this, [this] { DropChosenOrigin(); });
-    // Tab leaves the grid and the position list instead of moving inside them.
-    DBGrid1->setTabKeyNavigation(false);
-    mmChonViTri->setTabChangesFocus(true);
     // The focus follows the screen: left group top to bottom, then the settings, the positions, the bet with the
     // strategy's inputs and the prices, the tries, the results. Fields of a strategy not chosen are hidden and
     // skipped.

@@ -6,6 +6,7 @@
 #include "stats/Replay.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
+#include "ui/WindowKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,7 +121,6 @@ TfrmTaoDan::TfrmTaoDan(QWidget* parent) : QWidget(parent, Qt::Window)
     mmDan->setObjectName(QStringLiteral("mmDan"));
     mmDan->setReadOnly(true);
     mmDan->setMinimumHeight(36); // two lines; the window gives it more where the screen has room
-    mmDan->setTabChangesFocus(true);
     outer->addWidget(mmDan, 1);
 
     auto* saved = new QHBoxLayout;
@@ -188,6 +188,10 @@ TfrmTaoDan::TfrmTaoDan(QWidget* parent) : QWidget(parent, Qt::Window)
 
     LoadSavedNames();
     Rebuild();
+    // Enter plays the dàn back; in the day to check it checks that day, in the name it saves the dàn.
+    TWindowKeys keys;
+    keys.Enter = {{this, btnChoiThu}, {dtpDoSo, btnDoSo}, {edtTenDan, btnLuu}};
+    SetUpWindowKeys(this, keys);
     FitToScreen(this, 620, 680);
     CentreOnScreen(this);
 }

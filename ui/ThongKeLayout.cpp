@@ -14,6 +14,7 @@
 #include "ui/SoiCau.h"
 #include "ui/TaoDan.h"
 #include "ui/ThongKeLo.h"
+#include "ui/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -396,10 +397,11 @@ void TfrmThongKe::BuildControls()
     for (QTableView* grid : {grDau, grDuoi, grTong, grCham}) {
         grid->installEventFilter(this);
     }
-    for (QObject* edit :
-         {static_cast<QObject*>(dtpNgayTK), static_cast<QObject*>(edtSoNgayTK), static_cast<QObject*>(edtChonViTri)}) {
-        edit->installEventFilter(this);
-    }
+    // Enter in the query's fields runs the statistics; the other inputs of the window recompute as they change.
+    TWindowKeys keys;
+    keys.Enter = {{dtpNgayTK->parentWidget(), btnThongKe}};
+    keys.EscapeCloses = false;
+    SetUpWindowKeys(this, keys);
     SetTabOrder();
 
     FitToScreen(this, kClientWidth, kClientHeight);

@@ -5,6 +5,7 @@
 #include "ui/CsvExport.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
+#include "ui/WindowKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -302,7 +303,6 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     // beside inputs it was not computed for; a set being typed that does not read yet names why in the caption.
     for (QLineEdit* edit : {edtXienDan, edtGanDan}) {
         connect(edit, &QLineEdit::textChanged, this, &TfrmThongKeLo::Recompute);
-        connect(edit, &QLineEdit::returnPressed, this, &TfrmThongKeLo::Recompute);
     }
     for (QDateEdit* day : {dtpNgay, dtpTuThang, dtpDenThang}) {
         connect(day, &QDateEdit::dateChanged, this, &TfrmThongKeLo::Recompute);
@@ -314,6 +314,9 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
         connect(choice, &QComboBox::currentIndexChanged, this, &TfrmThongKeLo::Recompute);
     }
     connect(chkDe, &QCheckBox::toggled, this, &TfrmThongKeLo::Recompute);
+    TWindowKeys keys;
+    keys.Enter = {{this, btnXem}};
+    SetUpWindowKeys(this, keys);
     FitToScreen(this, 1300, 700);
 }
 

@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -274,8 +273,6 @@ void TfrmTanSuat::BuildControls()
     main->addWidget(tabKetQua, 1);
 
     connect(btnTestNguoc, &QPushButton::clicked, this, [this] { btnTestNguocClick(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(btnXuatCSV, &QPushButton::clicked, this, [this] { btnXuatCSVClick(); });
     connect(btnDemLai, &QPushButton::clicked, this, [this] { btnDemLaiClick(); });
 }

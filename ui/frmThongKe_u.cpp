@@ -156,17 +156,6 @@ bool TfrmThongKe::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::KeyPress &&
-        (watched == dtpNgayTK || watched == edtSoNgayTK || watched == edtChonViTri)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // A date typed but not yet committed counts, as it would on leaving the field.
-            static_cast<TDateField*>(dtpNgayTK)->FinishTyping();
-            dtpNgayTK->interpretText();
-            btnThongKeClick();
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
