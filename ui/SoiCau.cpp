@@ -3,10 +3,12 @@
 #include "data/KQXSMemoryManager_u.h"
 #include "data/KQXSRecord.h"
 #include "data/TextFormat.h"
+#include "stats/FullResult.h"
 #include "stats/Holes.h"
 #include "stats/NumberList.h"
 #include "stats/PositionNames.h"
 #include "ui/DateField.h"
+#include "ui/KetQuaPanel.h"
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
 #include "ui/WindowKeys.h"
@@ -226,10 +228,6 @@ void TfrmSoiCau::BuildControls()
     grDuongCau->verticalHeader()->hide();
     grDuongCau->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grDuongCau->setTabKeyNavigation(false);
-    grDuongCau->setColumnWidth(0, 116);
-    grDuongCau->setColumnWidth(1, 96);
-    grDuongCau->setColumnWidth(2, 96);
-    grDuongCau->setColumnWidth(3, 36);
     grDuongCau->horizontalHeader()->setStretchLastSection(true);
 
     // Three columns side by side, each as wide as the player drags it; the grid of counts scrolls when the
@@ -262,8 +260,34 @@ void TfrmSoiCau::BuildControls()
     evidence->addStretch(1);
     roadColumn->addLayout(evidence);
     roadColumn->addSpacing(6);
-    roadColumn->addWidget(lblDuongCau);
-    roadColumn->addWidget(grDuongCau, 1);
+    auto* roadTab = new QWidget(this);
+    auto* roadTabLayout = new QVBoxLayout(roadTab);
+    roadTabLayout->setContentsMargins(2, 2, 2, 2);
+    roadTabLayout->addWidget(lblDuongCau);
+    roadTabLayout->addWidget(grDuongCau, 1);
+    // The sheet of the day the bridges read, with the chosen bridge's two digits marked; its gan page belongs to
+    // the main window.
+    pnlKetQua = new TKetQuaPanel(this);
+    pnlKetQua->setObjectName(QStringLiteral("pnlKetQua"));
+    QWidget* ganPage = pnlKetQua->widget(1);
+    pnlKetQua->removeTab(1);
+    ganPage->hide();
+    tabDuongCau = new QTabWidget(this);
+    tabDuongCau->setObjectName(QStringLiteral("tabDuongCau"));
+    tabDuongCau->addTab(roadTab, QStringLiteral("Đường cầu"));
+    // Where the column is low (high scaling), the sheet keeps each prize's line readable and scrolls.
+    const int line = pnlKetQua->grKetQua->fontMetrics().height();
+    pnlKetQua->grKetQua->setMinimumHeight(10 * (line + 3) + 4);
+    // The title (two lines at most), the tab, the sheet and the five lines of lô-tô by đầu.
+    pnlKetQua->setMinimumHeight(10 * (line + 3) + 4 + 9 * (line + 4));
+    auto* sheetScroll = new QScrollArea(this);
+    sheetScroll->setObjectName(QStringLiteral("scrKetQua"));
+    sheetScroll->setFrameShape(QFrame::NoFrame);
+    sheetScroll->setWidget(pnlKetQua);
+    sheetScroll->setWidgetResizable(true);
+    sheetScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabDuongCau->addTab(sheetScroll, QStringLiteral("Bảng kết quả ngày cơ sở"));
+    roadColumn->addWidget(tabDuongCau, 1);
     middle->addWidget(roadPage);
     middle->setStretchFactor(0, 0);
     middle->setStretchFactor(1, 0);
@@ -509,10 +533,21 @@ void TfrmSoiCau::ShowRoad(int viewRow)
     const TLiveBridge* bridge = FLiveModel->ShownRow(viewRow);
     const auto inputs = FInputs;
     grDuongCau->setRowCount(0);
+    pnlKetQua->SetChosenPositions({});
+    if (inputs && FLive.Ok) {
+        pnlKetQua->ShowResult(FullResultOf(inputs->Rows[static_cast<std::size_t>(FLive.BaseIndex)]),
+                              bridge == nullptr ? QStringLiteral("ngày cơ sở")
+                                                : QStringLiteral("ngày cơ sở, cầu vị trí %1 và %2")
+                                                      .arg(bridge->Pos1)
+                                                      .arg(bridge->Pos2));
+    } else {
+        pnlKetQua->ShowNoResult(QStringLiteral("Chưa có ngày cơ sở để soi"));
+    }
     if (bridge == nullptr || !inputs || !FLive.Ok) {
         lblDuongCau->setText(QStringLiteral("Đường cầu: chọn một cầu trong bảng"));
         return;
     }
+    pnlKetQua->SetChosenPositions({bridge->Pos1, bridge->Pos2});
     const TBridgePair pair{static_cast<uint8_t>(bridge->Pos1), static_cast<uint8_t>(bridge->Pos2)};
     const std::vector<TBridgeRoadDay> road =
         BridgeRoad(inputs->Rows, inputs->Lo, FLive.BaseIndex, FLive.Weekday, FLive.Kind, pair, bridge->Length + 1,
@@ -542,6 +577,9 @@ void TfrmSoiCau::ShowRoad(int viewRow)
         }
         grDuongCau->setItem(r, 4, nextCell);
     }
+    // Columns as wide as what they hold, so that the whole road fits a narrow column (high scaling) without
+    // scrolling sideways.
+    grDuongCau->resizeColumnsToContents();
 }
 
 void TfrmSoiCau::CopyLiveNumbers()

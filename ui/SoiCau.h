@@ -37,6 +37,7 @@ class QTimer;
 namespace morvanel {
 
 class TKQXSMemoryManager;
+class TKetQuaPanel;
 
 using TLiveBridgeModel = TRowTableModel<TLiveBridge>;
 
@@ -91,6 +92,9 @@ public:
     QPushButton* btnTyLeSoCau = nullptr;
     QLabel* lblDuongCau = nullptr;
     QTableWidget* grDuongCau = nullptr;
+    // The road, and the base day's result sheet with the chosen bridge's two digits marked, as two tabs.
+    QTabWidget* tabDuongCau = nullptr;
+    TKetQuaPanel* pnlKetQua = nullptr;
     QPushButton* btnTyLe = nullptr;
     QPushButton* btnHuy = nullptr;
     QProgressBar* prgTyLe = nullptr;

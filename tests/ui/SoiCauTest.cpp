@@ -1,6 +1,7 @@
 // The "Soi Cầu" window offscreen on a small random history: it shows the engine's figures for its inputs, follows
 // the main window's day, runs the hit rates off its thread and cancels them.
 #include "ui/SoiCau.h"
+#include "ui/KetQuaPanel.h"
 #include "stats/NumberList.h"
 #include "stats/PositionNames.h"
 #include "tests/ui/LayoutChecks.h"
@@ -186,6 +187,14 @@ TEST_F(SoiCauWindow, RoadOfALiveBridgeHitsOnEveryDayOfItsRun)
     EXPECT_EQ(window.grDuongCau->item(longest.Length, 3)->text(),
               QStringLiteral("%1").arg(longest.Number, 2, 10, QChar('0')));
     EXPECT_TRUE(window.grDuongCau->item(0, 1)->text().contains('['));
+    // The base day's sheet marks the bridge's two digits, and only those.
+    for (int position = 1; position <= 107; ++position) {
+        EXPECT_EQ(window.pnlKetQua->IsPositionChosen(position),
+                  position == longest.Pos1 || position == longest.Pos2)
+            << position;
+    }
+    EXPECT_TRUE(window.pnlKetQua->lblNgayKQ->text().startsWith(QStringLiteral("Kết quả ngày 29/02/2024")))
+        << window.pnlKetQua->lblNgayKQ->text().toStdString();
     // 01/03/2024 is after the store: its row waits. A stored day looked at again shows its hit or miss.
     EXPECT_EQ(window.grDuongCau->item(longest.Length, 4)->text(), QStringLiteral("(ngày cần soi)"));
     window.SetChosenDate(EncodeDate(2024, 2, 20));

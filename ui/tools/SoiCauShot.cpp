@@ -2,7 +2,7 @@
 // one and the hit rates by bridges per number over the whole store (the grid's evidence, one click away from it),
 // and saves a picture of it. Used for docs/cau.md:
 //
-//   morvanel-shot-soicau [--db PATH] [--out FILE] [--date YYYY-MM-DD] [--kind NAME]
+//   morvanel-shot-soicau [--db PATH] [--out FILE] [--date YYYY-MM-DD] [--kind NAME] [--show road|sheet]
 //
 // --db defaults to RODA.db beside the program, --date to the day after the newest stored day, --kind to bach-thu.
 #include "data/DBConnection.h"
@@ -11,6 +11,7 @@
 #include "ui/MessageBox.h"
 #include "ui/QtSupport.h"
 #include "ui/SoiCau.h"
+#include "ui/KetQuaPanel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     QString out = QStringLiteral("screenshot-cau.png");
     QString date;
     QString kind = QStringLiteral("bach-thu");
+    bool sheet = false; // the road's tab, or the base day's sheet with the bridge's two digits marked
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--db")) {
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
             out = args[i + 1];
         } else if (args[i] == QLatin1String("--date")) {
             date = args[i + 1];
+        } else if (args[i] == QLatin1String("--show")) {
+            sheet = args[i + 1] == QLatin1String("sheet");
         } else if (args[i] == QLatin1String("--kind")) {
             kind = args[i + 1];
         } else {
@@ -80,6 +84,9 @@ int main(int argc, char** argv)
     window.cboKieu->setCurrentIndex(window.cboKieu->findData(static_cast<int>(*parsed)));
     window.show();
     window.grCau->selectRow(0);
+    if (sheet) {
+        window.tabDuongCau->setCurrentIndex(1);
+    }
     window.btnTyLeSoCau->click();
     while (window.RatesRunning()) {
         QApplication::processEvents();
