@@ -8,6 +8,21 @@
 
 namespace morvanel {
 
+std::vector<TDateValue> MissingDrawDaysWithLookBack(std::span<const TKQXSOptimized> rows, TDateValue from,
+                                                    TDateValue to, int lookBack)
+{
+    const TDateValue day = DateOf(from);
+    const auto before = std::partition_point(rows.begin(), rows.end(),
+                                             [day](const TKQXSOptimized& r) { return DateOf(r.Ngay) < day; }) -
+                        rows.begin();
+    TDateValue start = day;
+    if (before > 0) {
+        const auto first = std::max<std::ptrdiff_t>(0, before - 1 - std::max(lookBack, 0));
+        start = std::min(start, DateOf(rows[static_cast<std::size_t>(first)].Ngay));
+    }
+    return MissingDrawDays(rows, start, to);
+}
+
 std::vector<TDateValue> MissingDrawDays(std::span<const TKQXSOptimized> rows, TDateValue from, TDateValue to,
                                         int weekday)
 {

@@ -22,6 +22,11 @@ namespace morvanel {
 std::vector<TDateValue> MissingDrawDays(std::span<const TKQXSOptimized> rows, TDateValue from, TDateValue to,
                                         int weekday = 0);
 
+// The holes that a run over the days from `from` to `to` reads across when each of those days looks back
+// `lookBack` stored draws: from the first draw that `from` looks back to, up to `to`. REQUIRES: rows in date order.
+std::vector<TDateValue> MissingDrawDaysWithLookBack(std::span<const TKQXSOptimized> rows, TDateValue from,
+                                                    TDateValue to, int lookBack);
+
 // Whether a hole lies strictly between two consecutive draws of a series, `before` earlier than `after`, both
 // stored: any draw day between them when the series holds every stored day; with `weekday`, a draw day a whole
 // number of weeks after `before` (the series of before's weekday). The days between are known not to be stored, so

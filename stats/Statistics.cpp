@@ -2,6 +2,7 @@
 
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
+#include "stats/Holes.h"
 
 #include <algorithm>
 
@@ -83,6 +84,7 @@ TStatisticsResult CalculateStatistics(std::span<const TKQXSOptimized> rows, TDat
     const TKQXSDigits& baseDigits = rows[base].Digits;
     std::vector<TKindCounts> perPosition(kDigitCount, TKindCounts{});
     const int lowest = lookBack >= base ? 0 : base - lookBack;
+    result.MissingDays = MissingDrawDays(rows, rows[lowest].Ngay, rows[base].Ngay);
     for (int i = base - 1; i >= lowest; --i) {
         const TKQXSDigits& digits = rows[i].Digits;
         const TKQXSDigits& following = rows[i + 1].Digits;

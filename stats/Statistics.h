@@ -79,6 +79,9 @@ struct TStatisticsResult
     TKindCounts OverallCounts{};                    // kind counts summed over all positions
     int32_t MatchTotal = 0;                         // sum of the 107 match counts as counted (0 when none)
     int32_t ValidMatches = 0;                       // matches whose following day has a result number
+    // Draw days the store lacks between the look-back's first day and the base day: there "the following day" of
+    // a match is not the next draw. Ascending; almost always empty.
+    std::vector<TDateValue> MissingDays;
 };
 
 // The look-back as the edit reads it: the text's integer value (optional sign, no blanks), or kDefaultLookBack

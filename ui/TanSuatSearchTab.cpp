@@ -1,5 +1,8 @@
 #include "ui/TanSuatSearchTab.h"
 
+#include "stats/BackTestRun.h"
+#include "stats/Holes.h"
+
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
 #include "stats/Positions.h"
@@ -213,6 +216,8 @@ void TTanSuatSearchTab::btnTimClick()
         FWorker.join(); // the last search has finished; its thread only remains to be reaped
     }
     FResult = TSearchResult{};
+    FMissingDays = MissingDrawDaysWithLookBack(inputs.Rows, params.FromDate, params.ToDate,
+                                               *std::max_element(params.LookBacks.begin(), params.LookBacks.end()));
     FModel->removeRows(0, FModel->rowCount());
     pbTim->setValue(0);
     lblThongBao->setText(QStringLiteral("Đang tìm..."));
@@ -282,6 +287,9 @@ void TTanSuatSearchTab::ShowRows()
                                   ToQString(FormatDateDMY(r.OlderTo)), QString::number(r.OlderDays),
                                   ToQString(FormatDateDMY(r.NewerFrom)), ToQString(FormatDateDMY(r.NewerTo)),
                                   QString::number(r.NewerDays), ToQString(r.Caution)));
+    if (!FMissingDays.empty()) {
+        lblThongBao->setText(lblThongBao->text() + QLatin1Char('\n') + ToQString(FormatMissingLine(FMissingDays)));
+    }
     for (const TSearchRow& row : r.Rows) {
         const auto& c = row.Rule.Counts;
         const QList<QStandardItem*> cells = {

@@ -81,6 +81,7 @@ private:
     TRuleSink FLoadRule;
     QStandardItemModel* FModel = nullptr;
     TSearchResult FResult;
+    std::vector<TDateValue> FMissingDays; // the draw days the store lacks that the search reads across
     std::atomic<bool> FCancel{false};
     bool FFinished = true;
     std::thread FWorker;

@@ -4,6 +4,7 @@
 
 #include "data/DataFolder.h"
 #include "data/TextFormat.h"
+#include "stats/BackTestRun.h"
 #include "stats/FullResult.h"
 #include "stats/Gan.h"
 #include "stats/Positions.h"
@@ -249,6 +250,7 @@ void TfrmThongKe::CalculateStatistics()
             FStatisticsShown = true;
             FRunLookBack = lookBack;
             FRunBaseIndex = result.BaseIndex;
+            FRunMissingDays = result.MissingDays;
             lblKQ->setText(ToQString(result.ResultLabel));
             // The filter in force stays in force on the new rows.
             std::vector<TViTriRow> shown =
@@ -268,6 +270,7 @@ void TfrmThongKe::CalculateStatistics()
 void TfrmThongKe::ClearStatistics()
 {
     FStatisticsShown = false;
+    FRunMissingDays.clear();
     lblKQ->setText(ToQString(kResultLabelUnknown));
     lblKQThongKe->clear();
     lblMayRui->clear();
@@ -381,7 +384,13 @@ void TfrmThongKe::UpdateSelectionSummary()
     const TKQXSMemoryManager* store = MemoryManager();
     FRatioChance = RatioChanceOf(store ? store->OptimizedRows() : std::span<const TKQXSOptimized>{}, FRunBaseIndex,
                                  FRunLookBack, FMemTableViTri->Shown(), summary.Total);
-    lblMayRui->setText(ToQString(FormatRatioChanceLine(FRatioChance)));
+    // A look-back across a missing draw day pairs a match with a day that is not the next draw: said under the
+    // tables, as the back-test says it.
+    QString chanceLine = ToQString(FormatRatioChanceLine(FRatioChance));
+    if (!FRunMissingDays.empty()) {
+        chanceLine += QLatin1Char('\n') + ToQString(FormatMissingLine(FRunMissingDays));
+    }
+    lblMayRui->setText(chanceLine);
     lblMayRui->setToolTip(QStringLiteral("Tỷ lệ là số lần về chia cho n. Khoảng may rủi: tỷ lệ cao nhất trong 10 số "
                                          "nằm trong khoảng này ở 90 % các lần quay ngẫu nhiên %1")
                               .arg(ToQString(ChanceTopSourceText(FRatioChance.Top[KindHead]))));

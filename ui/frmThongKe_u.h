@@ -214,8 +214,9 @@ private:
     bool FStatisticsShown = false;      // a statistics run has filled the tables
     int FRunLookBack = 0;               // the look-back and base day of the run the tables show
     int FRunBaseIndex = -1;
-    TRatioChance FRatioChance;    // what chance makes of the ratio tables shown
-    bool FLookBackWarned = false; // the status line says the typed look-back is not a number
+    std::vector<TDateValue> FRunMissingDays; // the draw days the store lacks that the last run's look-back reads
+    TRatioChance FRatioChance;               // what chance makes of the ratio tables shown
+    bool FLookBackWarned = false;            // the status line says the typed look-back is not a number
     std::unique_ptr<TViTriTableModel> FMemTableViTri;
     std::unique_ptr<TRatioTableModel> FMemTableDau;
     std::unique_ptr<TRatioTableModel> FMemTableDuoi;

@@ -2,11 +2,15 @@
 // progress bar on standard error and the table (or JSON) on standard output. Bad input names the value and runs
 // nothing.
 #include "app/cli/CliCommon.h"
+#include "app/cli/MissingDaysJson.h"
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
+#include "stats/BackTestRun.h"
+#include "stats/Holes.h"
 #include "stats/Positions.h"
 #include "stats/Search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -126,6 +130,9 @@ void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
     if (!result.Ok) {
         throw TCliFailure{result.Error};
     }
+    const std::vector<TDateValue> missing =
+        MissingDrawDaysWithLookBack(store->OptimizedRows(), params.FromDate, params.ToDate,
+                                    *std::max_element(params.LookBacks.begin(), params.LookBacks.end()));
 
     if (options.Json) {
         TJsonWriter json;
@@ -161,6 +168,7 @@ void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
         }
         json.EndArray();
         json.Key("caution").String(result.Caution);
+        WriteMissingDaysJson(json, missing);
         json.EndObject();
         std::cout << json.Text() << '\n';
         return;
@@ -188,6 +196,9 @@ void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
                       FormatFixed(row.Newer.Chance.P, 3)});
     }
     std::cout << table.ToString() << '\n' << result.Caution << '\n';
+    if (!missing.empty()) {
+        std::cout << FormatMissingLine(missing) << '\n';
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // --json. A stop of the engine prints its Vietnamese message on standard error and ends with exit code 1.
 #include "app/cli/ChanceTopJson.h"
 #include "app/cli/CliCommon.h"
+#include "app/cli/MissingDaysJson.h"
 #include "data/TextFormat.h"
 #include "stats/BackTestRun.h"
 #include "stats/Positions.h"
@@ -127,6 +128,7 @@ void RunStats(const TCliContext& context, const TStatsOptions& options)
             json.EndArray();
         }
         json.Key("summary").String(summary.Line);
+        WriteMissingDaysJson(json, run.MissingDays);
         // The ratios' sample, and per kind what a fair draw makes of the highest ratio of the ten digits.
         json.Key("sample").Int(chance.Sample);
         json.Key("digit_chance").BeginObject();
@@ -156,6 +158,9 @@ void RunStats(const TCliContext& context, const TStatsOptions& options)
                       std::to_string(row.XuatHien), row.Ra, std::to_string(row.SoLan)});
     }
     std::cout << table.ToString() << '\n' << RatioTablesText(summary.Ratios) << '\n' << summary.Line << '\n';
+    if (!run.MissingDays.empty()) {
+        std::cout << FormatMissingLine(run.MissingDays) << '\n';
+    }
     std::cout << FormatRatioChanceLine(chance);
     if (chance.Sample > 0) {
         std::cout << ' ' << ChanceTopSourceText(chance.Top[KindHead]);

@@ -184,6 +184,13 @@ TEST_F(CliLoTest, EveryTableOverConsecutiveDrawsNamesTheMissingDay)
         {"backtest --from 2024-02-13 --to 2024-02-17 --frame 3",
          {"Ghi chú", "thiếu 16/02/2024\n", "Số ngày TK tính qua ngày quay không có trong dữ liệu: thiếu 16/02/2024\n"}},
         {"backtest --from 2024-02-07 --to 2024-02-15 --json", {none, R"("missing_line":"")"}},
+        {"stats --date 2024-02-18 --days 5 --json", {hole}},
+        {"stats --date 2024-02-18 --days 5",
+         {"\nSố ngày TK tính qua ngày quay không có trong dữ liệu: thiếu 16/02/2024\n"}},
+        {"stats --date 2024-02-16 --days 5 --json", {none}},
+        {"search --from 2024-02-14 --to 2024-02-17 --days 2 --split 0.5 --json", {hole}},
+        {"search --from 2024-02-14 --to 2024-02-17 --days 2 --split 0.5",
+         {"Số ngày TK tính qua ngày quay không có trong dữ liệu: thiếu 16/02/2024\n"}},
         {"backtest --from 2024-02-13 --to 2024-02-17 --bet lo --strategy roi --json",
          {hole, R"(,"Thieu":["2024-02-16"]})"}},
     };

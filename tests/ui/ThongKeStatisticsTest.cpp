@@ -376,6 +376,25 @@ TEST_F(ThongKeRunTest, EnterInTheQueryEditsRunsTheStatistics)
     EXPECT_TRUE(Messages.isEmpty());
 }
 
+// A look-back across a draw day the store lacks says so under the tables, and a run that reads no hole does not.
+TEST_F(ThongKeWindowTest, ALookBackAcrossAMissingDrawDayNamesIt)
+{
+    std::vector<TKQXSRecord> days = WorkedExampleDays();
+    days.erase(days.begin() + 2); // 2024-03-03
+    MakeDatabase(Dir.Path(), days);
+    TfrmThongKe& w = Open();
+    const QString line = "Số ngày TK tính qua ngày quay không có trong dữ liệu: thiếu 03/03/2024";
+    for (const auto& [date, lookBack, named] :
+         {std::tuple{QDate(2024, 3, 7), "4", true}, std::tuple{QDate(2024, 3, 3), "1", false},
+          std::tuple{QDate(2024, 3, 6), "1", false}}) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString() + " " + lookBack);
+        w.dtpNgayTK->setDate(date);
+        w.edtSoNgayTK->setText(QString::fromLatin1(lookBack));
+        QTest::mouseClick(w.btnThongKe, Qt::LeftButton);
+        EXPECT_EQ(w.lblMayRui->text().endsWith("\n" + line), named) << w.lblMayRui->text().toStdString();
+    }
+}
+
 // Tab moves on from every memo and table of the window, leaving the memo's text as it was: a tab typed into the
 // picks would make a line the sets cannot read.
 TEST_F(ThongKeRunTest, TabLeavesEveryMemoAndTable)
