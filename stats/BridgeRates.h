@@ -9,6 +9,7 @@
 // days finds its bridges' lengths on its first day by walking back from it, so chunks are independent.
 
 #include "stats/Bridges.h"
+#include "stats/WorkControl.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,12 +55,7 @@ std::string FormatBridgeRatesHoleLine(const TBridgeRates& rates);
 
 // Shared with a caller on another thread: set Cancel to stop the scan within one day of work per chunk; StepsDone
 // of StepsTotal (set at the start) shows progress.
-struct TBridgeRatesControl
-{
-    std::atomic<bool> Cancel{false};
-    std::atomic<int64_t> StepsDone{0};
-    std::atomic<int64_t> StepsTotal{0};
-};
+using TBridgeRatesControl = TWorkControl;
 
 // The two tables over the stored days from `from` to `to` (both included; 0 means the store's first or last day).
 // Stops with Ok false and a message: fewer than two stored days in the range, a minimum outside 1..99, `lo` not

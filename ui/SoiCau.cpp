@@ -33,7 +33,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -106,14 +105,23 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment alignment = Qt::AlignC
 
 } // namespace
 
-TfrmSoiCau::TfrmSoiCau(QWidget* parent) : QWidget(parent, Qt::Window)
+TfrmSoiCau::TfrmSoiCau(QWidget* parent)
+    : QWidget(parent, Qt::Window), FRatesWork(
+                                       [this](int64_t done, int64_t total) {
+                                           if (total > 0) {
+                                               prgTyLe->setValue(static_cast<int>(1000 * done / total));
+                                           }
+                                       },
+                                       [this](TBridgeRates rates) { RatesDone(std::move(rates)); },
+                                       [this](const QString& what) {
+                                           TBridgeRates failed;
+                                           failed.Message = "Lỗi tính tỷ lệ: " + what.toStdString();
+                                           RatesDone(std::move(failed));
+                                       })
 {
     setWindowTitle(QStringLiteral("Soi Cầu"));
     setFont(ApplicationFont(14));
     BuildControls();
-    FRatesTimer = new QTimer(this);
-    FRatesTimer->setInterval(30);
-    connect(FRatesTimer, &QTimer::timeout, this, &TfrmSoiCau::PollRates);
     // The bridges follow every input as it changes, so Enter has nothing to run here.
     SetUpWindowKeys(this, TWindowKeys{});
     FitToScreen(this, 1340, 720);
@@ -535,11 +543,10 @@ void TfrmSoiCau::ShowRoad(int viewRow)
     grDuongCau->setRowCount(0);
     pnlKetQua->SetChosenPositions({});
     if (inputs && FLive.Ok) {
-        pnlKetQua->ShowResult(FullResultOf(inputs->Rows[static_cast<std::size_t>(FLive.BaseIndex)]),
-                              bridge == nullptr ? QStringLiteral("ngày cơ sở")
-                                                : QStringLiteral("ngày cơ sở, cầu vị trí %1 và %2")
-                                                      .arg(bridge->Pos1)
-                                                      .arg(bridge->Pos2));
+        pnlKetQua->ShowResult(
+            FullResultOf(inputs->Rows[static_cast<std::size_t>(FLive.BaseIndex)]),
+            bridge == nullptr ? QStringLiteral("ngày cơ sở")
+                              : QStringLiteral("ngày cơ sở, cầu vị trí %1 và %2").arg(bridge->Pos1).arg(bridge->Pos2));
     } else {
         pnlKetQua->ShowNoResult(QStringLiteral("Chưa có ngày cơ sở để soi"));
     }

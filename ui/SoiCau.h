@@ -13,11 +13,11 @@
 #include "stats/BridgeRates.h"
 #include "stats/Bridges.h"
 #include "stats/LiveBridgesChance.h"
+#include "ui/BackgroundWork.h"
 #include "ui/ThongKeModels.h"
 
 #include <QWidget>
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,7 +32,6 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
-class QTimer;
 
 namespace morvanel {
 
@@ -76,7 +75,7 @@ public:
     const std::optional<TLiveBridgesChance>& Chance() const { return FChance; }
     // The last scan that finished (Ok false before the first).
     const TBridgeRates& Rates() const { return FRates; }
-    bool RatesRunning() const { return FRatesRun.valid(); }
+    bool RatesRunning() const { return FRatesWork.Running(); }
 
     QDateEdit* dtpNgay = nullptr;
     QLabel* lblNgayCoSo = nullptr;
@@ -136,7 +135,7 @@ private:
     // chosen one, until the player runs the scan again; shows them plainly when the choice is theirs again.
     void MarkRatesAge();
     void SetRatesText(const QString& text);
-    void PollRates();
+    void RatesDone(TBridgeRates rates);
     void StopRates();
 
     const TKQXSMemoryManager* FStore = nullptr;
@@ -152,9 +151,7 @@ private:
 
     TBridgeRates FRates;
     TRatesInputs FRunningInputs; // of the running scan
-    std::shared_ptr<TBridgeRatesControl> FRatesControl;
-    std::future<TBridgeRates> FRatesRun;
-    QTimer* FRatesTimer = nullptr;
+    TBackgroundWork<TBridgeRates> FRatesWork;
 };
 
 // Shows the window of `owner` (made once, as its child), on the store, its day following `chosenDay` from now

@@ -14,7 +14,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <chrono>
 
@@ -56,21 +55,18 @@ void TfrmSoiCau::btnTyLeClick()
         SetRatesText(QStringLiteral("Chưa có dữ liệu RODA để tính tỷ lệ!"));
         return;
     }
-    auto control = std::make_shared<TBridgeRatesControl>();
     FRunningInputs = ChosenRatesInputs();
     const TBridgeKind kind = FRunningInputs.Kind;
     const bool weekday = FRunningInputs.Weekday;
     const int minDays = FRunningInputs.MinDays;
-    FRatesControl = control;
-    FRatesRun = std::async(std::launch::async, [inputs, control, kind, weekday, minDays] {
-        return ComputeBridgeRates(inputs->Rows, inputs->Lo, kind, 0, 0, weekday, minDays, control.get());
+    FRatesWork.Start([inputs, kind, weekday, minDays](TWorkControl& control) {
+        return ComputeBridgeRates(inputs->Rows, inputs->Lo, kind, 0, 0, weekday, minDays, &control);
     });
     prgTyLe->setValue(0);
     btnHuy->setEnabled(true);
     SetRatesText(QStringLiteral("Đang tính tỷ lệ trúng (%1%2)...")
                      .arg(ToQString(BridgeKindLabel(kind)))
                      .arg(weekday ? QStringLiteral(", theo thứ") : QString()));
-    FRatesTimer->start();
 }
 
 void TfrmSoiCau::btnTyLeSoCauClick()
@@ -86,28 +82,12 @@ void TfrmSoiCau::btnTyLeSoCauClick()
 
 void TfrmSoiCau::btnHuyClick()
 {
-    if (FRatesControl) {
-        FRatesControl->Cancel = true;
-    }
+    FRatesWork.Cancel();
 }
 
-void TfrmSoiCau::PollRates()
+void TfrmSoiCau::RatesDone(TBridgeRates rates)
 {
-    if (!FRatesRun.valid()) {
-        FRatesTimer->stop();
-        return;
-    }
-    const int64_t total = FRatesControl->StepsTotal.load();
-    if (total > 0) {
-        prgTyLe->setValue(static_cast<int>(1000 * FRatesControl->StepsDone.load() / total));
-    }
-    if (FRatesRun.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        return;
-    }
-    FRatesTimer->stop();
     btnHuy->setEnabled(false);
-    TBridgeRates rates = FRatesRun.get();
-    FRatesControl.reset();
     if (rates.Cancelled) {
         SetRatesText(QStringLiteral("Đã hủy tính tỷ lệ trúng; bảng giữ lần tính trước."));
         prgTyLe->setValue(0);
@@ -177,15 +157,7 @@ void TfrmSoiCau::SetRatesText(const QString& text)
 
 void TfrmSoiCau::StopRates()
 {
-    if (FRatesRun.valid()) {
-        FRatesControl->Cancel = true;
-        FRatesRun.wait();
-        FRatesRun = {};
-    }
-    FRatesControl.reset();
-    if (FRatesTimer != nullptr) {
-        FRatesTimer->stop();
-    }
+    FRatesWork.Stop();
     if (btnHuy != nullptr) {
         btnHuy->setEnabled(false);
     }

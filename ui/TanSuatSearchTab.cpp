@@ -73,7 +73,15 @@ QStandardItem* Cell(const QString& text, bool number)
 } // namespace
 
 TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, QWidget* parent)
-    : QWidget(parent), FInputs(std::move(inputs)), FLoadRule(std::move(loadRule))
+    : QWidget(parent), FInputs(std::move(inputs)), FLoadRule(std::move(loadRule)),
+      FSearch([this](int64_t done,
+                     int64_t total) { pbTim->setValue(static_cast<int>(done * 100 / std::max<int64_t>(1, total))); },
+              [this](TSearchResult result) { Finish(std::move(result)); },
+              [this](const QString& what) {
+                  TSearchResult failed;
+                  failed.Error = "Lỗi tìm quy tắc: " + what.toStdString();
+                  Finish(std::move(failed));
+              })
 {
     setObjectName(QStringLiteral("tabToiUu"));
     edtSoNgay = new QLineEdit(QStringLiteral("30"), this);
@@ -171,13 +179,7 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
     connect(grKetQua, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { LoadRow(index.row()); });
 }
 
-TTanSuatSearchTab::~TTanSuatSearchTab()
-{
-    FCancel = true;
-    if (FWorker.joinable()) {
-        FWorker.join();
-    }
-}
+TTanSuatSearchTab::~TTanSuatSearchTab() = default;
 
 void TTanSuatSearchTab::btnTimClick()
 {
@@ -212,9 +214,6 @@ void TTanSuatSearchTab::btnTimClick()
         return;
     }
 
-    if (FWorker.joinable()) {
-        FWorker.join(); // the last search has finished; its thread only remains to be reaped
-    }
     FResult = TSearchResult{};
     FMissingDays = MissingDrawDaysWithLookBack(inputs.Rows, params.FromDate, params.ToDate,
                                                *std::max_element(params.LookBacks.begin(), params.LookBacks.end()));
@@ -223,44 +222,30 @@ void TTanSuatSearchTab::btnTimClick()
     lblThongBao->setText(QStringLiteral("Đang tìm..."));
     btnTim->setEnabled(false);
     btnDung->setEnabled(true);
-    FCancel = false;
-    FFinished = false;
     // The search works on its own copy of the rows (under a megabyte): the window only borrows the store, and the
     // store may go while a search still runs (the main window frees it before its child windows at the end).
-    FWorker = std::thread([this, rows = std::vector<TKQXSOptimized>(inputs.Rows.begin(), inputs.Rows.end()), params] {
-        TSearchResult result;
-        try {
-            result = RunSearch(
+    FSearch.Start(
+        [rows = std::vector<TKQXSOptimized>(inputs.Rows.begin(), inputs.Rows.end()), params](TWorkControl& control) {
+            return RunSearch(
                 rows, params,
-                [this](int64_t done, int64_t total) {
-                    const int percent = static_cast<int>(done * 100 / std::max<int64_t>(1, total));
-                    QMetaObject::invokeMethod(
-                        this, [this, percent] { pbTim->setValue(percent); }, Qt::QueuedConnection);
+                [&control](int64_t done, int64_t total) {
+                    control.StepsTotal = total;
+                    control.StepsDone = done;
                 },
-                &FCancel);
-        } catch (const std::exception& e) {
-            result = TSearchResult{};
-            result.Error = std::string("Lỗi tìm quy tắc: ") + e.what();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, result = std::move(result)]() mutable { Finish(std::move(result)); }, Qt::QueuedConnection);
-    });
+                &control.Cancel);
+        });
 }
 
 void TTanSuatSearchTab::btnDungClick()
 {
     if (IsRunning()) {
-        FCancel = true;
+        FSearch.Cancel();
         lblThongBao->setText(QStringLiteral("Đang dừng..."));
     }
 }
 
 void TTanSuatSearchTab::Finish(TSearchResult result)
 {
-    FFinished = true;
-    if (FWorker.joinable()) {
-        FWorker.join();
-    }
     btnTim->setEnabled(true);
     btnDung->setEnabled(false);
     FResult = std::move(result);

@@ -5,13 +5,12 @@
 // responsive; a stopped search shows no rows. A double-click on a row loads that rule into the window's settings.
 
 #include "stats/Search.h"
+#include "ui/BackgroundWork.h"
 
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class QLabel;
 class QLineEdit;
@@ -54,7 +53,7 @@ public:
     void btnTimClick();
     // "Dừng": asks the running search to stop; it ends within a fraction of a second and shows no rows.
     void btnDungClick();
-    bool IsRunning() const { return FWorker.joinable() && !FFinished; }
+    bool IsRunning() const { return FSearch.Running(); }
 
     // The last finished search (Ok false before the first one, and after a stop or a refusal).
     const TSearchResult& Result() const { return FResult; }
@@ -82,9 +81,7 @@ private:
     QStandardItemModel* FModel = nullptr;
     TSearchResult FResult;
     std::vector<TDateValue> FMissingDays; // the draw days the store lacks that the search reads across
-    std::atomic<bool> FCancel{false};
-    bool FFinished = true;
-    std::thread FWorker;
+    TBackgroundWork<TSearchResult> FSearch;
 };
 
 // Adds the "Tối Ưu" tab to the window's result tabs, reading the window's range, positions, payout and store (a bet
