@@ -4,10 +4,10 @@
 // bundled history.
 
 #include "data/DataFolder.h"
-#include "ui/MessageBox.h"
-#include "ui/QtSupport.h"
-#include "ui/SingleInstance.h"
-#include "ui/frmThongKe_u.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/QtSupport.h"
+#include "ui/common/SingleInstance.h"
+#include "ui/thongke/frmThongKe_u.h"
 
 #include <QApplication>
 #include <QDir>

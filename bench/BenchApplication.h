@@ -3,9 +3,9 @@
 // number format, the updater's diagnostics dropped (they would drown the report), and message boxes counted
 // instead of shown (a box would wait for a click).
 
+#include "ui/common/MessageBox.h"
+#include "ui/common/QtSupport.h"
 #include "update/DebugChannel.h"
-#include "ui/MessageBox.h"
-#include "ui/QtSupport.h"
 
 #include <QApplication>
 

@@ -6,9 +6,9 @@
 #include "bench/BenchApplication.h"
 #include "data/DataFolder.h"
 #include "data/DateValue.h"
-#include "ui/MessageBox.h"
-#include "ui/QtSupport.h"
-#include "ui/frmThongKe_u.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/QtSupport.h"
+#include "ui/thongke/frmThongKe_u.h"
 #include "update/DebugChannel.h"
 
 #include <QApplication>

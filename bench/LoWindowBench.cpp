@@ -2,7 +2,7 @@
 // then the longest the window can be given), tab by tab: only the tab shown is recomputed.
 #include "bench/BenchApplication.h"
 #include "bench/BenchSupport.h"
-#include "ui/ThongKeLo.h"
+#include "ui/lo/ThongKeLo.h"
 
 #include <QTabWidget>
 

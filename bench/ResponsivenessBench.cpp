@@ -15,11 +15,11 @@
 #include "bench/MissingDaysFolder.h"
 #include "stats/Search.h"
 #include "tests/update/UpdateTestSupport.h"
-#include "ui/MessageBox.h"
-#include "ui/QtSupport.h"
-#include "ui/TanSuatSearchTab.h"
-#include "ui/frmTanSuat_u.h"
-#include "ui/frmThongKe_u.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/QtSupport.h"
+#include "ui/tansuat/TanSuatSearchTab.h"
+#include "ui/tansuat/frmTanSuat_u.h"
+#include "ui/thongke/frmThongKe_u.h"
 #include "update/DebugChannel.h"
 
 #include <QApplication>

@@ -18,9 +18,9 @@
 #include "bench/MissingDaysFolder.h"
 #include "data/KQXSMemoryManager_u.h"
 #include "tests/update/UpdateTestSupport.h"
-#include "ui/MessageBox.h"
-#include "ui/QtSupport.h"
-#include "ui/frmThongKe_u.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/QtSupport.h"
+#include "ui/thongke/frmThongKe_u.h"
 #include "update/DebugChannel.h"
 
 #include <QApplication>

@@ -8,10 +8,10 @@
 #include "data/DBConnection.h"
 #include "data/DataFolder.h"
 #include "data/KQXSMemoryManager_u.h"
-#include "ui/MessageBox.h"
-#include "ui/QtSupport.h"
-#include "ui/SoiCau.h"
-#include "ui/KetQuaPanel.h"
+#include "ui/common/KetQuaPanel.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/QtSupport.h"
+#include "ui/soicau/SoiCau.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -13,12 +13,12 @@
 #include "data/DBConnection.h"
 #include "data/DataFolder.h"
 #include "data/KQXSMemoryManager_u.h"
-#include "ui/FileDialog.h"
-#include "ui/MessageBox.h"
-#include "ui/QtSupport.h"
-#include "ui/TanSuatModels.h"
-#include "ui/TanSuatSearchTab.h"
-#include "ui/frmTanSuat_u.h"
+#include "ui/common/FileDialog.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/QtSupport.h"
+#include "ui/tansuat/TanSuatModels.h"
+#include "ui/tansuat/TanSuatSearchTab.h"
+#include "ui/tansuat/frmTanSuat_u.h"
 
 #include <QApplication>
 #include <QComboBox>

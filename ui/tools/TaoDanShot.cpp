@@ -6,8 +6,8 @@
 // Any Qt platform works.
 #include "data/DBConnection.h"
 #include "data/KQXSMemoryManager_u.h"
-#include "ui/QtSupport.h"
-#include "ui/TaoDan.h"
+#include "ui/common/QtSupport.h"
+#include "ui/taodan/TaoDan.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 // The chosen date is the day after the newest stored day, the look-back 30. Any Qt platform works.
 #include "data/DBConnection.h"
 #include "data/KQXSMemoryManager_u.h"
-#include "ui/QtSupport.h"
-#include "ui/ThongKeLo.h"
+#include "ui/common/QtSupport.h"
+#include "ui/lo/ThongKeLo.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -7,11 +7,11 @@
 //                                                                 DIR/screenshot-main.png)
 //
 // Not part of the application, not a test. Any Qt platform works (offscreen, xcb under Xvfb).
-#include "ui/KetQuaPanel.h"
-#include "ui/MessageBox.h"
-#include "ui/QtSupport.h"
-#include "ui/frmTanSuat_u.h"
-#include "ui/frmThongKe_u.h"
+#include "ui/common/KetQuaPanel.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/QtSupport.h"
+#include "ui/tansuat/frmTanSuat_u.h"
+#include "ui/thongke/frmThongKe_u.h"
 
 #include <QApplication>
 #include <QDateEdit>

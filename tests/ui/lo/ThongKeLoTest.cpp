@@ -1,0 +1,454 @@
+// The "Thống Kê Lô" window offscreen on the bundled history: it shows what the engine computes for its inputs,
+// copies and exports the table in focus, refuses a bad set without showing half a table, and the gan tab's
+// weekday recomputes the main window's gan table.
+#include "ui/lo/ThongKeLo.h"
+#include "stats/LoTextTables.h"
+#include "tests/stats/StatsTestSupport.h"
+#include "tests/ui/common/LayoutChecks.h"
+#include "ui/common/FileDialog.h"
+#include "ui/common/KetQuaPanel.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/QtSupport.h"
+#include "ui/taodan/TaoDan.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace morvanel::test {
+namespace {
+
+class ThongKeLoTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        History = new TTempDir;
+        auto connection = TDBConnection::CreateNew(*History / "RODA.db");
+        std::ifstream in(std::string(MORVANEL_SOURCE_DIR) + "/resources/xsmb.csv", std::ios::binary);
+        ImportCsv(*connection, in);
+        Store = new TKQXSMemoryManager(connection);
+        Store->LoadFromDatabase();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Store;
+        delete History;
+    }
+    void SetUp() override
+    {
+        FormatSettings() = TFormatSettings{};
+        SetMessagePresenter([this](const QString& text) { Messages.append(text); });
+        Window.SetStore(Store);
+    }
+    void TearDown() override
+    {
+        SetMessagePresenter({});
+        SetFileChooser({});
+    }
+    std::span<const TKQXSOptimized> HistoryRows() const { return Store->OptimizedRows(); }
+
+    static QString Cell(const QTableView* grid, int row, int column)
+    {
+        return grid->model()->index(row, column).data().toString();
+    }
+    static int Rows(const QTableView* grid) { return grid->model()->rowCount(); }
+
+    static inline TTempDir* History = nullptr;
+    static inline TKQXSMemoryManager* Store = nullptr;
+    TfrmThongKeLo Window;
+    QStringList Messages;
+};
+
+TEST_F(ThongKeLoTest, EveryTabShowsTheEnginesFiguresForTheSameInputs)
+{
+    const TDateValue chosen = EncodeDate(2024, 2, 20);
+    Window.cboThu->setCurrentIndex(Window.cboThu->findData(3)); // Thứ 3
+    Window.edtGanDan->setText(QStringLiteral("07 70 77"));
+    Window.SetInputs(chosen, 60);
+    const std::vector<TLoDay> lo = BuildLoDays(HistoryRows());
+    const TLoQuery query{chosen, 60, 3};
+
+    const TLoRoiResult roi = ComputeLoRoi(HistoryRows(), lo, query);
+    ASSERT_TRUE(roi.Ok);
+    ASSERT_EQ(Rows(Window.grRoiNgay), static_cast<int>(roi.Window.size()));
+    EXPECT_EQ(Cell(Window.grRoiNgay, 0, 2).toInt(), roi.Window[0].Fallen);
+    EXPECT_EQ(Rows(Window.grRoiSo), static_cast<int>(roi.Numbers.size()));
+    EXPECT_TRUE(Window.lblRoi->text().contains(QStringLiteral("· Thứ 3 đến 13/02/2024 (T3)")))
+        << Window.lblRoi->text().toStdString();
+
+    Window.tabLo->setCurrentIndex(1);
+    const TLoKepResult kep = ComputeLoKep(HistoryRows(), lo, query);
+    for (int d = 0; d < 10; ++d) {
+        EXPECT_EQ(Cell(Window.grKep, d, 0), ToQString(TwoDigitText(d * 11)));
+        EXPECT_EQ(Cell(Window.grKep, d, 1).toInt(), kep.Rows[static_cast<std::size_t>(d)].Days);
+        EXPECT_EQ(Cell(Window.grKep, d, 4).toInt(), kep.Rows[static_cast<std::size_t>(d)].Gan);
+    }
+
+    Window.tabLo->setCurrentIndex(2);
+    const TLoXienResult xien = ComputeLoXien(HistoryRows(), lo, {query, 2, 30, {}});
+    ASSERT_EQ(Rows(Window.grXien), 30);
+    EXPECT_EQ(Cell(Window.grXien, 0, 1).toInt(), xien.Top[0].Days);
+
+    Window.tabLo->setCurrentIndex(3);
+    const TGanDanResult gan = ComputeGanDan(HistoryRows(), lo, {chosen, 3, {7, 70, 77}, false});
+    EXPECT_EQ(Rows(Window.grGanDan), static_cast<int>(gan.Gaps.size()));
+    EXPECT_TRUE(Window.lblGanDan->text().contains(QStringLiteral("Gan hiện tại %1 ngày").arg(gan.Current)));
+
+    // Tết 2024 (09–12/02) in the base day's month reads as no draw, not as a blank.
+    Window.tabLo->setCurrentIndex(4);
+    bool tet = false;
+    for (int r = 0; r < Rows(Window.grDeTuan); ++r) {
+        for (int c = 1; c <= 7; ++c) {
+            tet = tet || Cell(Window.grDeTuan, r, c) == QStringLiteral("Không quay (Tết)");
+        }
+    }
+    EXPECT_TRUE(tet);
+    const TDeCounts counts = ComputeDeCounts(HistoryRows(), lo, query);
+    for (int d = 0; d < 10; ++d) {
+        EXPECT_EQ(Cell(Window.grDeDem, d, 1).toInt(), counts.Dau[static_cast<std::size_t>(d)]);
+    }
+}
+
+// Under each ranked table, the plain line of what a fair draw makes of its top row, with its source in the
+// tooltip; the xiên rows each with the range of their rank; the main window's gan tab the same for its columns.
+TEST_F(ThongKeLoTest, EachRankedTableShowsWhatChanceMakesOfItsTopRow)
+{
+    const TDateValue chosen = EncodeDate(2026, 8, 1);
+    Window.SetInputs(chosen, 60);
+    const std::vector<TLoDay> lo = BuildLoDays(HistoryRows());
+    const TLoQuery query{chosen, 60, 0};
+    const TLoRoiResult roi = ComputeLoRoi(HistoryRows(), lo, query);
+    const TLoKepResult kep = ComputeLoKep(HistoryRows(), lo, query);
+    const TLoXienResult xien = ComputeLoXien(HistoryRows(), lo, {query, 2, 30, {}});
+    const TDeCounts counts = ComputeDeCounts(HistoryRows(), lo, query);
+    const TChanceTop xienTop = LoXienChanceTop(xien);
+    const struct
+    {
+        int Tab;
+        QLabel* Label;
+        std::string Line;
+        TChanceTop Top;
+    } cases[] = {
+        {0, Window.lblRoiMayRui, LoRoiChanceLine(LoRoiChanceTop(roi)), LoRoiChanceTop(roi)},
+        {1, Window.lblKepMayRui, LoKepChanceLine(LoKepChanceTop(kep)), LoKepChanceTop(kep)},
+        {2, Window.lblXienMayRui, LoXienChanceLine(xien, xienTop), xienTop},
+        {4, Window.lblDeMayRui, DeCountsChanceLine(DeCountsChanceTop(counts)), DeCountsChanceTop(counts)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        Window.tabLo->setCurrentIndex(c.Tab);
+        ASSERT_FALSE(c.Line.empty());
+        EXPECT_FALSE(c.Label->isHidden());
+        EXPECT_EQ(c.Label->text(), ToQString(c.Line));
+        EXPECT_EQ(c.Label->toolTip(), ToQString(ChanceTopSourceText(c.Top)));
+    }
+    EXPECT_TRUE(Window.lblXienMayRui->text().startsWith(QStringLiteral("May rủi: cặp đứng đầu trong 4,950 cặp")));
+    for (const int row : {0, 29}) {
+        EXPECT_EQ(Cell(Window.grXien, row, 3), ToQString(RangeText(xienTop.Ranks[static_cast<std::size_t>(row)])));
+    }
+
+    TKetQuaPanel panel;
+    const TGanTable gan = ComputeGan(HistoryRows(), chosen, 30);
+    panel.ShowGan(gan, ToQString(GanTitle(gan, HistoryRows())));
+    const std::vector<TGanChanceTop> tops = GanChanceTops(gan);
+    // The panel is narrow: a short line for each table under it, the six full lines with their sources in the
+    // tooltip.
+    EXPECT_EQ(panel.lblGanMayRui->text().remove(QChar(0x2060)),
+              ToQString(GanChanceShortLine(tops, false) + "\n" + GanChanceShortLine(tops, true)));
+    EXPECT_TRUE(panel.lblGanMayRui->text().startsWith(QStringLiteral("May rủi, số lô đứng đầu trong 100: Lần ")))
+        << panel.lblGanMayRui->text().toStdString();
+    for (const TGanChanceTop& top : tops) {
+        EXPECT_TRUE(panel.lblGanMayRui->toolTip().contains(ToQString(top.Line + " " + ChanceTopSourceText(top.Top))))
+            << top.Line;
+    }
+    EXPECT_TRUE(panel.lblGanMayRui->toolTip().contains(QStringLiteral("(mô phỏng 100 lần, hạt giống 20050101)")));
+    // The longest current lô gan: marked, with what a fair draw gives the longest of 100.
+    const auto longest = std::max_element(gan.Loto.begin(), gan.Loto.end(),
+                                          [](const TGanRow& a, const TGanRow& b) { return a.Gan < b.Gan; });
+    const QString tip =
+        panel.GanModel()->index(longest->Number, TGanTableModel::ColGan).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(
+        QStringLiteral(", thứ 1; may rủi gan thứ 1 thường %1 ngày").arg(ToQString(RangeText(tops[1].Top.Best)))))
+        << tip.toStdString();
+    // The headers name each column's window.
+    EXPECT_EQ(panel.GanModel()->headerData(TGanTableModel::ColSeen, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              QStringLiteral("Số lần về (lô) trong 30 ngày gần nhất"));
+    EXPECT_EQ(
+        panel.GanModel()->headerData(TGanTableModel::ColSpecialMaxGan, Qt::Horizontal, Qt::ToolTipRole).toString(),
+        QStringLiteral("Gan Max (đề) trong toàn bộ %1 ngày đến ngày cơ sở")
+            .arg(ToQString(FormatGrouped(gan.SeriesDays))));
+}
+
+TEST_F(ThongKeLoTest, CopyAndExportTakeTheTableInFocus)
+{
+    Window.SetInputs(EncodeDate(2026, 8, 1), 30);
+    Window.tabLo->setCurrentIndex(1); // Lô Kép
+    Window.btnSaoChepClick();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("Số\tNgày về\tLần\tVề gần nhất\tGan\tCác ngày về\n00\t")))
+        << copied.left(80).toStdString();
+
+    TTempDir out;
+    SetFileChooser([&](TFileDialogMode mode, QWidget*, const QString&, const QString& suggested, const QString&) {
+        EXPECT_EQ(mode, TFileDialogMode::Save);
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("LoKep_20260801.csv"))) << suggested.toStdString();
+        return QString::fromStdString((out / "kep.csv").string());
+    });
+    Window.btnXuatCsvClick();
+    const std::string csv = ReadFile(out / "kep.csv");
+    EXPECT_EQ(csv, LoTableCsv(Window.TableOf(Window.grKep)));
+    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(csv.find("\r\n00,"), std::string::npos);
+    EXPECT_EQ(Messages.back().left(11), QStringLiteral("Đã xuất 10 "));
+
+    // The special prize's tab exports the inner tab shown.
+    Window.tabLo->setCurrentIndex(4);
+    Window.tabDe->setCurrentIndex(2);
+    EXPECT_EQ(Window.CurrentTable(), Window.grDeDem);
+}
+
+TEST_F(ThongKeLoTest, ABadSetShowsItsMessageAndNoTable)
+{
+    Window.SetInputs(EncodeDate(2026, 8, 1), 30);
+    Window.tabLo->setCurrentIndex(3);
+    ASSERT_GT(Rows(Window.grGanDan), 0);
+    const struct
+    {
+        QLineEdit* Edit;
+        QTableView* Grid;
+        QLabel* Caption;
+        QString Text;
+        QString Message;
+    } cases[] = {
+        {Window.edtGanDan, Window.grGanDan, Window.lblGanDan, QStringLiteral("12,1x"), QStringLiteral("\"1x\"")},
+        {Window.edtGanDan, Window.grGanDan, Window.lblGanDan, QStringLiteral(" , "), QStringLiteral("Dàn số trống")},
+        {Window.edtXienDan, Window.grXien, Window.lblXien, QStringLiteral("1,2,3,4"), QStringLiteral("không phải 4")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        Window.tabLo->setCurrentIndex(c.Edit == Window.edtGanDan ? 3 : 2);
+        c.Edit->setText(c.Text);
+        Window.Recompute();
+        EXPECT_TRUE(c.Caption->text().contains(c.Message)) << c.Caption->text().toStdString();
+        EXPECT_EQ(Rows(c.Grid), 0);
+        c.Edit->setText(QString());
+    }
+    Window.edtGanDan->setText(QStringLiteral("00"));
+    Window.tabLo->setCurrentIndex(4); // its first showing takes the base day's month and year
+    Window.edtNam->setValue(1990);
+    Window.Recompute();
+    EXPECT_TRUE(Window.lblDe->text().contains(QStringLiteral("Không có ngày nào của năm 1990 trong dữ liệu")));
+    EXPECT_EQ(Rows(Window.grDeNam), 0);
+}
+
+TEST_F(ThongKeLoTest, OpenedFromItsOwnerOnceAndSyncedWithItsInputs)
+{
+    QWidget owner;
+    TfrmThongKeLo* first = OpenThongKeLo(&owner, Store, EncodeDate(2026, 8, 1), 30);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(OpenThongKeLo(&owner, Store, EncodeDate(2026, 8, 1), 30), first);
+    SyncThongKeLo(&owner, EncodeDate(2025, 1, 10), 45);
+    EXPECT_EQ(first->edtSoNgay->value(), 45);
+    EXPECT_EQ(first->dtpNgay->date(), QDate(2025, 1, 10));
+    EXPECT_EQ(OpenThongKeLo(&owner, nullptr, EncodeDate(2026, 8, 1), 30), nullptr);
+    EXPECT_EQ(Messages.back(), QStringLiteral("Chưa có dữ liệu RODA để thống kê!"));
+}
+
+TEST_F(ThongKeLoTest, GanTabsWeekdayRecomputesThroughItsSource)
+{
+    TKetQuaPanel panel;
+    std::vector<int> asked;
+    panel.ShowGanOf([&](int weekday) {
+        asked.push_back(weekday);
+        const TGanTable table = ComputeGan(HistoryRows(), EncodeDate(2026, 8, 1), 30, weekday);
+        return std::make_pair(table, ToQString(GanTitle(table, HistoryRows())));
+    });
+    panel.cboThuGan->setCurrentIndex(panel.cboThuGan->findData(1));
+    EXPECT_EQ(asked, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(panel.lblGan->text().contains(QStringLiteral("· Chủ Nhật đến 26/07/2026 (CN)")))
+        << panel.lblGan->text().toStdString();
+}
+
+// Every column title says what it holds; the week and year grids name their days and months, and say what a row
+// is in their first column.
+TEST_F(ThongKeLoTest, EveryColumnTitleHasATooltip)
+{
+    Window.edtGanDan->setText(QStringLiteral("07 70"));
+    Window.edtXienDan->setText(QStringLiteral("07 70"));
+    Window.SetInputs(EncodeDate(2026, 8, 1), 30);
+    const std::pair<QTableView*, bool> grids[] = {
+        {Window.grRoiSo, true},   {Window.grRoiNgay, true}, {Window.grKep, true},     {Window.grXien, true},
+        {Window.grXienDan, true}, {Window.grGanDan, true},  {Window.grDeTuan, false}, {Window.grDeDem, true},
+    };
+    for (int tab = 0; tab < Window.tabLo->count(); ++tab) {
+        Window.tabLo->setCurrentIndex(tab);
+        for (int de = 0; de < Window.tabDe->count(); ++de) {
+            Window.tabDe->setCurrentIndex(de);
+        }
+    }
+    for (const auto& [grid, everyColumn] : grids) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_GT(grid->model()->columnCount(), 0);
+        for (int c = 0; c < (everyColumn ? grid->model()->columnCount() : 1); ++c) {
+            EXPECT_FALSE(grid->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty())
+                << grid->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+        }
+    }
+}
+
+// Each input, changed alone, recomputes the shown tab at once: what shows is what "Xem" would show, and it
+// differs from what the old input gave.
+TEST_F(ThongKeLoTest, EveryInputRecomputesTheShownTab)
+{
+    Window.SetInputs(EncodeDate(2026, 8, 1), 30);
+    const struct
+    {
+        int Tab;
+        QLabel* Caption;
+        QTableView* Grid;
+        std::function<void()> Change;
+    } steps[] = {
+        {0, Window.lblRoi, Window.grRoiSo, [&] { Window.cboThu->setCurrentIndex(Window.cboThu->findData(1)); }},
+        {1, Window.lblKep, Window.grKep, [&] { Window.edtSoNgay->setValue(45); }},
+        {1, Window.lblKep, Window.grKep, [&] { Window.dtpNgay->setDate(QDate(2026, 7, 1)); }},
+        {2, Window.lblXien, Window.grXien, [&] { Window.cboXien->setCurrentIndex(1); }},
+        {3, Window.lblGanDan, Window.grGanDan, [&] { Window.chkDe->setChecked(true); }},
+        {3, Window.lblGanDan, Window.grGanDan, [&] { Window.edtGanDan->setText(QStringLiteral("05,50")); }},
+        {4, Window.lblDe, Window.grDeNam, [&] { Window.edtNam->setValue(2020); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Caption->objectName().toStdString() + " " + std::to_string(&step - steps));
+        Window.tabLo->setCurrentIndex(step.Tab);
+        const QString before = step.Caption->text() + Cell(step.Grid, 0, 0) + Cell(step.Grid, 0, 1);
+        step.Change();
+        const QString shown = step.Caption->text() + Cell(step.Grid, 0, 0) + Cell(step.Grid, 0, 1);
+        EXPECT_NE(shown, before);
+        Window.Recompute();
+        EXPECT_EQ(step.Caption->text() + Cell(step.Grid, 0, 0) + Cell(step.Grid, 0, 1), shown);
+    }
+}
+
+// Both windows of this program, every tab of them, on both small screens: nothing past the edge, every caption
+// and column title whole, and the lô tables with ten rows or more in view.
+TEST_F(ThongKeLoTest, EveryTabFitsBothSmallScreensWithItsTextsWhole)
+{
+    // The program's own font, which the other tests here do without.
+    const QFont font = QApplication::font();
+    QApplication::setFont(ApplicationFont());
+    const auto restore = qScopeGuard([&] { QApplication::setFont(font); });
+    TfrmThongKeLo window;
+    window.SetStore(Store);
+    window.SetInputs(HistoryRows().back().Ngay, 30);
+    TfrmTaoDan taoDan;
+    taoDan.SetStore(Store);
+    for (QWidget* window : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&taoDan)}) {
+        for (const QSize free : {kFree1366At100, kFree1920At150}) {
+            SCOPED_TRACE(window->windowTitle().toStdString() + " at " + std::to_string(free.width()));
+            EXPECT_EQ(CutControls(window, free).join(QStringLiteral("\n")).toStdString(), "");
+        }
+    }
+    window.resize(kFree1366At100);
+    for (QTableView* grid : {window.grRoiNgay, window.grKep, window.grXien, window.grGanDan}) {
+        window.tabLo->setCurrentWidget(window.tabLo->widget(0)); // any page: the grid's own page is shown below
+        for (int i = 0; i < window.tabLo->count(); ++i) {
+            if (window.tabLo->widget(i)->isAncestorOf(grid)) {
+                window.tabLo->setCurrentIndex(i);
+            }
+        }
+        QApplication::processEvents();
+        SCOPED_TRACE(grid->objectName().toStdString());
+        EXPECT_GE(grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize(), 10);
+    }
+}
+
+// Tab moves on from every table and memo of both windows, on every tab: none walks its cells or types a tab.
+TEST_F(ThongKeLoTest, TabLeavesEveryTableAndMemo)
+{
+    Window.SetInputs(HistoryRows().back().Ngay, 30);
+    TfrmTaoDan taoDan;
+    taoDan.SetStore(Store);
+    QTest::keyClicks(taoDan.edtLoc[0], "1"); // a dàn in the memo
+    for (QWidget* window : {static_cast<QWidget*>(&Window), static_cast<QWidget*>(&taoDan)}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        const auto tabs = window->findChildren<QTabWidget*>();
+        for (int i = 0; i < (tabs.isEmpty() ? 1 : tabs.front()->count()); ++i) {
+            if (!tabs.isEmpty()) {
+                tabs.front()->setCurrentIndex(i);
+            }
+            SCOPED_TRACE(window->windowTitle().toStdString() + " " + std::to_string(i));
+            EXPECT_EQ(TabTraps(window).join(QLatin1Char(' ')).toStdString(), "");
+        }
+        window->hide();
+    }
+}
+
+// January and February 2024 of the bundled history without 16/02, a draw day the store then lacks: the captions
+// of the tables over consecutive draws name it, the row whose day before lies across it names it on its own cell,
+// and the gan tab's title names it for both of its windows. Tết (09–12/02) is never named.
+TEST_F(ThongKeLoTest, AMissingDrawDayIsNamedWhereItIsReadAcross)
+{
+    std::ifstream bundled(std::string(MORVANEL_SOURCE_DIR) + "/resources/xsmb.csv", std::ios::binary);
+    std::stringstream csv;
+    std::string line;
+    std::getline(bundled, line);
+    csv << line << '\n';
+    while (std::getline(bundled, line)) {
+        if (line.starts_with("2024-01") || (line.starts_with("2024-02") && !line.starts_with("2024-02-16"))) {
+            csv << line << '\n';
+        }
+    }
+    TTempDir dir;
+    auto connection = TDBConnection::CreateNew(dir / "RODA.db");
+    ImportCsv(*connection, csv);
+    TKQXSMemoryManager store(connection);
+    store.LoadFromDatabase();
+    Window.SetStore(&store);
+    Window.SetInputs(EncodeDate(2024, 2, 20), 30);
+    const QString hole = QStringLiteral("· thiếu 16/02/2024");
+
+    EXPECT_TRUE(Window.lblRoi->text().contains(QStringLiteral("đến 19/02/2024 (T2) ") + hole))
+        << Window.lblRoi->text().toStdString();
+    // Newest first: 19/02 (day before 18/02), 18/02, 17/02 (day before 15/02).
+    EXPECT_EQ(Cell(Window.grRoiNgay, 2, 1), QStringLiteral("15/02/2024 (T5) ") + hole);
+    EXPECT_EQ(Window.grRoiNgay->model()->index(2, 1).data(Qt::BackgroundRole), QVariant(QColor(0xFF, 0xD8, 0xD8)));
+    EXPECT_FALSE(Window.grRoiNgay->model()->index(1, 1).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(Cell(Window.grRoiNgay, 5, 1), QStringLiteral("08/02/2024 (T5)")); // 13/02's, across Tết
+    Window.tabLo->setCurrentIndex(1);
+    EXPECT_TRUE(Window.lblKep->text().endsWith(hole)) << Window.lblKep->text().toStdString();
+    Window.tabLo->setCurrentIndex(3);
+    EXPECT_TRUE(Window.lblGanDan->text().contains(hole)) << Window.lblGanDan->text().toStdString();
+
+    TKetQuaPanel panel;
+    panel.ShowGanOf([&](int weekday) {
+        const TGanTable table = ComputeGan(store.OptimizedRows(), EncodeDate(2024, 2, 20), 30, weekday);
+        return std::make_pair(table, ToQString(GanTitle(table, store.OptimizedRows())));
+    });
+    EXPECT_EQ(panel.lblGan->text().count(hole), 2) << panel.lblGan->text().toStdString();
+    for (const QLabel* label : {Window.lblRoi, Window.lblKep, Window.lblGanDan, panel.lblGan}) {
+        for (int tet = 9; tet <= 12; ++tet) {
+            EXPECT_FALSE(label->text().contains(ToQString(FormatDateDMY(EncodeDate(2024, 2, tet)))))
+                << label->text().toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace morvanel::test
