@@ -267,6 +267,34 @@ std::string NoBaseMessage(TDateValue chosenDate, bool weekday)
 
 } // namespace
 
+namespace {
+
+// The newest stored day before `day` (of its weekday when asked); -1 when none.
+int BaseDayBefore(std::span<const TKQXSOptimized> rows, TDateValue day, bool weekday)
+{
+    const int dow = DayOfWeek(day);
+    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
+        if (rows[i].Ngay < day && (!weekday || DayOfWeek(rows[i].Ngay) == dow)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The longest runs first; then by number and positions.
+bool LongerFirst(const TLiveBridge& a, const TLiveBridge& b)
+{
+    if (a.Length != b.Length) {
+        return a.Length > b.Length;
+    }
+    if (a.Number != b.Number) {
+        return a.Number < b.Number;
+    }
+    return a.Pos1 != b.Pos1 ? a.Pos1 < b.Pos1 : a.Pos2 < b.Pos2;
+}
+
+} // namespace
+
 TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, TDateValue chosenDate,
                              TBridgeKind kind, int minDays, bool weekday)
 {
@@ -280,13 +308,7 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
     }
     const TDateValue day = DateOf(chosenDate);
     const int dow = DayOfWeek(day);
-    int base = -1;
-    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
-        if (rows[i].Ngay < day && (!weekday || DayOfWeek(rows[i].Ngay) == dow)) {
-            base = i;
-            break;
-        }
-    }
+    const int base = BaseDayBefore(rows, day, weekday);
     if (base < 0) {
         result.Message = NoBaseMessage(day, weekday);
         return result;
@@ -337,15 +359,7 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
     for (const TLiveBridge& bridge : result.Live) {
         ++result.PerNumber[bridge.Number];
     }
-    std::sort(result.Live.begin(), result.Live.end(), [](const TLiveBridge& a, const TLiveBridge& b) {
-        if (a.Length != b.Length) {
-            return a.Length > b.Length;
-        }
-        if (a.Number != b.Number) {
-            return a.Number < b.Number;
-        }
-        return a.Pos1 != b.Pos1 ? a.Pos1 < b.Pos1 : a.Pos2 < b.Pos2;
-    });
+    std::sort(result.Live.begin(), result.Live.end(), LongerFirst);
     return result;
 }
 

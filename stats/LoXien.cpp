@@ -118,42 +118,42 @@ TChanceTop LoXienChanceTop(const TLoXienResult& result)
     });
 }
 
-TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoXienQuery& query)
+namespace {
+
+// Why the query cannot be answered for combinations of `size` numbers; empty when it can.
+std::string RefusalOfQuery(const TLoXienQuery& query, int size)
 {
-    TLoXienResult result;
-    result.Series = SeriesOf(rows, query.Window);
-    const TLoSeries& s = result.Series;
-    if (!s.Ok) {
-        result.Error = s.Error;
-        return result;
-    }
-    const int size = query.Set.empty() ? query.Size : static_cast<int>(query.Set.size());
     if (!query.Set.empty() && size != 2 && size != 3) {
-        result.Error = "Dàn xiên phải có 2 hoặc 3 số, không phải " + std::to_string(size);
-        return result;
+        return "Dàn xiên phải có 2 hoặc 3 số, không phải " + std::to_string(size);
     }
     if (size != 2 && size != 3) {
-        result.Error = "Xiên phải là 2 hoặc 3, không phải " + std::to_string(size);
-        return result;
+        return "Xiên phải là 2 hoặc 3, không phải " + std::to_string(size);
     }
     for (const int x : query.Set) {
         if (x < 0 || x > 99) {
-            result.Error = "Số không hợp lệ: " + std::to_string(x);
-            return result;
+            return "Số không hợp lệ: " + std::to_string(x);
         }
     }
     if (query.Top < 1) {
-        result.Error = "Số dòng phải > 0: " + std::to_string(query.Top);
-        return result;
+        return "Số dòng phải > 0: " + std::to_string(query.Top);
     }
-    result.Ok = true;
-    result.Size = size;
-    result.ExpectedDays = s.Days * ChanceAllOf(size);
+    return {};
+}
 
-    // One counter per ordered combination a < b (< c), indexed a·100 + b (a·10000 + b·100 + c).
+// One counter per ordered combination a < b (< c), indexed a·100 + b (a·10000 + b·100 + c): the window's draws
+// whose lô holds all its numbers, and the latest of them as a series position (-1 for none).
+struct TCombinationCounts
+{
+    std::vector<int32_t> Days;
+    std::vector<int32_t> Last;
+};
+
+TCombinationCounts CountCombinations(std::span<const TLoDay> lo, const TLoSeries& s, int size)
+{
     const std::size_t slots = size == 2 ? 100 * 100 : 100 * 100 * 100;
-    std::vector<int32_t> days(slots, 0);
-    std::vector<int32_t> last(slots, -1); // the latest shared draw, as a series position
+    TCombinationCounts counts{std::vector<int32_t>(slots, 0), std::vector<int32_t>(slots, -1)};
+    std::vector<int32_t>& days = counts.Days;
+    std::vector<int32_t>& last = counts.Last;
     std::array<int, 100> numbers{};
     const int end = static_cast<int>(s.Index.size());
     for (int k = s.WindowStart(); k < end; ++k) {
@@ -175,8 +175,17 @@ TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<cons
             }
         }
     }
+    return counts;
+}
+
+// The `top` combinations out together on the most draws (ties: the latest together first, then the lower numbers).
+std::vector<TLoXienRow> TopRows(std::span<const TKQXSOptimized> rows, const TLoSeries& s,
+                                const TCombinationCounts& counts, int size, int top)
+{
+    const std::vector<int32_t>& days = counts.Days;
+    const std::vector<int32_t>& last = counts.Last;
     std::vector<std::size_t> seen;
-    for (std::size_t i = 0; i < slots; ++i) {
+    for (std::size_t i = 0; i < days.size(); ++i) {
         if (days[i] > 0) {
             seen.push_back(i);
         }
@@ -190,9 +199,10 @@ TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<cons
         }
         return x < y;
     };
-    const std::size_t top = std::min(seen.size(), static_cast<std::size_t>(query.Top));
-    std::partial_sort(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(top), seen.end(), better);
-    for (std::size_t r = 0; r < top; ++r) {
+    const std::size_t shown = std::min(seen.size(), static_cast<std::size_t>(top));
+    std::partial_sort(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(shown), seen.end(), better);
+    std::vector<TLoXienRow> out;
+    for (std::size_t r = 0; r < shown; ++r) {
         const std::size_t i = seen[r];
         TLoXienRow row;
         if (size == 2) {
@@ -202,8 +212,32 @@ TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<cons
         }
         row.Days = days[i];
         row.LastDay = rows[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(last[i])])].Ngay;
-        result.Top.push_back(row);
+        out.push_back(row);
     }
+    return out;
+}
+
+} // namespace
+
+TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoXienQuery& query)
+{
+    TLoXienResult result;
+    result.Series = SeriesOf(rows, query.Window);
+    const TLoSeries& s = result.Series;
+    if (!s.Ok) {
+        result.Error = s.Error;
+        return result;
+    }
+    const int size = query.Set.empty() ? query.Size : static_cast<int>(query.Set.size());
+    if (std::string refusal = RefusalOfQuery(query, size); !refusal.empty()) {
+        result.Error = std::move(refusal);
+        return result;
+    }
+    result.Ok = true;
+    result.Size = size;
+    result.ExpectedDays = s.Days * ChanceAllOf(size);
+    result.Top = TopRows(rows, s, CountCombinations(lo, s, size), size, query.Top);
+    const int end = static_cast<int>(s.Index.size());
     for (int k = end - 1; k >= s.WindowStart() && !query.Set.empty(); --k) {
         const int i = s.Index[static_cast<std::size_t>(k)];
         const TLoDay& day = lo[static_cast<std::size_t>(i)];
