@@ -1,6 +1,7 @@
 #include "stats/BridgeRates.h"
 
 #include "data/TextFormat.h"
+#include "stats/Index.h"
 
 #include "data/DateValue.h"
 #include "stats/Holes.h"
@@ -211,12 +212,12 @@ std::vector<std::vector<int>> SeriesUpTo(std::span<const TKQXSOptimized> rows, i
     if (weekday) {
         series.resize(7);
         for (int i = 0; i <= highIndex; ++i) {
-            series[static_cast<std::size_t>(DayOfWeek(rows[i].Ngay) - 1)].push_back(i);
+            series[AsIndex(DayOfWeek(rows[i].Ngay) - 1)].push_back(i);
         }
     } else {
-        series.emplace_back(static_cast<std::size_t>(highIndex + 1));
+        series.emplace_back(AsIndex(highIndex + 1));
         for (int i = 0; i <= highIndex; ++i) {
-            series[0][static_cast<std::size_t>(i)] = i;
+            series[0][AsIndex(i)] = i;
         }
     }
     return series;
@@ -233,7 +234,7 @@ std::vector<TChunk> ChunksFrom(const std::vector<std::vector<int>>& series,
     int64_t steps = 0;
     for (std::size_t i = 0; i < series.size(); ++i) {
         const std::vector<int>& s = series[i];
-        const std::size_t begin = static_cast<std::size_t>(std::lower_bound(s.begin(), s.end(), lowIndex) - s.begin());
+        const std::size_t begin = AsIndex(std::lower_bound(s.begin(), s.end(), lowIndex) - s.begin());
         const std::size_t end = s.empty() ? 0 : s.size() - 1; // the last day of a series has no next day
         for (std::size_t k = begin; k < end; k += kChunkSteps) {
             chunks.push_back({&s, &holes[i], k, std::min(end, k + kChunkSteps)});
@@ -348,7 +349,7 @@ void RowsAwayFromChance(std::span<const TRateRow> rows, double p, std::string (*
                         std::string& below)
 {
     for (int r = 1; r < static_cast<int>(rows.size()); ++r) {
-        const TRateRow& row = rows[static_cast<std::size_t>(r)];
+        const TRateRow& row = rows[AsIndex(r)];
         if (row.Tests == 0 || row.StdError <= 0) {
             continue;
         }

@@ -3,6 +3,7 @@
 #include "data/DateValue.h"
 #include "data/KQXSRecord.h"
 #include "stats/Holes.h"
+#include "stats/Index.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,7 +240,7 @@ std::vector<TLiveBridge> LiveBridgesAt(std::span<const TKQXSOptimized> rows, std
             // Without a branch: whether a run continues is a coin toss the processor cannot foresee.
             const int continues = n >= 0 && ContinuesRun(kind, hit[n] != 0) ? 1 : 0;
             running[kept] = p;
-            kept += static_cast<std::size_t>(continues);
+            kept += AsIndex(continues);
             lengths[p] += continues;
         }
         running.resize(kept);
@@ -322,8 +323,7 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
         --last;
     }
     const std::vector<int> fullSeries = BridgeSeries(rows, last, weekday);
-    const std::size_t baseAt =
-        static_cast<std::size_t>(std::find(fullSeries.begin(), fullSeries.end(), base) - fullSeries.begin());
+    const std::size_t baseAt = AsIndex(std::find(fullSeries.begin(), fullSeries.end(), base) - fullSeries.begin());
     // No run continues across a hole: the runs are read from the first day after the newest one.
     std::size_t runsFrom = baseAt;
     while (runsFrom > 0 &&
@@ -387,7 +387,7 @@ std::vector<TBridgeRoadDay> BridgeRoad(std::span<const TKQXSOptimized> rows, std
         return road;
     }
     const std::vector<int> series = BridgeSeries(rows, baseIndex, weekday);
-    const std::size_t first = series.size() > static_cast<std::size_t>(days) ? series.size() - days : 0;
+    const std::size_t first = series.size() > AsIndex(days) ? series.size() - days : 0;
     for (std::size_t k = first; k < series.size(); ++k) {
         TBridgeRoadDay day;
         day.Index = series[k];
@@ -403,15 +403,15 @@ std::vector<TBridgeRoadDay> BridgeRoad(std::span<const TKQXSOptimized> rows, std
     }
     if (dayToPredict > 0 && !road.empty() && baseIndex >= 0) {
         // The series' next stored day after the base day, if it is the day to predict: its hit is already known.
-        for (std::size_t j = static_cast<std::size_t>(baseIndex) + 1; j < rows.size(); ++j) {
-            if (weekday && DayOfWeek(rows[j].Ngay) != DayOfWeek(rows[static_cast<std::size_t>(baseIndex)].Ngay)) {
+        for (std::size_t j = AsIndex(baseIndex) + 1; j < rows.size(); ++j) {
+            if (weekday && DayOfWeek(rows[j].Ngay) != DayOfWeek(rows[AsIndex(baseIndex)].Ngay)) {
                 continue;
             }
             TBridgeRoadDay& base = road.back();
             if (std::floor(rows[j].Ngay) == std::floor(dayToPredict) && base.Index == baseIndex &&
-                !HoleBetween(rows[static_cast<std::size_t>(baseIndex)].Ngay, rows[j].Ngay, weekday)) {
+                !HoleBetween(rows[AsIndex(baseIndex)].Ngay, rows[j].Ngay, weekday)) {
                 base.HasNext = true;
-                base.Hit = base.Number >= 0 && DayHits(lo[j], kind)[static_cast<std::size_t>(base.Number)] != 0;
+                base.Hit = base.Number >= 0 && DayHits(lo[j], kind)[AsIndex(base.Number)] != 0;
             }
             break;
         }

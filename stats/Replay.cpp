@@ -4,6 +4,7 @@
 #include "data/TextFormat.h"
 #include "stats/BackTestCsv.h"
 #include "stats/Holes.h"
+#include "stats/Index.h"
 #include "stats/LoSeries.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ std::string CameText(TBetKind bet, std::span<const int> items, const TLoDay& lo,
     case TBetKind::Xien4: {
         std::string text;
         for (const int n : items) {
-            const int times = lo.Count[static_cast<std::size_t>(n)];
+            const int times = lo.Count[AsIndex(n)];
             if (times == 0) {
                 continue;
             }
@@ -126,7 +127,7 @@ std::vector<TReplayRow> PlayOldestFirst(std::span<const TKQXSOptimized> rows, st
     std::vector<int> frameItems;
     TFrameTally frames(params.Frame);
     for (TPlannedDay& day : plan.Days) {
-        const auto index = static_cast<std::size_t>(day.Index);
+        const auto index = AsIndex(day.Index);
         TReplayRow row;
         row.Ngay = rows[index].Ngay;
         if (frameDay > 0) {

@@ -3,6 +3,7 @@
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
 #include "stats/Holes.h"
+#include "stats/Index.h"
 #include "stats/Kinds.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ std::string ItemText(TBetKind bet, int item)
 {
     const int digits = BetItemDigits(bet);
     std::string text = std::to_string(item);
-    return std::string(static_cast<std::size_t>(std::max(0, digits - static_cast<int>(text.size()))), '0') + text;
+    return std::string(AsIndex(std::max(0, digits - static_cast<int>(text.size()))), '0') + text;
 }
 
 namespace {
@@ -87,7 +88,7 @@ bool ReadItems(std::string_view text, int maxItem, int digits, std::vector<int>&
 
 std::string RangeWords(int maxItem, int digits)
 {
-    return std::string(static_cast<std::size_t>(digits), '0') + "–" + std::to_string(maxItem);
+    return std::string(AsIndex(digits), '0') + "–" + std::to_string(maxItem);
 }
 
 } // namespace
@@ -194,15 +195,13 @@ std::vector<int> TopNumbers(const std::array<int, 100>& score, int top, bool pos
 {
     std::vector<int> order;
     for (int n = 0; n < 100; ++n) {
-        if (!positiveOnly || score[static_cast<std::size_t>(n)] > 0) {
+        if (!positiveOnly || score[AsIndex(n)] > 0) {
             order.push_back(n);
         }
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return score[static_cast<std::size_t>(a)] > score[static_cast<std::size_t>(b)];
-    });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return score[AsIndex(a)] > score[AsIndex(b)]; });
     if (top > 0 && static_cast<int>(order.size()) > top) {
-        order.resize(static_cast<std::size_t>(top));
+        order.resize(AsIndex(top));
     }
     std::sort(order.begin(), order.end());
     return order;
@@ -265,13 +264,13 @@ std::map<TDateValue, std::vector<int>> RuleSetsOf(std::span<const TKQXSOptimized
         for (std::size_t k = 0; k < kKindCount; ++k) {
             const auto& ranked = r.Ascending ? day.Ascending[k] : day.Descending[k];
             for (int c = 0; c < std::clamp(counts[k], 0, 10); ++c) {
-                picks[k].push_back(ranked[static_cast<std::size_t>(c)]);
+                picks[k].push_back(ranked[AsIndex(c)]);
             }
         }
         const TPlaySet set = BuildPlaySet(picks[0], picks[1], picks[2], picks[3], r.ExcludeMode);
         std::vector<int>& items = ruleSets[day.Day];
         for (int n = 0; n < 100; ++n) {
-            if (set.Played[static_cast<std::size_t>(n)]) {
+            if (set.Played[AsIndex(n)]) {
                 items.push_back(n);
             }
         }
@@ -292,7 +291,7 @@ struct TPlanWalk
 TPlannedDay PlanDay(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, int i, const TStrategy& strategy,
                     const TPlanWalk& walk)
 {
-    const auto row = static_cast<std::size_t>(i);
+    const auto row = AsIndex(i);
     TPlannedDay day;
     day.Index = i;
     switch (strategy.Kind) {
@@ -333,7 +332,7 @@ TPlannedDay PlanDay(std::span<const TKQXSOptimized> rows, std::span<const TLoDay
                 if (walk.Length[b] >= strategy.MinDays) {
                     const int n = BridgeNumber(before, (*walk.Pairs)[b]);
                     if (n >= 0) {
-                        ++perNumber[static_cast<std::size_t>(n)];
+                        ++perNumber[AsIndex(n)];
                     }
                 }
             }
@@ -349,10 +348,10 @@ TPlannedDay PlanDay(std::span<const TKQXSOptimized> rows, std::span<const TLoDay
 void TakeInDay(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, int i, TBridgeKind bridgeKind,
                TPlanWalk& walk)
 {
-    const auto row = static_cast<std::size_t>(i);
+    const auto row = AsIndex(i);
     for (int n = 0; n < 100; ++n) {
         if (lo[row].Has(n)) {
-            walk.LastSeen[static_cast<std::size_t>(n)] = i;
+            walk.LastSeen[AsIndex(n)] = i;
         }
     }
     if (walk.Pairs != nullptr && i > 0 && HoleBetween(rows[row - 1].Ngay, rows[row].Ngay, false)) {
@@ -362,8 +361,7 @@ void TakeInDay(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo,
         const TKQXSDigits& before = rows[row - 1].Digits;
         for (std::size_t b = 0; b < walk.Pairs->size(); ++b) {
             const int n = BridgeNumber(before, (*walk.Pairs)[b]);
-            walk.Length[b] =
-                n >= 0 && ContinuesRun(bridgeKind, hits[static_cast<std::size_t>(n)] != 0) ? walk.Length[b] + 1 : 0;
+            walk.Length[b] = n >= 0 && ContinuesRun(bridgeKind, hits[AsIndex(n)] != 0) ? walk.Length[b] + 1 : 0;
         }
     }
 }
@@ -385,7 +383,7 @@ TStrategyPlan PlanStrategy(std::span<const TKQXSOptimized> rows, std::span<const
                                         [](const TKQXSOptimized& row, TDateValue day) { return row.Ngay < day; });
     const int first = static_cast<int>(begin - rows.begin());
     int last = first - 1;
-    while (last + 1 < static_cast<int>(rows.size()) && DateOf(rows[static_cast<std::size_t>(last) + 1].Ngay) <= to) {
+    while (last + 1 < static_cast<int>(rows.size()) && DateOf(rows[AsIndex(last) + 1].Ngay) <= to) {
         ++last;
     }
     if (last < first) {
@@ -402,7 +400,7 @@ TStrategyPlan PlanStrategy(std::span<const TKQXSOptimized> rows, std::span<const
         walk.Length.assign(walk.Pairs->size(), 0);
     }
     for (int i = 0; i <= last; ++i) {
-        if (i >= first && HasResultNumber(rows[static_cast<std::size_t>(i)].Digits)) {
+        if (i >= first && HasResultNumber(rows[AsIndex(i)].Digits)) {
             plan.Days.push_back(PlanDay(rows, lo, i, strategy, walk));
         }
         TakeInDay(rows, lo, i, strategy.BridgeKind, walk);
