@@ -125,7 +125,7 @@ int main(int argc, char** argv)
 
     TThongKeOptions options;
     options.OnStatus = showOnSplash;
-    options.ExeDir = PrepareDataFolder(showOnSplash);
+    options.DataDir = PrepareDataFolder(showOnSplash);
     options.SkipUpdateWait = [&skip] { return skip; };
     options.RememberSettings = true;
     TfrmThongKe window(options);

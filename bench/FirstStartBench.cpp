@@ -83,7 +83,7 @@ std::unique_ptr<TfrmThongKe> FirstStartShown(const fs::path& folder)
 {
     EnsureDatabase(folder, kBundledHistory);
     TThongKeOptions options;
-    options.ExeDir = folder;
+    options.DataDir = folder;
     options.UpdaterClock = NothingMissingClock;
     auto window = std::make_unique<TfrmThongKe>(options);
     window->show();

@@ -160,7 +160,7 @@ void BM_SkipSplashToWindowShown(benchmark::State& state)
             skip = true;
         });
         TThongKeOptions options;
-        options.ExeDir = folder.Dir();
+        options.DataDir = folder.Dir();
         options.UpdaterClock = [&folder] { return folder.Clock(); };
         options.SkipUpdateWait = [&skip] { return skip.load(); };
         options.UpdateCancelWait = std::chrono::milliseconds(100);
@@ -189,7 +189,7 @@ BENCHMARK(BM_SkipSplashToWindowShown)->UseManualTime()->Unit(benchmark::kMillise
 std::unique_ptr<TfrmThongKe> ShownWindowOn(bench::TMissingDaysFolder& folder, benchmark::State& state)
 {
     TThongKeOptions options;
-    options.ExeDir = folder.Dir();
+    options.DataDir = folder.Dir();
     options.UpdateCheck = false;
     options.UpdaterClock = [&folder] { return folder.Clock(); };
     auto window = std::make_unique<TfrmThongKe>(options);

@@ -63,14 +63,14 @@ TDateValue NothingMissingClock()
     return last + 1.5;
 }
 
-std::unique_ptr<TfrmThongKe> OpenShownWindow(std::filesystem::path exeDir = {},
+std::unique_ptr<TfrmThongKe> OpenShownWindow(std::filesystem::path dataDir = {},
                                              std::function<TDateValue()> updaterClock = NothingMissingClock,
                                              bool updateCheck = true)
 {
     TThongKeOptions options;
     options.UpdateCheck = updateCheck;
-    options.ExeDir =
-        exeDir.empty() ? bench::TBundledHistory::Instance().Connection()->Path().parent_path() : std::move(exeDir);
+    options.DataDir =
+        dataDir.empty() ? bench::TBundledHistory::Instance().Connection()->Path().parent_path() : std::move(dataDir);
     options.UpdaterClock = std::move(updaterClock);
     auto window = std::make_unique<TfrmThongKe>(options);
     window->show();

@@ -117,8 +117,11 @@ std::string ExpectedCsvHeader()
     return header;
 }
 
-TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImportProgress& progress,
-                        TDateValue latestDay)
+namespace {
+
+// The file's lines without their ends, the header checked. Throws std::runtime_error naming line 1 for an empty
+// file or another header, and the line where the file passes kMaxCsvFileBytes.
+std::vector<std::string> ReadCsvLines(std::istream& in)
 {
     std::vector<std::string> lines;
     std::uint64_t consumed = 0;
@@ -140,9 +143,13 @@ TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImpo
     if (header != ExpectedCsvHeader()) {
         throw std::runtime_error("line 1: unexpected header \"" + header + "\"; expected " + ExpectedCsvHeader());
     }
+    return lines;
+}
 
-    const TDateValue today = latestDay != 0 ? latestDay : VietnamToday();
-    TImportReport report;
+// The records of the rows after the header that may be written, in file order, each day once; every other row is
+// in the report's refusals with its line and why (sorted by line), and the rows are counted.
+std::vector<TKQXSRecord> GoodRecords(const std::vector<std::string>& lines, TDateValue today, TImportReport& report)
+{
     std::vector<TKQXSRecord> good;
     std::vector<int> goodLines;               // the line of each good record
     std::map<std::string, std::size_t> byDay; // Ngay -> index in good
@@ -200,6 +207,18 @@ TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImpo
     }
     std::sort(report.Refused.begin(), report.Refused.end(),
               [](const TRefusedRow& a, const TRefusedRow& b) { return a.Line < b.Line; });
+    return good;
+}
+
+} // namespace
+
+TImportReport ImportCsv(TDBConnection& connection, std::istream& in, const TImportProgress& progress,
+                        TDateValue latestDay)
+{
+    const std::vector<std::string> lines = ReadCsvLines(in);
+    const TDateValue today = latestDay != 0 ? latestDay : VietnamToday();
+    TImportReport report;
+    const std::vector<TKQXSRecord> good = GoodRecords(lines, today, report);
 
     connection.Use([&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);

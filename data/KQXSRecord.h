@@ -4,6 +4,7 @@
 #include "data/DateValue.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,6 +69,51 @@ constexpr bool PrizeTableIsContiguous()
     return next == kDigitCount + 1;
 }
 static_assert(PrizeTableIsContiguous(), "prize table positions must run 1..107 without gaps");
+
+// The prizes come in 8 groups: the special prize, then the first to the seventh prizes.
+inline constexpr int kPrizeGroupCount = 8;
+
+// The group of a prize by its column: 0 for the special prize "GDB", n for the n-th prizes "Gn_k".
+constexpr int PrizeGroupOf(const TPrizeInfo& prize)
+{
+    return prize.Column[1] == 'D' ? 0 : prize.Column[1] - '0';
+}
+
+// Numbers per prize group (special, first, ... seventh), counted in the prize table.
+inline constexpr std::array<int, kPrizeGroupCount> kPrizeGroupCounts = [] {
+    std::array<int, kPrizeGroupCount> counts{};
+    for (const TPrizeInfo& p : kPrizes) {
+        ++counts[static_cast<std::size_t>(PrizeGroupOf(p))];
+    }
+    return counts;
+}();
+
+// Digits per number of each prize group, as the prize table gives them.
+inline constexpr std::array<int, kPrizeGroupCount> kPrizeGroupWidths = [] {
+    std::array<int, kPrizeGroupCount> widths{};
+    for (const TPrizeInfo& p : kPrizes) {
+        widths[static_cast<std::size_t>(PrizeGroupOf(p))] = p.DigitCount;
+    }
+    return widths;
+}();
+
+// A page lists the groups in draw order, each group's numbers together and of one width: the table must agree.
+constexpr bool PrizeGroupsFollowTheTable()
+{
+    int group = 0;
+    for (const TPrizeInfo& p : kPrizes) {
+        const int g = PrizeGroupOf(p);
+        if (g != group && g != group + 1) {
+            return false;
+        }
+        if (p.DigitCount != kPrizeGroupWidths[static_cast<std::size_t>(g)]) {
+            return false;
+        }
+        group = g;
+    }
+    return group == kPrizeGroupCount - 1;
+}
+static_assert(PrizeGroupsFollowTheTable(), "prize groups must run 0..7 in draw order, one width each");
 
 // 'yyyy-mm-dd' of the value's day; the time of day is ignored.
 std::string DateToNgayText(TDateValue date);

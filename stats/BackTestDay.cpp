@@ -4,6 +4,7 @@
 #include "data/DrawCalendar.h"
 #include "data/TextFormat.h"
 #include "stats/Holes.h"
+#include "stats/Index.h"
 
 #include <algorithm>
 #include <bit>
@@ -242,7 +243,7 @@ void NameMissingDays(TBackTestScores& scores, std::span<const TKQXSOptimized> ro
                           rows.begin() - 1;
         if (base >= 0) {
             const auto first = std::max<std::ptrdiff_t>(0, base - std::max(params.LookBack, 0));
-            from = std::min(from, DateOf(rows[static_cast<std::size_t>(first)].Ngay));
+            from = std::min(from, DateOf(rows[AsIndex(first)].Ngay));
         }
     }
     scores.MissingDays = MissingDrawDays(rows, from, DateOf(params.ToDate));

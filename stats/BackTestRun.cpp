@@ -4,6 +4,7 @@
 #include "data/TextFormat.h"
 #include "stats/BackTestDay.h"
 #include "stats/Holes.h"
+#include "stats/Index.h"
 #include "stats/Statistics.h"
 
 #include <algorithm>
@@ -263,7 +264,7 @@ void TFrameTally::Add(int frameDay, bool hit)
         ++F.Frames;
     }
     if (hit) {
-        ++F.HitsOnDay[static_cast<std::size_t>(frameDay - 1)];
+        ++F.HitsOnDay[AsIndex(frameDay - 1)];
         FMissedRun = 0;
     } else if (frameDay == FFrame) {
         ++F.MissedFrames;
@@ -277,8 +278,7 @@ std::string FormatFrameLine(int frame, const TFrameFigures& frames)
     std::string line =
         "Nuôi khung " + std::to_string(frame) + " ngày: " + FormatGrouped(frames.Frames) + " khung - trúng";
     for (int d = 0; d < frame && d < kMaxFrame; ++d) {
-        line += (d == 0 ? " " : ", ") + FrameDayText(d + 1) + ": " +
-                FormatGrouped(frames.HitsOnDay[static_cast<std::size_t>(d)]);
+        line += (d == 0 ? " " : ", ") + FrameDayText(d + 1) + ": " + FormatGrouped(frames.HitsOnDay[AsIndex(d)]);
     }
     line += " - trượt cả khung: " + FormatGrouped(frames.MissedFrames) +
             " - chuỗi khung trượt dài nhất: " + std::to_string(frames.LongestMissedRun);
@@ -416,7 +416,7 @@ TBackTestScores ScoreBackTestLiteral(std::span<const TKQXSOptimized> rows, const
         day.Played = static_cast<int16_t>(frameStart->Play.Size);
         const int resultNumber = day.Tens * 10 + day.Units;
         day.ThangThua = ScoreDay(frameStart->Play, resultNumber, params.Payout);
-        day.Hit = frameStart->Play.Played[static_cast<std::size_t>(resultNumber)];
+        day.Hit = frameStart->Play.Played[AsIndex(resultNumber)];
         scores.Days[i] = day;
         frameDay = (day.Hit || frameDay >= params.Frame) ? 1 : frameDay + 1;
     }

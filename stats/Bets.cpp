@@ -1,5 +1,6 @@
 #include "stats/Bets.h"
 
+#include "stats/Index.h"
 #include "stats/LoSeries.h"
 
 #include <cmath>
@@ -138,7 +139,7 @@ TBetDay ScoreBet(TBetKind kind, const TBetPrices& prices, std::span<const int> i
     case TBetKind::Lo:
         day.Tickets = m;
         for (const int n : items) {
-            day.Wins += lo.Count[static_cast<std::size_t>(n)];
+            day.Wins += lo.Count[AsIndex(n)];
         }
         day.Cost = m * prices.Stake;
         day.Paid = day.Wins * prices.Payout;
@@ -185,19 +186,19 @@ TBetDay ScoreBet(TBetKind kind, const TBetPrices& prices, std::span<const int> i
 std::vector<double> FairPresentCount(int m)
 {
     // Prize by prize: a prize ends in a number of the set already seen (s of m), in a new one, or outside the set.
-    std::vector<double> chance(static_cast<std::size_t>(m) + 1, 0.0);
+    std::vector<double> chance(AsIndex(m) + 1, 0.0);
     chance[0] = 1.0;
     std::vector<double> next(chance.size());
     for (int prize = 0; prize < kLoPerDay; ++prize) {
         std::fill(next.begin(), next.end(), 0.0);
         for (int s = 0; s <= m; ++s) {
-            const double c = chance[static_cast<std::size_t>(s)];
+            const double c = chance[AsIndex(s)];
             if (c == 0) {
                 continue;
             }
-            next[static_cast<std::size_t>(s)] += c * (100.0 - (m - s)) / 100.0;
+            next[AsIndex(s)] += c * (100.0 - (m - s)) / 100.0;
             if (s < m) {
-                next[static_cast<std::size_t>(s) + 1] += c * (m - s) / 100.0;
+                next[AsIndex(s) + 1] += c * (m - s) / 100.0;
             }
         }
         chance.swap(next);

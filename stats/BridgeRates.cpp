@@ -1,6 +1,7 @@
 #include "stats/BridgeRates.h"
 
 #include "data/TextFormat.h"
+#include "stats/Index.h"
 
 #include "data/DateValue.h"
 #include "stats/Holes.h"
@@ -96,17 +97,14 @@ struct TChunk
     std::size_t Last;
 };
 
-void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits, TBridgeKind kind, int minDays,
-               const TChunk& chunk, TBridgeRatesControl* control, TSums& sums)
+// Each pair's run up to the chunk's first day, in BridgePairs' order. Runs saturate at 255: past the table's last
+// row and any minimum, only "long" matters. They are read back from that day no further than the newest hole.
+std::vector<uint8_t> RunsBeforeChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits,
+                                     TBridgeKind kind, const TChunk& chunk)
 {
     const std::vector<TBridgePair>& pairs = BridgePairs(kind);
     const std::vector<int>& series = *chunk.Series;
     const std::vector<uint8_t>& holes = *chunk.Holes;
-    const bool unordered = kind == TBridgeKind::Lon;
-    const unsigned flip = kind == TBridgeKind::Loai ? 1U : 0U;
-
-    // Runs saturate at 255: past the table's last row and any minimum, only "long" matters. They are read back from
-    // the chunk's first day no further than the newest hole.
     std::size_t runsFrom = chunk.First;
     while (runsFrom > 0 && holes[runsFrom] == 0) {
         --runsFrom;
@@ -117,7 +115,47 @@ void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> h
         const int length = BridgeRunLength(rows, hits, runs, runs.size() - 1, kind, pairs[p]);
         lengths[p] = static_cast<uint8_t>(std::min(length, 255));
     }
+    return lengths;
+}
 
+// The (row, hit) counters of one step, in the four copies the scan keeps them in.
+using TStepCounters = std::array<std::array<uint32_t, 2 * kLengthRows>, 4>;
+
+// One step into the sums: its tests by run length, and each number by its live bridges with whether it came.
+void AddStep(const TStepCounters& counters, const std::array<int, 100>& live, const TDayHits& next, TSums& sums)
+{
+    std::array<int64_t, kLengthRows> tests{};
+    std::array<int64_t, kLengthRows> hitCount{};
+    for (const auto& copy : counters) {
+        for (int r = 0; r < kLengthRows; ++r) {
+            tests[r] += copy[r * 2] + copy[r * 2 + 1];
+            hitCount[r] += copy[r * 2 + 1];
+        }
+    }
+    for (int r = 0; r < kLengthRows; ++r) {
+        sums.ByLength[r].AddDay(tests[r], hitCount[r]);
+    }
+    std::array<int64_t, kBridgesRows> numberTests{};
+    std::array<int64_t, kBridgesRows> numberHits{};
+    for (int n = 0; n < 100; ++n) {
+        const int row = std::min(live[n], kBridgesRows - 1);
+        ++numberTests[row];
+        numberHits[row] += next[n];
+    }
+    for (int r = 0; r < kBridgesRows; ++r) {
+        sums.ByBridges[r].AddDay(numberTests[r], numberHits[r]);
+    }
+}
+
+void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> hits, TBridgeKind kind, int minDays,
+               const TChunk& chunk, TBridgeRatesControl* control, TSums& sums)
+{
+    const std::vector<int>& series = *chunk.Series;
+    const std::vector<uint8_t>& holes = *chunk.Holes;
+    const bool unordered = kind == TBridgeKind::Lon;
+    const unsigned flip = kind == TBridgeKind::Loai ? 1U : 0U;
+
+    std::vector<uint8_t> lengths = RunsBeforeChunk(rows, hits, kind, chunk);
     for (std::size_t k = chunk.First; k < chunk.Last; ++k) {
         if (control != nullptr && control->Cancel.load(std::memory_order_relaxed)) {
             return;
@@ -134,7 +172,7 @@ void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> h
         const TDayHits& next = hits[series[k + 1]];
         // Four copies of the (row, hit) counters, taken in turn: most pairs land on the same counter, and
         // consecutive increments of one memory cell wait on each other.
-        std::array<std::array<uint32_t, 2 * kLengthRows>, 4> counters{};
+        TStepCounters counters{};
         std::array<int, 100> live{};
         // Same order as BridgePairs: Pos1 major, Pos2 minor.
         std::size_t p = 0;
@@ -159,31 +197,55 @@ void ScanChunk(std::span<const TKQXSOptimized> rows, std::span<const TDayHits> h
                 length = (hit ^ flip) != 0 ? static_cast<uint8_t>(run + (run < 255 ? 1 : 0)) : 0;
             }
         }
-        std::array<int64_t, kLengthRows> tests{};
-        std::array<int64_t, kLengthRows> hitCount{};
-        for (const auto& copy : counters) {
-            for (int r = 0; r < kLengthRows; ++r) {
-                tests[r] += copy[r * 2] + copy[r * 2 + 1];
-                hitCount[r] += copy[r * 2 + 1];
-            }
-        }
-        for (int r = 0; r < kLengthRows; ++r) {
-            sums.ByLength[r].AddDay(tests[r], hitCount[r]);
-        }
-        std::array<int64_t, kBridgesRows> numberTests{};
-        std::array<int64_t, kBridgesRows> numberHits{};
-        for (int n = 0; n < 100; ++n) {
-            const int row = std::min(live[n], kBridgesRows - 1);
-            ++numberTests[row];
-            numberHits[row] += next[n];
-        }
-        for (int r = 0; r < kBridgesRows; ++r) {
-            sums.ByBridges[r].AddDay(numberTests[r], numberHits[r]);
-        }
+        AddStep(counters, live, next, sums);
         if (control != nullptr) {
             control->StepsDone.fetch_add(1, std::memory_order_relaxed);
         }
     }
+}
+
+// The series of stored days a bridge runs along: every day, or each weekday's days. They run over the whole store
+// up to the range's end (highIndex), so that a run begun before the range counts.
+std::vector<std::vector<int>> SeriesUpTo(std::span<const TKQXSOptimized> rows, int highIndex, bool weekday)
+{
+    std::vector<std::vector<int>> series;
+    if (weekday) {
+        series.resize(7);
+        for (int i = 0; i <= highIndex; ++i) {
+            series[AsIndex(DayOfWeek(rows[i].Ngay) - 1)].push_back(i);
+        }
+    } else {
+        series.emplace_back(AsIndex(highIndex + 1));
+        for (int i = 0; i <= highIndex; ++i) {
+            series[0][AsIndex(i)] = i;
+        }
+    }
+    return series;
+}
+
+// The steps of the series from the range's first day (lowIndex) on, cut into chunks for the pool's threads; the
+// control, when given, is told their count.
+std::vector<TChunk> ChunksFrom(const std::vector<std::vector<int>>& series,
+                               const std::vector<std::vector<uint8_t>>& holes, int lowIndex,
+                               TBridgeRatesControl* control)
+{
+    constexpr std::size_t kChunkSteps = 64;
+    std::vector<TChunk> chunks;
+    int64_t steps = 0;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const std::vector<int>& s = series[i];
+        const std::size_t begin = AsIndex(std::lower_bound(s.begin(), s.end(), lowIndex) - s.begin());
+        const std::size_t end = s.empty() ? 0 : s.size() - 1; // the last day of a series has no next day
+        for (std::size_t k = begin; k < end; k += kChunkSteps) {
+            chunks.push_back({&s, &holes[i], k, std::min(end, k + kChunkSteps)});
+            steps += static_cast<int64_t>(std::min(end, k + kChunkSteps) - k);
+        }
+    }
+    if (control != nullptr) {
+        control->StepsTotal = steps;
+        control->StepsDone = 0;
+    }
+    return chunks;
 }
 
 std::string Percent(double rate)
@@ -227,40 +289,12 @@ TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<
     result.MissingDays = MissingDrawDays(rows, result.From, result.To);
 
     const std::vector<TDayHits> hits = DayHitsOfAll(lo, kind);
-    // The series run over the whole store up to the range's end, so that a run begun before the range counts.
-    std::vector<std::vector<int>> series;
-    if (weekday) {
-        series.resize(7);
-        for (int i = 0; i <= highIndex; ++i) {
-            series[static_cast<std::size_t>(DayOfWeek(rows[i].Ngay) - 1)].push_back(i);
-        }
-    } else {
-        series.emplace_back(static_cast<std::size_t>(highIndex + 1));
-        for (int i = 0; i <= highIndex; ++i) {
-            series[0][static_cast<std::size_t>(i)] = i;
-        }
-    }
+    const std::vector<std::vector<int>> series = SeriesUpTo(rows, highIndex, weekday);
     std::vector<std::vector<uint8_t>> holes;
     for (const std::vector<int>& s : series) {
         holes.push_back(HoleSteps(rows, s, weekday));
     }
-    constexpr std::size_t kChunkSteps = 64;
-    std::vector<TChunk> chunks;
-    int64_t steps = 0;
-    for (std::size_t i = 0; i < series.size(); ++i) {
-        const std::vector<int>& s = series[i];
-        const std::size_t begin = static_cast<std::size_t>(std::lower_bound(s.begin(), s.end(), lowIndex) - s.begin());
-        const std::size_t end = s.empty() ? 0 : s.size() - 1; // the last day of a series has no next day
-        for (std::size_t k = begin; k < end; k += kChunkSteps) {
-            chunks.push_back({&s, &holes[i], k, std::min(end, k + kChunkSteps)});
-            steps += static_cast<int64_t>(std::min(end, k + kChunkSteps) - k);
-        }
-    }
-    if (control != nullptr) {
-        control->StepsTotal = steps;
-        control->StepsDone = 0;
-    }
-
+    const std::vector<TChunk> chunks = ChunksFrom(series, holes, lowIndex, control);
     TSums total;
     std::mutex totalLock;
     tbb::parallel_for(std::size_t{0}, chunks.size(), [&](std::size_t c) {
@@ -315,7 +349,7 @@ void RowsAwayFromChance(std::span<const TRateRow> rows, double p, std::string (*
                         std::string& below)
 {
     for (int r = 1; r < static_cast<int>(rows.size()); ++r) {
-        const TRateRow& row = rows[static_cast<std::size_t>(r)];
+        const TRateRow& row = rows[AsIndex(r)];
         if (row.Tests == 0 || row.StdError <= 0) {
             continue;
         }

@@ -3,6 +3,7 @@
 #include "data/DateValue.h"
 #include "data/KQXSRecord.h"
 #include "stats/Holes.h"
+#include "stats/Index.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,7 +240,7 @@ std::vector<TLiveBridge> LiveBridgesAt(std::span<const TKQXSOptimized> rows, std
             // Without a branch: whether a run continues is a coin toss the processor cannot foresee.
             const int continues = n >= 0 && ContinuesRun(kind, hit[n] != 0) ? 1 : 0;
             running[kept] = p;
-            kept += static_cast<std::size_t>(continues);
+            kept += AsIndex(continues);
             lengths[p] += continues;
         }
         running.resize(kept);
@@ -267,6 +268,34 @@ std::string NoBaseMessage(TDateValue chosenDate, bool weekday)
 
 } // namespace
 
+namespace {
+
+// The newest stored day before `day` (of its weekday when asked); -1 when none.
+int BaseDayBefore(std::span<const TKQXSOptimized> rows, TDateValue day, bool weekday)
+{
+    const int dow = DayOfWeek(day);
+    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
+        if (rows[i].Ngay < day && (!weekday || DayOfWeek(rows[i].Ngay) == dow)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The longest runs first; then by number and positions.
+bool LongerFirst(const TLiveBridge& a, const TLiveBridge& b)
+{
+    if (a.Length != b.Length) {
+        return a.Length > b.Length;
+    }
+    if (a.Number != b.Number) {
+        return a.Number < b.Number;
+    }
+    return a.Pos1 != b.Pos1 ? a.Pos1 < b.Pos1 : a.Pos2 < b.Pos2;
+}
+
+} // namespace
+
 TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, TDateValue chosenDate,
                              TBridgeKind kind, int minDays, bool weekday)
 {
@@ -280,13 +309,7 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
     }
     const TDateValue day = DateOf(chosenDate);
     const int dow = DayOfWeek(day);
-    int base = -1;
-    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
-        if (rows[i].Ngay < day && (!weekday || DayOfWeek(rows[i].Ngay) == dow)) {
-            base = i;
-            break;
-        }
-    }
+    const int base = BaseDayBefore(rows, day, weekday);
     if (base < 0) {
         result.Message = NoBaseMessage(day, weekday);
         return result;
@@ -300,8 +323,7 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
         --last;
     }
     const std::vector<int> fullSeries = BridgeSeries(rows, last, weekday);
-    const std::size_t baseAt =
-        static_cast<std::size_t>(std::find(fullSeries.begin(), fullSeries.end(), base) - fullSeries.begin());
+    const std::size_t baseAt = AsIndex(std::find(fullSeries.begin(), fullSeries.end(), base) - fullSeries.begin());
     // No run continues across a hole: the runs are read from the first day after the newest one.
     std::size_t runsFrom = baseAt;
     while (runsFrom > 0 &&
@@ -337,15 +359,7 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
     for (const TLiveBridge& bridge : result.Live) {
         ++result.PerNumber[bridge.Number];
     }
-    std::sort(result.Live.begin(), result.Live.end(), [](const TLiveBridge& a, const TLiveBridge& b) {
-        if (a.Length != b.Length) {
-            return a.Length > b.Length;
-        }
-        if (a.Number != b.Number) {
-            return a.Number < b.Number;
-        }
-        return a.Pos1 != b.Pos1 ? a.Pos1 < b.Pos1 : a.Pos2 < b.Pos2;
-    });
+    std::sort(result.Live.begin(), result.Live.end(), LongerFirst);
     return result;
 }
 
@@ -373,7 +387,7 @@ std::vector<TBridgeRoadDay> BridgeRoad(std::span<const TKQXSOptimized> rows, std
         return road;
     }
     const std::vector<int> series = BridgeSeries(rows, baseIndex, weekday);
-    const std::size_t first = series.size() > static_cast<std::size_t>(days) ? series.size() - days : 0;
+    const std::size_t first = series.size() > AsIndex(days) ? series.size() - days : 0;
     for (std::size_t k = first; k < series.size(); ++k) {
         TBridgeRoadDay day;
         day.Index = series[k];
@@ -389,15 +403,15 @@ std::vector<TBridgeRoadDay> BridgeRoad(std::span<const TKQXSOptimized> rows, std
     }
     if (dayToPredict > 0 && !road.empty() && baseIndex >= 0) {
         // The series' next stored day after the base day, if it is the day to predict: its hit is already known.
-        for (std::size_t j = static_cast<std::size_t>(baseIndex) + 1; j < rows.size(); ++j) {
-            if (weekday && DayOfWeek(rows[j].Ngay) != DayOfWeek(rows[static_cast<std::size_t>(baseIndex)].Ngay)) {
+        for (std::size_t j = AsIndex(baseIndex) + 1; j < rows.size(); ++j) {
+            if (weekday && DayOfWeek(rows[j].Ngay) != DayOfWeek(rows[AsIndex(baseIndex)].Ngay)) {
                 continue;
             }
             TBridgeRoadDay& base = road.back();
             if (std::floor(rows[j].Ngay) == std::floor(dayToPredict) && base.Index == baseIndex &&
-                !HoleBetween(rows[static_cast<std::size_t>(baseIndex)].Ngay, rows[j].Ngay, weekday)) {
+                !HoleBetween(rows[AsIndex(baseIndex)].Ngay, rows[j].Ngay, weekday)) {
                 base.HasNext = true;
-                base.Hit = base.Number >= 0 && DayHits(lo[j], kind)[static_cast<std::size_t>(base.Number)] != 0;
+                base.Hit = base.Number >= 0 && DayHits(lo[j], kind)[AsIndex(base.Number)] != 0;
             }
             break;
         }

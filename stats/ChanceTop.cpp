@@ -1,6 +1,7 @@
 #include "stats/ChanceTop.h"
 
 #include "data/TextFormat.h"
+#include "stats/Index.h"
 #include "stats/LoSeries.h"
 
 #include <tbb/blocked_range.h>
@@ -131,7 +132,7 @@ TLoDay TFairDraw::NextLoDay()
         const int tens = NextDigit();
         const int n = tens * 10 + NextDigit();
         day.Mask[static_cast<unsigned>(n) >> 6] |= uint64_t{1} << (static_cast<unsigned>(n) & 63);
-        ++day.Count[static_cast<std::size_t>(n)];
+        ++day.Count[AsIndex(n)];
         if (prize == 0) {
             day.De = static_cast<int8_t>(n);
         }
@@ -148,7 +149,7 @@ int TFairDraw::NextDe()
 
 void TFairDraw::NextDays(int days, std::vector<TKQXSOptimized>& rows, std::vector<TLoDay>& lo)
 {
-    rows.resize(static_cast<std::size_t>(std::max(days, 0)));
+    rows.resize(AsIndex(std::max(days, 0)));
     lo.resize(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i] = NextRow();
@@ -176,17 +177,17 @@ std::vector<TChanceTop> SimulateChanceTops(std::span<const TChanceTable> tables,
                                            uint64_t seed, int draws)
 {
     draws = std::max(draws, 1);
-    const std::size_t drawCount = static_cast<std::size_t>(draws);
+    const std::size_t drawCount = AsIndex(draws);
     std::vector<std::size_t> rankCount(tables.size());
     // [t][draw * ranks + k]: the k+1-th best score of a draw in table t; [t][draw * candidates + c]: every score of
     // a pooled table.
     std::vector<std::vector<double>> tops(tables.size());
     std::vector<std::vector<double>> pooled(tables.size());
     for (std::size_t t = 0; t < tables.size(); ++t) {
-        rankCount[t] = static_cast<std::size_t>(std::max(tables[t].Ranks, 1));
+        rankCount[t] = AsIndex(std::max(tables[t].Ranks, 1));
         tops[t].assign(drawCount * rankCount[t], 0.0);
         if (tables[t].Pooled) {
-            pooled[t].reserve(drawCount * static_cast<std::size_t>(std::max<int64_t>(tables[t].Candidates, 0)));
+            pooled[t].reserve(drawCount * AsIndex(std::max<int64_t>(tables[t].Candidates, 0)));
         }
     }
     std::mutex pooledLock;
@@ -207,7 +208,7 @@ std::vector<TChanceTop> SimulateChanceTops(std::span<const TChanceTable> tables,
                 const std::size_t ranksKept = std::min(rankCount[t], s.size());
                 std::partial_sort(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(ranksKept), s.end(),
                                   std::greater<>());
-                double* out = &tops[t][static_cast<std::size_t>(d) * rankCount[t]];
+                double* out = &tops[t][AsIndex(d) * rankCount[t]];
                 const double lowest = ranksKept > 0 ? s[ranksKept - 1] : 0.0;
                 for (std::size_t k = 0; k < rankCount[t]; ++k) {
                     out[k] = k < ranksKept ? s[k] : lowest;
@@ -268,9 +269,9 @@ TChanceTop ExactMostFrequent(int categories, int trials)
     // categories left, over the categories still to come. g[s]: the chance that the remaining categories all
     // stay at or below m when s trials are left for them.
     auto allAtMost = [&](int m) {
-        std::vector<double> g(static_cast<std::size_t>(trials) + 1);
+        std::vector<double> g(AsIndex(trials) + 1);
         for (int s = 0; s <= trials; ++s) {
-            g[static_cast<std::size_t>(s)] = s <= m ? 1.0 : 0.0; // the last category takes what is left
+            g[AsIndex(s)] = s <= m ? 1.0 : 0.0; // the last category takes what is left
         }
         std::vector<double> next(g.size());
         for (int remaining = 2; remaining <= categories; ++remaining) {
@@ -281,20 +282,20 @@ TChanceTop ExactMostFrequent(int categories, int trials)
                 double chance = std::exp(s * logQ);
                 double sum = 0;
                 for (int j = 0; j <= std::min(m, s); ++j) {
-                    sum += chance * g[static_cast<std::size_t>(s - j)];
+                    sum += chance * g[AsIndex(s - j)];
                     chance *= static_cast<double>(s - j) / (j + 1) * ratio;
                 }
-                next[static_cast<std::size_t>(s)] = sum;
+                next[AsIndex(s)] = sum;
             }
             g.swap(next);
         }
-        return g[static_cast<std::size_t>(trials)];
+        return g[AsIndex(trials)];
     };
     const int lowest = (trials + categories - 1) / categories; // the most frequent is at least the mean
-    std::vector<double> cumulative(static_cast<std::size_t>(trials) + 1, 0.0);
+    std::vector<double> cumulative(AsIndex(trials) + 1, 0.0);
     for (int m = lowest; m <= trials; ++m) {
-        cumulative[static_cast<std::size_t>(m)] = m == trials ? 1.0 : allAtMost(m);
-        if (cumulative[static_cast<std::size_t>(m)] > 1.0 - 1e-12) {
+        cumulative[AsIndex(m)] = m == trials ? 1.0 : allAtMost(m);
+        if (cumulative[AsIndex(m)] > 1.0 - 1e-12) {
             std::fill(cumulative.begin() + m, cumulative.end(), 1.0);
             break;
         }
@@ -417,12 +418,12 @@ TChanceTop MostFrequentChanceTop(int categories, int trials)
                 return top;
             }
         }
-        const auto size = static_cast<std::size_t>(categories);
+        const auto size = AsIndex(categories);
         // A fair đề is uniform over 100, so its remainder is uniform over any divisor of 100.
         const TScoreFairDraw score = [size, trials](TFairDraw& draw, std::vector<double>& scores) {
             std::vector<int> counts(size, 0);
             for (int t = 0; t < trials; ++t) {
-                ++counts[static_cast<std::size_t>(draw.NextDe()) % size];
+                ++counts[AsIndex(draw.NextDe()) % size];
             }
             scores.assign(counts.begin(), counts.end());
         };

@@ -1,5 +1,7 @@
 #include "stats/DacBiet.h"
 
+#include "stats/Index.h"
+
 #include <algorithm>
 
 namespace morvanel {
@@ -17,7 +19,7 @@ TDeCell CellOf(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo,
                                      [](const TKQXSOptimized& row, TDateValue d) { return DateOf(row.Ngay) < d; });
     if (it != rows.end() && DateOf(it->Ngay) == day) {
         cell.Kind = TDeCellKind::Draw;
-        cell.De = lo[static_cast<std::size_t>(it - rows.begin())].De;
+        cell.De = lo[AsIndex(it - rows.begin())].De;
         return cell;
     }
     cell.Reason = NoDrawReasonOf(day);
@@ -133,10 +135,10 @@ TDeWeekGrid ComputeDeWeeks(std::span<const TKQXSOptimized> rows, std::span<const
         for (int c = 0; c < 7; ++c) {
             const TDateValue day = weekStart + c;
             if (day < first || day > last) {
-                week[static_cast<std::size_t>(c)].Date = day;
+                week[AsIndex(c)].Date = day;
                 continue;
             }
-            week[static_cast<std::size_t>(c)] = CellOf(rows, lo, day);
+            week[AsIndex(c)] = CellOf(rows, lo, day);
         }
         grid.Weeks.push_back(week);
     }
@@ -159,8 +161,7 @@ TDeYearTable ComputeDeYear(std::span<const TKQXSOptimized> rows, std::span<const
         for (int d = 1; d <= 31; ++d) {
             TDateValue day = 0;
             if (TryEncodeDate(year, month, d, day)) {
-                table.Days[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(month - 1)] =
-                    CellOf(rows, lo, day);
+                table.Days[AsIndex(d - 1)][AsIndex(month - 1)] = CellOf(rows, lo, day);
             }
         }
     }
@@ -178,14 +179,14 @@ TDeCounts ComputeDeCounts(std::span<const TKQXSOptimized> rows, std::span<const 
     }
     counts.Ok = true;
     for (int k = s.WindowStart(); k < static_cast<int>(s.Index.size()); ++k) {
-        const int de = lo[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])].De;
+        const int de = lo[AsIndex(s.Index[AsIndex(k)])].De;
         if (de < 0) {
             continue;
         }
         ++counts.Draws;
-        ++counts.Dau[static_cast<std::size_t>(DauOf(de))];
-        ++counts.Duoi[static_cast<std::size_t>(DuoiOf(de))];
-        ++counts.Tong[static_cast<std::size_t>(TongOf(de))];
+        ++counts.Dau[AsIndex(DauOf(de))];
+        ++counts.Duoi[AsIndex(DuoiOf(de))];
+        ++counts.Tong[AsIndex(TongOf(de))];
     }
     return counts;
 }

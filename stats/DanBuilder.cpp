@@ -1,6 +1,7 @@
 #include "stats/DanBuilder.h"
 
 #include "data/TextFormat.h"
+#include "stats/Index.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ namespace {
 int NegativeShadowDigit(int digit)
 {
     static constexpr std::array<int, 10> kShadow{7, 4, 9, 6, 1, 8, 3, 0, 5, 2};
-    return kShadow[static_cast<std::size_t>(digit)];
+    return kShadow[AsIndex(digit)];
 }
 
 bool Contains(const std::vector<int>& values, int v)
@@ -82,7 +83,7 @@ TDanSet DanFilterSet(const TDanFilter& filter)
             in = Contains(filter.Values, n);
             break;
         }
-        set.set(static_cast<std::size_t>(n), in);
+        set.set(AsIndex(n), in);
     }
     return set;
 }
@@ -96,7 +97,7 @@ TDanSet BuildDan(const TDanQuery& query)
     }
     for (const int n : query.Removed) {
         if (n >= 0 && n < 100) {
-            set.reset(static_cast<std::size_t>(n));
+            set.reset(AsIndex(n));
         }
     }
     return set;
@@ -106,7 +107,7 @@ std::vector<int> DanNumbers(const TDanSet& set)
 {
     std::vector<int> out;
     for (int n = 0; n < 100; ++n) {
-        if (set.test(static_cast<std::size_t>(n))) {
+        if (set.test(AsIndex(n))) {
             out.push_back(n);
         }
     }

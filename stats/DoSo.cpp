@@ -4,6 +4,7 @@
 #include "data/DrawCalendar.h"
 #include "data/TextFormat.h"
 #include "stats/FullResult.h"
+#include "stats/Index.h"
 #include "stats/LoSeries.h"
 
 #include <algorithm>
@@ -26,10 +27,10 @@ TDoSoResult DoSo(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> l
         out.Error = "Không có kết quả ngày " + FormatDateDMY(out.Ngay) + " trong RODA";
         return out;
     }
-    const auto i = static_cast<std::size_t>(index);
+    const auto i = AsIndex(index);
     out.Ok = true;
     for (const int n : out.Set) {
-        const int nhay = lo[i].Count[static_cast<std::size_t>(n)];
+        const int nhay = lo[i].Count[AsIndex(n)];
         if (nhay > 0) {
             out.Came.push_back({n, nhay});
             out.Nhay += nhay;

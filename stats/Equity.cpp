@@ -1,6 +1,7 @@
 #include "stats/Equity.h"
 
 #include "data/TextFormat.h"
+#include "stats/Index.h"
 
 #include <optional>
 
@@ -22,7 +23,7 @@ template <class TDay, class TGainOf> TEquity EquityOf(std::span<const TDay> rows
     int peakIndex = -1;
     int run = 0;
     for (int k = n - 1; k >= 0; --k) { // oldest first
-        const TDay& row = rows[static_cast<std::size_t>(k)];
+        const TDay& row = rows[AsIndex(k)];
         const std::optional<long long> gain = gainOf(row);
         if (!gain) {
             continue;

@@ -3,6 +3,7 @@
 #include "data/DrawCalendar.h"
 #include "data/KQXSRecord.h"
 #include "stats/Gan.h"
+#include "stats/Index.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ TFullResult FullResultOf(const TKQXSOptimized& row)
         while (j < result.Loto.size() && result.Loto[j] == result.Loto[i]) {
             ++j;
         }
-        std::string& line = result.LotoByDau[static_cast<std::size_t>(result.Loto[i] / 10)];
+        std::string& line = result.LotoByDau[AsIndex(result.Loto[i] / 10)];
         line += (line.empty() ? "" : ", ") + std::to_string(result.Loto[i] % 10);
         if (j - i > 1) {
             line += "×" + std::to_string(j - i);
@@ -79,7 +80,7 @@ std::string BaseDayNote(std::span<const TKQXSOptimized> rows, int baseIndex, TDa
     if (baseIndex < 0 || baseIndex >= static_cast<int>(rows.size())) {
         return {};
     }
-    const TDateValue base = std::floor(rows[static_cast<std::size_t>(baseIndex)].Ngay);
+    const TDateValue base = std::floor(rows[AsIndex(baseIndex)].Ngay);
     for (TDateValue day = base + 1; day < std::floor(chosen); ++day) {
         if (IsDrawDay(day)) {
             return "Chưa có kết quả từ " + FormatDateDMY(day) + " — thống kê tính trên ngày cơ sở " +

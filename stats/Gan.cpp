@@ -3,6 +3,7 @@
 #include "data/KQXSRecord.h"
 #include "data/TextFormat.h"
 #include "stats/Holes.h"
+#include "stats/Index.h"
 #include "stats/Kinds.h"
 #include "stats/LoSeries.h"
 #include "stats/Statistics.h"
@@ -74,7 +75,7 @@ std::array<uint64_t, 2> FairDay(TFairDraw& draw, bool special)
 template <typename F> void ForEachNumber(const std::array<uint64_t, 2>& mask, F&& f)
 {
     for (int half = 0; half < 2; ++half) {
-        uint64_t bits = mask[static_cast<std::size_t>(half)];
+        uint64_t bits = mask[AsIndex(half)];
         while (bits != 0) {
             f(half * 64 + std::countr_zero(bits));
             bits &= bits - 1;
@@ -93,7 +94,7 @@ TScoreFairDraw FairGans(bool special, int days)
         for (int back = 0; back < days && unseen > 0; ++back) {
             const std::array<uint64_t, 2> day = FairDay(draw, special);
             ForEachNumber({day[0] & ~seen[0], day[1] & ~seen[1]}, [&](int n) {
-                scores[static_cast<std::size_t>(n)] = back;
+                scores[AsIndex(n)] = back;
                 --unseen;
             });
             seen[0] |= day[0];
@@ -109,10 +110,10 @@ TScoreFairDraw FairMaxGans(bool special, int days)
         std::array<TGanCounter, 100> counters{};
         for (int i = 0; i < days; ++i) {
             if (special) {
-                counters[static_cast<std::size_t>(draw.NextDe())].SeenAt(i);
+                counters[AsIndex(draw.NextDe())].SeenAt(i);
                 continue;
             }
-            ForEachNumber(draw.NextLoDay().Mask, [&](int n) { counters[static_cast<std::size_t>(n)].SeenAt(i); });
+            ForEachNumber(draw.NextLoDay().Mask, [&](int n) { counters[AsIndex(n)].SeenAt(i); });
         }
         scores.resize(100);
         for (std::size_t n = 0; n < 100; ++n) {
@@ -217,19 +218,17 @@ TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate
     const int base = static_cast<int>(series.Index.size()) - 1; // series positions from here on
     table.Ok = true;
     table.BaseIndex = series.Index.back();
-    table.BaseDate = rows[static_cast<std::size_t>(table.BaseIndex)].Ngay;
+    table.BaseDate = rows[AsIndex(table.BaseIndex)].Ngay;
     table.Days = series.Days;
     table.SeriesDays = static_cast<int>(series.Index.size());
     const int firstCounted = series.WindowStart();
-    table.DaysFrom = rows[static_cast<std::size_t>(series.Index[static_cast<std::size_t>(firstCounted)])].Ngay;
-    table.MissingDays =
-        MissingDrawDays(rows, rows[static_cast<std::size_t>(series.Index.front())].Ngay, table.BaseDate, weekday);
+    table.DaysFrom = rows[AsIndex(series.Index[AsIndex(firstCounted)])].Ngay;
+    table.MissingDays = MissingDrawDays(rows, rows[AsIndex(series.Index.front())].Ngay, table.BaseDate, weekday);
 
     std::array<TGanCounter, 100> loto{};
     std::array<TGanCounter, 100> special{};
     for (int i = 0; i <= base; ++i) {
-        const std::array<int, 27> numbers =
-            LotoNumbersOf(rows[static_cast<std::size_t>(series.Index[static_cast<std::size_t>(i)])].Digits);
+        const std::array<int, 27> numbers = LotoNumbersOf(rows[AsIndex(series.Index[AsIndex(i)])].Digits);
         const bool counted = i >= firstCounted;
         for (const int n : numbers) {
             if (n < 0) {

@@ -1,6 +1,7 @@
 #include "stats/GanDan.h"
 
 #include "stats/Holes.h"
+#include "stats/Index.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,13 +19,12 @@ double ChanceOfRunAtLeast(int n, int L, double q)
     // none[i]: no run of L misses among the first i draws. A first such run ends at draw i when draws
     // i−L+1..i miss, draw i−L hits (or i = L) and the first i−L−1 draws hold no run.
     const double run = std::pow(q, L);
-    std::vector<double> none(static_cast<std::size_t>(n) + 1, 1.0);
-    none[static_cast<std::size_t>(L)] = 1.0 - run;
+    std::vector<double> none(AsIndex(n) + 1, 1.0);
+    none[AsIndex(L)] = 1.0 - run;
     for (int i = L + 1; i <= n; ++i) {
-        none[static_cast<std::size_t>(i)] =
-            none[static_cast<std::size_t>(i - 1)] - (1.0 - q) * run * none[static_cast<std::size_t>(i - L - 1)];
+        none[AsIndex(i)] = none[AsIndex(i - 1)] - (1.0 - q) * run * none[AsIndex(i - L - 1)];
     }
-    return std::clamp(1.0 - none[static_cast<std::size_t>(n)], 0.0, 1.0);
+    return std::clamp(1.0 - none[AsIndex(n)], 0.0, 1.0);
 }
 
 TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TGanDanQuery& query)
@@ -47,20 +47,18 @@ TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<cons
             return result;
         }
         const uint64_t bit = uint64_t{1} << (x & 63);
-        if (mask[static_cast<std::size_t>(x >> 6)] & bit) {
+        if (mask[AsIndex(x >> 6)] & bit) {
             result.Error = "Số lặp lại trong dàn: " + TwoDigitText(x);
             return result;
         }
-        mask[static_cast<std::size_t>(x >> 6)] |= bit;
+        mask[AsIndex(x >> 6)] |= bit;
     }
     result.Ok = true;
     const int n = static_cast<int>(s.Index.size());
     s.Days = n;
     s.RequestedDays = n;
 
-    const auto dateAt = [&](int k) {
-        return rows[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])].Ngay;
-    };
+    const auto dateAt = [&](int k) { return rows[AsIndex(s.Index[AsIndex(k)])].Ngay; };
     result.MissingDays = MissingDrawDays(rows, dateAt(0), dateAt(n - 1), query.Weekday);
     int lastHit = -1; // series position
     const auto closeRun = [&](int endExclusive) {
@@ -83,8 +81,8 @@ TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<cons
         result.Gaps.push_back(std::move(gap));
     };
     for (int k = 0; k < n; ++k) {
-        const TLoDay& day = lo[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])];
-        const bool hit = query.De ? day.De >= 0 && ((mask[static_cast<std::size_t>(day.De >> 6)] >> (day.De & 63)) & 1U)
+        const TLoDay& day = lo[AsIndex(s.Index[AsIndex(k)])];
+        const bool hit = query.De ? day.De >= 0 && ((mask[AsIndex(day.De >> 6)] >> (day.De & 63)) & 1U)
                                   : ((day.Mask[0] & mask[0]) | (day.Mask[1] & mask[1])) != 0;
         if (hit) {
             closeRun(k);

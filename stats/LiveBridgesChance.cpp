@@ -2,6 +2,7 @@
 
 #include "data/TextFormat.h"
 #include "stats/Holes.h"
+#include "stats/Index.h"
 
 #include <algorithm>
 #include <numeric>
@@ -58,7 +59,7 @@ TLiveBridgesChance SimulateLiveBridgesChance(TBridgeKind kind, int minDays, int 
     const std::array<TChanceTable, kTableCount> tables{TChanceTable{1, 1, false}, TChanceTable{100, ranks, false},
                                                        TChanceTable{90, 1, true}, TChanceTable{10, 1, true}};
     // Days 0..L: the run's L steps end on day L, which is the base day the live bridges point from.
-    std::vector<int> series(static_cast<std::size_t>(minDays) + 1);
+    std::vector<int> series(AsIndex(minDays) + 1);
     std::iota(series.begin(), series.end(), 0);
     const auto score = [&](TFairDraw& draw, std::vector<std::vector<double>>& scores) {
         std::vector<TKQXSOptimized> rows;
@@ -68,11 +69,11 @@ TLiveBridgesChance SimulateLiveBridgesChance(TBridgeKind kind, int minDays, int 
         const std::vector<TLiveBridge> live = LiveBridgesAt(rows, hits, series, kind, minDays);
         std::array<int, 100> perNumber{};
         for (const TLiveBridge& bridge : live) {
-            ++perNumber[static_cast<std::size_t>(bridge.Number)];
+            ++perNumber[AsIndex(bridge.Number)];
         }
         scores[kLiveTable].push_back(static_cast<double>(live.size()));
         for (int n = 0; n < 100; ++n) {
-            const auto count = static_cast<double>(perNumber[static_cast<std::size_t>(n)]);
+            const auto count = static_cast<double>(perNumber[AsIndex(n)]);
             scores[kNumbersTable].push_back(count);
             scores[IsDouble(n) ? kDoublesTable : kSinglesTable].push_back(count);
         }
@@ -136,14 +137,14 @@ std::vector<TNumberRank> RankNumbers(const TLiveBridges& live, const TLiveBridge
 {
     std::vector<TNumberRank> ranks;
     for (int n = 0; n < 100; ++n) {
-        const int bridges = live.PerNumber[static_cast<std::size_t>(n)];
+        const int bridges = live.PerNumber[AsIndex(n)];
         if (bridges > 0) {
             ranks.push_back({0, n, bridges, false, {}, chance.ChanceNumberAtLeast(n, bridges)});
         }
     }
     std::stable_sort(ranks.begin(), ranks.end(),
                      [](const TNumberRank& a, const TNumberRank& b) { return a.Bridges > b.Bridges; });
-    ranks.resize(std::min(ranks.size(), static_cast<std::size_t>(std::max(count, 0))));
+    ranks.resize(std::min(ranks.size(), AsIndex(std::max(count, 0))));
     for (std::size_t k = 0; k < ranks.size(); ++k) {
         ranks[k].Rank = static_cast<int>(k) + 1;
         if (k < chance.Numbers.Ranks.size()) {
@@ -182,7 +183,7 @@ std::string FormatBestNumberLine(const TLiveBridges& live, const TLiveBridgesCha
         std::string names;
         int tied = 0;
         for (int n = 0; n < 100; ++n) {
-            if (live.PerNumber[static_cast<std::size_t>(n)] == most && ++tied <= kNamed) {
+            if (live.PerNumber[AsIndex(n)] == most && ++tied <= kNamed) {
                 names += (names.empty() ? "" : ", ") + TwoDigits(n);
             }
         }

@@ -1,6 +1,7 @@
 #include "stats/LoKep.h"
 
 #include "stats/Holes.h"
+#include "stats/Index.h"
 
 #include <algorithm>
 
@@ -17,20 +18,20 @@ TLoKepResult ComputeLoKep(std::span<const TKQXSOptimized> rows, std::span<const 
     }
     result.Ok = true;
     const int n = static_cast<int>(s.Index.size());
-    const auto dayAt = [&](int k) { return rows[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])].Ngay; };
+    const auto dayAt = [&](int k) { return rows[AsIndex(s.Index[AsIndex(k)])].Ngay; };
     TDateValue reach = dayAt(s.WindowStart());
     for (int d = 0; d < 10; ++d) {
-        TLoKepRow& row = result.Rows[static_cast<std::size_t>(d)];
+        TLoKepRow& row = result.Rows[AsIndex(d)];
         row.Number = d * 11;
         row.Gan = n;
         for (int k = n - 1; k >= 0; --k) {
-            const int i = s.Index[static_cast<std::size_t>(k)];
-            const int times = lo[static_cast<std::size_t>(i)].Count[static_cast<std::size_t>(row.Number)];
+            const int i = s.Index[AsIndex(k)];
+            const int times = lo[AsIndex(i)].Count[AsIndex(row.Number)];
             if (times == 0) {
                 continue;
             }
             if (row.LastSeen == 0) {
-                row.LastSeen = rows[static_cast<std::size_t>(i)].Ngay;
+                row.LastSeen = rows[AsIndex(i)].Ngay;
                 row.Gan = n - 1 - k;
             }
             if (k < s.WindowStart()) {
@@ -38,7 +39,7 @@ TLoKepResult ComputeLoKep(std::span<const TKQXSOptimized> rows, std::span<const 
             }
             ++row.Days;
             row.Times += times;
-            row.Hits.push_back({rows[static_cast<std::size_t>(i)].Ngay, times});
+            row.Hits.push_back({rows[AsIndex(i)].Ngay, times});
         }
         reach = std::min(reach, row.LastSeen != 0 ? row.LastSeen : dayAt(0));
     }

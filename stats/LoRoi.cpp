@@ -1,6 +1,7 @@
 #include "stats/LoRoi.h"
 
 #include "stats/Holes.h"
+#include "stats/Index.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,16 +18,16 @@ int PopCount(const std::array<uint64_t, 2>& mask)
 
 TLoRoiDay DayOf(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, int before, int day)
 {
-    const TLoDay& b = lo[static_cast<std::size_t>(before)];
-    const TLoDay& d = lo[static_cast<std::size_t>(day)];
+    const TLoDay& b = lo[AsIndex(before)];
+    const TLoDay& d = lo[AsIndex(day)];
     TLoRoiDay out;
-    out.Date = rows[static_cast<std::size_t>(day)].Ngay;
-    out.DayBefore = rows[static_cast<std::size_t>(before)].Ngay;
+    out.Date = rows[AsIndex(day)].Ngay;
+    out.DayBefore = rows[AsIndex(before)].Ngay;
     out.Fallen = PopCount({b.Mask[0] & d.Mask[0], b.Mask[1] & d.Mask[1]});
     out.Distinct = PopCount(b.Mask);
     out.Expected = out.Distinct * ChanceLoSeen();
     out.DeBefore = b.De;
-    out.DeFellTimes = b.De >= 0 ? d.Count[static_cast<std::size_t>(b.De)] : 0;
+    out.DeFellTimes = b.De >= 0 ? d.Count[AsIndex(b.De)] : 0;
     return out;
 }
 
@@ -48,28 +49,26 @@ TLoRoiResult ComputeLoRoi(std::span<const TKQXSOptimized> rows, std::span<const 
     }
     const int n = static_cast<int>(s.Index.size());
     if (n < 2) {
-        result.Error =
-            "Không có ngày quay trước ngày " + FormatDateDMY(rows[static_cast<std::size_t>(s.Index[0])].Ngay);
+        result.Error = "Không có ngày quay trước ngày " + FormatDateDMY(rows[AsIndex(s.Index[0])].Ngay);
         return result;
     }
     result.Ok = true;
     // Only draws with a draw before them count: a window reaching the series' first draw is cut there.
     result.Series.Days = std::min(s.Days, n - 1);
-    const int base = s.Index[static_cast<std::size_t>(n - 1)];
-    const int before = s.Index[static_cast<std::size_t>(n - 2)];
+    const int base = s.Index[AsIndex(n - 1)];
+    const int before = s.Index[AsIndex(n - 2)];
     result.Base = DayOf(rows, lo, before, base);
     for (int x = 0; x < 100; ++x) {
-        const TLoDay& b = lo[static_cast<std::size_t>(before)];
-        const TLoDay& d = lo[static_cast<std::size_t>(base)];
+        const TLoDay& b = lo[AsIndex(before)];
+        const TLoDay& d = lo[AsIndex(base)];
         if (b.Has(x) && d.Has(x)) {
-            result.Numbers.push_back({x, b.Count[static_cast<std::size_t>(x)], d.Count[static_cast<std::size_t>(x)]});
+            result.Numbers.push_back({x, b.Count[AsIndex(x)], d.Count[AsIndex(x)]});
         }
     }
     double fallen = 0;
     double expected = 0;
     for (int k = n - 1; k >= s.WindowStart(); --k) {
-        const TLoRoiDay day =
-            DayOf(rows, lo, s.Index[static_cast<std::size_t>(k - 1)], s.Index[static_cast<std::size_t>(k)]);
+        const TLoRoiDay day = DayOf(rows, lo, s.Index[AsIndex(k - 1)], s.Index[AsIndex(k)]);
         fallen += day.Fallen;
         expected += day.Expected;
         result.Window.push_back(day);
@@ -89,7 +88,7 @@ TChanceTop LoRoiChanceTop(const TLoRoiResult& result)
     const int days = static_cast<int>(result.Window.size());
     return RememberedChanceTop("lo-roi/" + std::to_string(days), [days] {
         const TScoreFairDraw score = [days](TFairDraw& draw, std::vector<double>& scores) {
-            scores.resize(static_cast<std::size_t>(days));
+            scores.resize(AsIndex(days));
             TLoDay before = draw.NextLoDay();
             for (std::size_t d = 0; d < scores.size(); ++d) {
                 const TLoDay day = draw.NextLoDay();

@@ -1,5 +1,6 @@
 #include "stats/LoSeries.h"
 
+#include "stats/Index.h"
 #include "stats/Statistics.h"
 
 #include <cctype>
@@ -72,9 +73,9 @@ TLoSeries SeriesOf(std::span<const TKQXSOptimized> rows, const TLoQuery& query)
         return series;
     }
     const int base = FindBaseIndex(rows, query.ChosenDate);
-    series.Index.reserve(static_cast<std::size_t>(base + 1));
+    series.Index.reserve(AsIndex(base + 1));
     for (int i = 0; i <= base; ++i) {
-        if (query.Weekday == 0 || DayOfWeek(rows[static_cast<std::size_t>(i)].Ngay) == query.Weekday) {
+        if (query.Weekday == 0 || DayOfWeek(rows[AsIndex(i)].Ngay) == query.Weekday) {
             series.Index.push_back(i);
         }
     }

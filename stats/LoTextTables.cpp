@@ -3,6 +3,7 @@
 #include "data/TextFormat.h"
 #include "stats/BackTestCsv.h"
 #include "stats/Holes.h"
+#include "stats/Index.h"
 
 namespace morvanel {
 
@@ -15,7 +16,7 @@ std::string DayText(TDateValue day)
 
 std::string BaseText(const TLoSeries& s, std::span<const TKQXSOptimized> rows)
 {
-    return DayText(rows[static_cast<std::size_t>(s.Index.back())].Ngay);
+    return DayText(rows[AsIndex(s.Index.back())].Ngay);
 }
 
 std::string XienText(const TLoXienRow& row)

@@ -1,5 +1,7 @@
 #include "stats/LoXien.h"
 
+#include "stats/Index.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -12,9 +14,9 @@ int NumbersOf(const TLoDay& day, std::array<int, 100>& out)
 {
     int count = 0;
     for (int half = 0; half < 2; ++half) {
-        uint64_t bits = day.Mask[static_cast<std::size_t>(half)];
+        uint64_t bits = day.Mask[AsIndex(half)];
         while (bits != 0) {
-            out[static_cast<std::size_t>(count++)] = half * 64 + std::countr_zero(bits);
+            out[AsIndex(count++)] = half * 64 + std::countr_zero(bits);
             bits &= bits - 1;
         }
     }
@@ -32,7 +34,7 @@ struct TTripleSlots
     {
         for (int a = 0; a < 100; ++a) {
             for (int b = a + 1; b < 100; ++b) {
-                RowStart[static_cast<std::size_t>(a * 100 + b)] = Count;
+                RowStart[AsIndex(a * 100 + b)] = Count;
                 Count += 99 - b;
             }
         }
@@ -49,13 +51,13 @@ const TTripleSlots& TripleSlots()
 void HighestCounts(std::span<const int32_t> counts, int most, int ranks, std::vector<double>& out)
 {
     thread_local std::vector<int32_t> tally;
-    tally.assign(static_cast<std::size_t>(most) + 1, 0);
+    tally.assign(AsIndex(most) + 1, 0);
     for (const int32_t c : counts) {
-        ++tally[static_cast<std::size_t>(c)];
+        ++tally[AsIndex(c)];
     }
     out.clear();
     for (int v = most; v >= 0 && static_cast<int>(out.size()) < ranks; --v) {
-        for (int32_t k = 0; k < tally[static_cast<std::size_t>(v)] && static_cast<int>(out.size()) < ranks; ++k) {
+        for (int32_t k = 0; k < tally[AsIndex(v)] && static_cast<int>(out.size()) < ranks; ++k) {
             out.push_back(v);
         }
     }
@@ -69,21 +71,21 @@ TScoreFairDraw XienFairDraw(int size, int days, int ranks)
         // One block of counters per thread, cleared for each draw: a fresh block of 161,700 would cost its pages
         // again every draw.
         thread_local std::vector<int32_t> counts;
-        counts.assign(size == 2 ? 100 * 100 : static_cast<std::size_t>(slots.Count), 0);
+        counts.assign(size == 2 ? 100 * 100 : AsIndex(slots.Count), 0);
         std::array<int, 100> numbers{};
         for (int d = 0; d < days; ++d) {
             const int m = NumbersOf(draw.NextLoDay(), numbers);
             for (int a = 0; a < m; ++a) {
-                const int x = numbers[static_cast<std::size_t>(a)];
+                const int x = numbers[AsIndex(a)];
                 for (int b = a + 1; b < m; ++b) {
-                    const int y = numbers[static_cast<std::size_t>(b)];
+                    const int y = numbers[AsIndex(b)];
                     if (size == 2) {
-                        ++counts[static_cast<std::size_t>(x * 100 + y)];
+                        ++counts[AsIndex(x * 100 + y)];
                         continue;
                     }
-                    const int32_t row = slots.RowStart[static_cast<std::size_t>(x * 100 + y)] - (y + 1);
+                    const int32_t row = slots.RowStart[AsIndex(x * 100 + y)] - (y + 1);
                     for (int c = b + 1; c < m; ++c) {
-                        ++counts[static_cast<std::size_t>(row + numbers[static_cast<std::size_t>(c)])];
+                        ++counts[AsIndex(row + numbers[AsIndex(c)])];
                     }
                 }
             }
@@ -118,65 +120,74 @@ TChanceTop LoXienChanceTop(const TLoXienResult& result)
     });
 }
 
-TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoXienQuery& query)
+namespace {
+
+// Why the query cannot be answered for combinations of `size` numbers; empty when it can.
+std::string RefusalOfQuery(const TLoXienQuery& query, int size)
 {
-    TLoXienResult result;
-    result.Series = SeriesOf(rows, query.Window);
-    const TLoSeries& s = result.Series;
-    if (!s.Ok) {
-        result.Error = s.Error;
-        return result;
-    }
-    const int size = query.Set.empty() ? query.Size : static_cast<int>(query.Set.size());
     if (!query.Set.empty() && size != 2 && size != 3) {
-        result.Error = "Dàn xiên phải có 2 hoặc 3 số, không phải " + std::to_string(size);
-        return result;
+        return "Dàn xiên phải có 2 hoặc 3 số, không phải " + std::to_string(size);
     }
     if (size != 2 && size != 3) {
-        result.Error = "Xiên phải là 2 hoặc 3, không phải " + std::to_string(size);
-        return result;
+        return "Xiên phải là 2 hoặc 3, không phải " + std::to_string(size);
     }
     for (const int x : query.Set) {
         if (x < 0 || x > 99) {
-            result.Error = "Số không hợp lệ: " + std::to_string(x);
-            return result;
+            return "Số không hợp lệ: " + std::to_string(x);
         }
     }
     if (query.Top < 1) {
-        result.Error = "Số dòng phải > 0: " + std::to_string(query.Top);
-        return result;
+        return "Số dòng phải > 0: " + std::to_string(query.Top);
     }
-    result.Ok = true;
-    result.Size = size;
-    result.ExpectedDays = s.Days * ChanceAllOf(size);
+    return {};
+}
 
-    // One counter per ordered combination a < b (< c), indexed a·100 + b (a·10000 + b·100 + c).
+// One counter per ordered combination a < b (< c), indexed a·100 + b (a·10000 + b·100 + c): the window's draws
+// whose lô holds all its numbers, and the latest of them as a series position (-1 for none).
+struct TCombinationCounts
+{
+    std::vector<int32_t> Days;
+    std::vector<int32_t> Last;
+};
+
+TCombinationCounts CountCombinations(std::span<const TLoDay> lo, const TLoSeries& s, int size)
+{
     const std::size_t slots = size == 2 ? 100 * 100 : 100 * 100 * 100;
-    std::vector<int32_t> days(slots, 0);
-    std::vector<int32_t> last(slots, -1); // the latest shared draw, as a series position
+    TCombinationCounts counts{std::vector<int32_t>(slots, 0), std::vector<int32_t>(slots, -1)};
+    std::vector<int32_t>& days = counts.Days;
+    std::vector<int32_t>& last = counts.Last;
     std::array<int, 100> numbers{};
     const int end = static_cast<int>(s.Index.size());
     for (int k = s.WindowStart(); k < end; ++k) {
-        const TLoDay& day = lo[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])];
+        const TLoDay& day = lo[AsIndex(s.Index[AsIndex(k)])];
         const int m = NumbersOf(day, numbers);
         for (int a = 0; a < m; ++a) {
             for (int b = a + 1; b < m; ++b) {
-                const int ab = numbers[static_cast<std::size_t>(a)] * 100 + numbers[static_cast<std::size_t>(b)];
+                const int ab = numbers[AsIndex(a)] * 100 + numbers[AsIndex(b)];
                 if (size == 2) {
-                    ++days[static_cast<std::size_t>(ab)];
-                    last[static_cast<std::size_t>(ab)] = k;
+                    ++days[AsIndex(ab)];
+                    last[AsIndex(ab)] = k;
                     continue;
                 }
                 for (int c = b + 1; c < m; ++c) {
-                    const auto abc = static_cast<std::size_t>(ab * 100 + numbers[static_cast<std::size_t>(c)]);
+                    const auto abc = AsIndex(ab * 100 + numbers[AsIndex(c)]);
                     ++days[abc];
                     last[abc] = k;
                 }
             }
         }
     }
+    return counts;
+}
+
+// The `top` combinations out together on the most draws (ties: the latest together first, then the lower numbers).
+std::vector<TLoXienRow> TopRows(std::span<const TKQXSOptimized> rows, const TLoSeries& s,
+                                const TCombinationCounts& counts, int size, int top)
+{
+    const std::vector<int32_t>& days = counts.Days;
+    const std::vector<int32_t>& last = counts.Last;
     std::vector<std::size_t> seen;
-    for (std::size_t i = 0; i < slots; ++i) {
+    for (std::size_t i = 0; i < days.size(); ++i) {
         if (days[i] > 0) {
             seen.push_back(i);
         }
@@ -190,9 +201,10 @@ TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<cons
         }
         return x < y;
     };
-    const std::size_t top = std::min(seen.size(), static_cast<std::size_t>(query.Top));
-    std::partial_sort(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(top), seen.end(), better);
-    for (std::size_t r = 0; r < top; ++r) {
+    const std::size_t shown = std::min(seen.size(), AsIndex(top));
+    std::partial_sort(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(shown), seen.end(), better);
+    std::vector<TLoXienRow> out;
+    for (std::size_t r = 0; r < shown; ++r) {
         const std::size_t i = seen[r];
         TLoXienRow row;
         if (size == 2) {
@@ -201,14 +213,38 @@ TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<cons
             row.Numbers = {static_cast<int>(i / 10000), static_cast<int>(i / 100 % 100), static_cast<int>(i % 100)};
         }
         row.Days = days[i];
-        row.LastDay = rows[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(last[i])])].Ngay;
-        result.Top.push_back(row);
+        row.LastDay = rows[AsIndex(s.Index[AsIndex(last[i])])].Ngay;
+        out.push_back(row);
     }
+    return out;
+}
+
+} // namespace
+
+TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoXienQuery& query)
+{
+    TLoXienResult result;
+    result.Series = SeriesOf(rows, query.Window);
+    const TLoSeries& s = result.Series;
+    if (!s.Ok) {
+        result.Error = s.Error;
+        return result;
+    }
+    const int size = query.Set.empty() ? query.Size : static_cast<int>(query.Set.size());
+    if (std::string refusal = RefusalOfQuery(query, size); !refusal.empty()) {
+        result.Error = std::move(refusal);
+        return result;
+    }
+    result.Ok = true;
+    result.Size = size;
+    result.ExpectedDays = s.Days * ChanceAllOf(size);
+    result.Top = TopRows(rows, s, CountCombinations(lo, s, size), size, query.Top);
+    const int end = static_cast<int>(s.Index.size());
     for (int k = end - 1; k >= s.WindowStart() && !query.Set.empty(); --k) {
-        const int i = s.Index[static_cast<std::size_t>(k)];
-        const TLoDay& day = lo[static_cast<std::size_t>(i)];
+        const int i = s.Index[AsIndex(k)];
+        const TLoDay& day = lo[AsIndex(i)];
         if (std::all_of(query.Set.begin(), query.Set.end(), [&](int x) { return day.Has(x); })) {
-            result.SetDays.push_back(rows[static_cast<std::size_t>(i)].Ngay);
+            result.SetDays.push_back(rows[AsIndex(i)].Ngay);
         }
     }
     return result;

@@ -1,6 +1,7 @@
 #include "stats/RatioChance.h"
 
 #include "data/TextFormat.h"
+#include "stats/Index.h"
 
 #include <algorithm>
 #include <bitset>
@@ -21,8 +22,8 @@ TRatioChance RatioChanceOf(std::span<const TKQXSOptimized> rows, int baseIndex, 
     std::bitset<kDigitCount + 1> seen;
     std::vector<int> positions;
     for (const TViTriRow& row : visibleRows) {
-        if (row.ViTri >= 1 && row.ViTri <= kDigitCount && !seen.test(static_cast<std::size_t>(row.ViTri))) {
-            seen.set(static_cast<std::size_t>(row.ViTri));
+        if (row.ViTri >= 1 && row.ViTri <= kDigitCount && !seen.test(AsIndex(row.ViTri))) {
+            seen.set(AsIndex(row.ViTri));
             positions.push_back(row.ViTri);
         }
     }
@@ -32,12 +33,12 @@ TRatioChance RatioChanceOf(std::span<const TKQXSOptimized> rows, int baseIndex, 
     }
     // How many matches each following day counts for: the run's own counting, kept, with only the results drawn.
     std::vector<int32_t> weights;
-    const TKQXSDigits& base = rows[static_cast<std::size_t>(baseIndex)].Digits;
-    std::vector<int32_t> weightOfDay(static_cast<std::size_t>(baseIndex) + 1, 0);
+    const TKQXSDigits& base = rows[AsIndex(baseIndex)].Digits;
+    std::vector<int32_t> weightOfDay(AsIndex(baseIndex) + 1, 0);
     for (const int p : positions) {
-        const auto at = static_cast<std::size_t>(p - 1);
+        const auto at = AsIndex(p - 1);
         for (int j = 1; j <= lookBack && baseIndex - j >= 0; ++j) {
-            const auto earlier = static_cast<std::size_t>(baseIndex - j);
+            const auto earlier = AsIndex(baseIndex - j);
             if (rows[earlier].Digits[at] == base[at] && HasResultNumber(rows[earlier + 1].Digits)) {
                 ++weightOfDay[earlier + 1];
             }
@@ -60,12 +61,12 @@ TRatioChance RatioChanceOf(std::span<const TKQXSOptimized> rows, int baseIndex, 
                 TKindCounts one{};
                 AddResultToCounts(one, de / 10, de % 10);
                 for (std::size_t d = 0; d < 10; ++d) {
-                    counts[static_cast<std::size_t>(kind)][d] += w * one[static_cast<std::size_t>(kind)][d];
+                    counts[AsIndex(kind)][d] += w * one[AsIndex(kind)][d];
                 }
             }
             scores.resize(10);
             for (std::size_t d = 0; d < 10; ++d) {
-                scores[d] = RatioOf(counts[static_cast<std::size_t>(kind)][d], sample);
+                scores[d] = RatioOf(counts[AsIndex(kind)][d], sample);
             }
         };
         const TChanceTop top = SimulateChanceTop(10, 10, score, seed, draws);
@@ -110,7 +111,7 @@ std::string FormatRatioChanceLine(const TRatioChance& chance)
 
 std::string FormatRatioRowTip(const TRatioChance& chance, int kind, int rank, double ratio)
 {
-    const auto k = static_cast<std::size_t>(kind);
+    const auto k = AsIndex(kind);
     const auto count = std::llround(ratio * chance.Sample / 100.0);
     std::string tip = std::to_string(count) + " trong n = " + FormatGrouped(chance.Sample) + " lần về (" +
                       FormatFixed(ratio, 2) + " %); một số " + std::string(kKindNames[k]) + " về " +
@@ -118,7 +119,7 @@ std::string FormatRatioRowTip(const TRatioChance& chance, int kind, int rank, do
     const std::vector<TRankRange>& ranks = chance.Top[k].Ranks;
     if (chance.Sample > 0 && rank >= 1 && rank <= static_cast<int>(ranks.size())) {
         tip += "\nMay rủi: số đứng thứ " + std::to_string(rank) + " trong 10 thường " +
-               PercentRange(ranks[static_cast<std::size_t>(rank - 1)]) + " " + ChanceTopSourceText(chance.Top[k]);
+               PercentRange(ranks[AsIndex(rank - 1)]) + " " + ChanceTopSourceText(chance.Top[k]);
     }
     return tip;
 }

@@ -4,6 +4,7 @@
 #include "data/TextFormat.h"
 #include "stats/BackTestCsv.h"
 #include "stats/Holes.h"
+#include "stats/Index.h"
 #include "stats/LoSeries.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ std::string CameText(TBetKind bet, std::span<const int> items, const TLoDay& lo,
     case TBetKind::Xien4: {
         std::string text;
         for (const int n : items) {
-            const int times = lo.Count[static_cast<std::size_t>(n)];
+            const int times = lo.Count[AsIndex(n)];
             if (times == 0) {
                 continue;
             }
@@ -98,44 +99,35 @@ std::string ReplayChanceLine(const TReplayResult& r)
     return line;
 }
 
-} // namespace
-
-TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TReplayParams& params)
+// Why the frame or the prices cannot be played; empty when they can.
+std::string RefusalOfSettings(const TReplayParams& params)
 {
-    TReplayResult result;
-    result.Bet = params.Bet;
-    result.Prices = params.Prices;
-    result.Frame = params.Frame;
     if (params.Frame < 1 || params.Frame > kMaxFrame) {
-        result.Error =
-            "Nuôi khung phải từ 1 đến " + std::to_string(kMaxFrame) + " ngày: " + std::to_string(params.Frame);
-        return result;
+        return "Nuôi khung phải từ 1 đến " + std::to_string(kMaxFrame) + " ngày: " + std::to_string(params.Frame);
     }
     if (params.Prices.Stake < 1 || params.Prices.Stake > kMaxStake) {
-        result.Error =
-            "Tiền cược phải từ 1 đến " + FormatGrouped(kMaxStake) + ": " + std::to_string(params.Prices.Stake);
-        return result;
+        return "Tiền cược phải từ 1 đến " + FormatGrouped(kMaxStake) + ": " + std::to_string(params.Prices.Stake);
     }
     if (params.Prices.Payout < 1 || params.Prices.Payout > kMaxBetPayout) {
-        result.Error = "Tiền trả thưởng phải từ 1 đến " + FormatGrouped(kMaxBetPayout) + ": " +
-                       std::to_string(params.Prices.Payout);
-        return result;
+        return "Tiền trả thưởng phải từ 1 đến " + FormatGrouped(kMaxBetPayout) + ": " +
+               std::to_string(params.Prices.Payout);
     }
-    TStrategyPlan plan = PlanStrategy(rows, lo, params.From, params.To, params.Strategy, params.Bet);
-    if (!plan.Ok) {
-        result.Error = std::move(plan.Error);
-        return result;
-    }
-    result.Ok = true;
+    return {};
+}
 
-    // Oldest first, as a player would have played: a frame keeps its first set until a winning unit or its end.
+// Plays the planned days oldest first, as a player would have: a frame keeps its first set until a winning unit or
+// its end. Adds each played day's figures and its fair-draw moments to the result's sums; the rows come back oldest
+// first.
+std::vector<TReplayRow> PlayOldestFirst(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo,
+                                        TStrategyPlan& plan, const TReplayParams& params, TReplayResult& result)
+{
     std::vector<TReplayRow> oldestFirst;
     oldestFirst.reserve(plan.Days.size());
     int frameDay = 0; // the day of the open frame; 0 when none is open
     std::vector<int> frameItems;
     TFrameTally frames(params.Frame);
     for (TPlannedDay& day : plan.Days) {
-        const auto index = static_cast<std::size_t>(day.Index);
+        const auto index = AsIndex(day.Index);
         TReplayRow row;
         row.Ngay = rows[index].Ngay;
         if (frameDay > 0) {
@@ -170,13 +162,14 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
         oldestFirst.push_back(std::move(row));
     }
     result.Frames = frames.Figures();
-    if (result.Variance > 0) {
-        result.Z = (static_cast<double>(result.Total) - result.ExpectedTotal) / std::sqrt(result.Variance);
-        result.P = TwoSidedP(result.Z);
-    }
-    result.Tries = std::max<int64_t>(1, params.Tries);
-    result.AdjustedP = SidakP(result.P, result.Tries);
+    return oldestFirst;
+}
 
+// The draw days the store lacks in the range: in the result with their line, and on each row the ones between it
+// and the row before. Returns those a frame was played on across.
+std::vector<TDateValue> NameMissingDays(std::span<const TKQXSOptimized> rows, const TReplayParams& params,
+                                        std::vector<TReplayRow>& oldestFirst, TReplayResult& result)
+{
     result.MissingDays = MissingDrawDays(rows, params.From, params.To);
     std::vector<TDateValue> inFrames;
     TDateValue older = DateOf(params.From) - 1;
@@ -191,6 +184,36 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
         result.MissingLine =
             "Các ngày sau tính qua ngày quay không có trong dữ liệu: " + MissingDaysText(result.MissingDays);
     }
+    return inFrames;
+}
+
+} // namespace
+
+TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TReplayParams& params)
+{
+    TReplayResult result;
+    result.Bet = params.Bet;
+    result.Prices = params.Prices;
+    result.Frame = params.Frame;
+    if (std::string refusal = RefusalOfSettings(params); !refusal.empty()) {
+        result.Error = std::move(refusal);
+        return result;
+    }
+    TStrategyPlan plan = PlanStrategy(rows, lo, params.From, params.To, params.Strategy, params.Bet);
+    if (!plan.Ok) {
+        result.Error = std::move(plan.Error);
+        return result;
+    }
+    result.Ok = true;
+
+    std::vector<TReplayRow> oldestFirst = PlayOldestFirst(rows, lo, plan, params, result);
+    if (result.Variance > 0) {
+        result.Z = (static_cast<double>(result.Total) - result.ExpectedTotal) / std::sqrt(result.Variance);
+        result.P = TwoSidedP(result.Z);
+    }
+    result.Tries = std::max<int64_t>(1, params.Tries);
+    result.AdjustedP = SidakP(result.P, result.Tries);
+    const std::vector<TDateValue> inFrames = NameMissingDays(rows, params, oldestFirst, result);
 
     int64_t total = 0;
     result.Rows.reserve(oldestFirst.size());

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include <tbb/blocked_range.h>
@@ -201,6 +202,160 @@ TSearchResult Stopped()
     return result;
 }
 
+bool IsCancelled(const std::atomic<bool>* cancelled)
+{
+    return cancelled != nullptr && cancelled->load(std::memory_order_relaxed);
+}
+
+// The first input out of range, as the message the player reads; empty when every one is valid.
+std::string RefusalOfInputs(const TSearchParams& params, TDateValue from, TDateValue to)
+{
+    if (from > to) {
+        return "Khoảng ngày trống: từ " + DateText(from) + " đến " + DateText(to);
+    }
+    if (params.LookBacks.empty()) {
+        return "Danh sách số ngày TK trống";
+    }
+    for (int n : params.LookBacks) {
+        if (n < 1 || n > kSearchMaxLookBack) {
+            return "Số ngày TK " + std::to_string(n) + " không hợp lệ (số nguyên 1-" +
+                   std::to_string(kSearchMaxLookBack) + ")";
+        }
+    }
+    for (int p : params.Positions) {
+        if (p < 1 || p > kDigitCount) {
+            return "Vị trí " + std::to_string(p) + " không hợp lệ (1-107)";
+        }
+    }
+    if (params.Top < 1) {
+        return "Số quy tắc liệt kê " + std::to_string(params.Top) + " không hợp lệ (ít nhất 1)";
+    }
+    if (params.Payout < 1 || params.Payout > kMaxPayout) {
+        return "Tỷ lệ trả thưởng 1 ăn " + std::to_string(params.Payout) + " không hợp lệ (1-" +
+               std::to_string(kMaxPayout) + ")";
+    }
+    if (!(params.Split > 0 && params.Split < 1)) {
+        return "Tỷ lệ chia " + SplitText(params.Split) + " không hợp lệ (lớn hơn 0 và nhỏ hơn 1)";
+    }
+    return {};
+}
+
+// The days scored so far out of the whole search's. The pool's threads report in turn; only a new whole
+// percentage reaches the callback.
+class TSweepProgress
+{
+public:
+    TSweepProgress(const TSearchProgress& progress, int64_t work) : FProgress(progress), FWork(work) {}
+
+    void Add(int64_t days)
+    {
+        const int64_t now = FDone.fetch_add(days, std::memory_order_relaxed) + days;
+        if (!FProgress) {
+            return;
+        }
+        const int64_t percent = now * 100 / std::max<int64_t>(1, FWork);
+        TMutexLock lock(FMutex);
+        if (percent > FReportedPercent) {
+            FReportedPercent = percent;
+            FProgress(now, FWork);
+        }
+    }
+
+private:
+    const TSearchProgress& FProgress;
+    const int64_t FWork;
+    std::atomic<int64_t> FDone{0};
+    TMutex FMutex;
+    int64_t FReportedPercent GUARDED_BY(FMutex) = -1;
+};
+
+// Every cell's sums over the older days [0, olderCount) of one look-back, in both orders, split across the pool's
+// threads. Nothing when cancelled.
+std::optional<TCellSums> SweepOlderDays(const std::vector<TRankedTestDay>& days, int32_t olderCount,
+                                        TSweepProgress& progress, const std::atomic<bool>* cancelled)
+{
+    tbb::enumerable_thread_specific<TCellSums> perThread;
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, olderCount, 16),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                          TCellSums& sums = perThread.local();
+                          for (std::size_t i = range.begin(); i < range.end(); ++i) {
+                              if (IsCancelled(cancelled)) {
+                                  return;
+                              }
+                              for (int order = 0; order < kOrders; ++order) {
+                                  AddDay(DayOrderOf(days[i], order == 0), order, sums);
+                              }
+                          }
+                          progress.Add(static_cast<int64_t>(range.size()));
+                      });
+    if (IsCancelled(cancelled)) {
+        return std::nullopt;
+    }
+    TCellSums sums;
+    for (const TCellSums& part : perThread) {
+        for (int c = 0; c < kCells; ++c) {
+            sums.Size[c] += part.Size[c];
+            sums.Hits[c] += part.Hits[c];
+        }
+    }
+    return sums;
+}
+
+// A higher older total first; of equal totals, the rule tried first.
+bool Better(const TCandidate& a, const TCandidate& b)
+{
+    return a.OlderTotal != b.OlderTotal ? a.OlderTotal > b.OlderTotal : a.Order < b.Order;
+}
+
+// The best `top` rules of one look-back (the lookBackIndex-th of the search) by their totals over the older days,
+// best first: only they can be listed.
+std::vector<TCandidate> BestRulesOf(const TCellSums& sums, int lookBack, std::size_t lookBackIndex, int32_t olderCount,
+                                    int64_t payout, int top)
+{
+    std::vector<TCandidate> mine;
+    mine.reserve(kSearchRulesPerLookBack);
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int order = 0; order < kOrders; ++order) {
+            for (int head = 0; head < kSide; ++head) {
+                for (int tail = 0; tail < kSide; ++tail) {
+                    for (int sum = 0; sum < kSide; ++sum) {
+                        for (int touch = 0; touch < kSide; ++touch) {
+                            const std::size_t cell = CellOf(order, touch, head, tail, sum);
+                            // Take mode plays the matching numbers; exclude mode the other 100 - size, and wins on
+                            // the days whose result did not match.
+                            const int64_t hits = sums.Hits[cell];
+                            const int64_t size = sums.Size[cell];
+                            const int64_t take = payout * hits - size;
+                            const int64_t exclude = payout * (olderCount - hits) - 100LL * olderCount + size;
+                            TCandidate c;
+                            c.Rule.ExcludeMode = mode == 0;
+                            c.Rule.Ascending = order == 0;
+                            c.Rule.Counts = {head, tail, sum, touch};
+                            c.Rule.LookBack = lookBack;
+                            c.OlderTotal = mode == 0 ? exclude : take;
+                            c.Order = static_cast<int64_t>(lookBackIndex) * kSearchRulesPerLookBack +
+                                      static_cast<int64_t>(mine.size());
+                            mine.push_back(c);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    const std::size_t keep = std::min<std::size_t>(mine.size(), top);
+    std::partial_sort(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(keep), mine.end(), Better);
+    mine.resize(keep);
+    return mine;
+}
+
+// Adds the best rules of one more look-back to the best so far, keeping the `top` best of them all, best first.
+void KeepBest(std::vector<TCandidate>& best, const std::vector<TCandidate>& more, int top)
+{
+    best.insert(best.end(), more.begin(), more.end());
+    std::sort(best.begin(), best.end(), Better);
+    best.resize(std::min<std::size_t>(best.size(), top));
+}
+
 // The rule's run on days [first, last) of the oldest-first list, as RunBackTest scores it.
 TSearchPartFigures ScorePart(const std::vector<TRankedTestDay>& days, std::size_t first, std::size_t last,
                              const TSearchRule& rule, int payout)
@@ -221,6 +376,38 @@ TSearchPartFigures ScorePart(const std::vector<TRankedTestDay>& days, std::size_
     part.Tested = static_cast<int32_t>(last - first);
     part.Chance = chance.Figures();
     return part;
+}
+
+// The listed rules, each replayed on the days of its look-back (daysOf[k] for the k-th, oldest first): its older
+// part must give the total the sweep ranked it by, and its newer part is what the search is judged on.
+TSearchResult ReplayBest(const std::vector<std::vector<TRankedTestDay>>& daysOf,
+                         const std::vector<TCandidate>& candidates, int32_t olderCount, int32_t tested,
+                         const TSearchParams& params)
+{
+    TSearchResult result;
+    result.Ok = true;
+    result.Caution = std::string(kSearchCaution);
+    const std::vector<TRankedTestDay>& anyDays = daysOf.front();
+    result.OlderFrom = anyDays.front().Day;
+    result.OlderTo = anyDays[olderCount - 1].Day;
+    result.NewerFrom = anyDays[olderCount].Day;
+    result.NewerTo = anyDays.back().Day;
+    result.OlderDays = olderCount;
+    result.NewerDays = tested - olderCount;
+    result.RulesTried = kSearchRulesPerLookBack * static_cast<int64_t>(params.LookBacks.size());
+    for (const TCandidate& c : candidates) {
+        const std::size_t li = c.Order / kSearchRulesPerLookBack;
+        const auto& days = daysOf[li];
+        TSearchRow row;
+        row.Rule = c.Rule;
+        row.Older = ScorePart(days, 0, olderCount, c.Rule, params.Payout);
+        row.Newer = ScorePart(days, olderCount, days.size(), c.Rule, params.Payout);
+        if (row.Older.Total != c.OlderTotal) {
+            throw std::logic_error("search: a rule's older total differs between the sweep and its replay");
+        }
+        result.Rows.push_back(row);
+    }
+    return result;
 }
 
 } // namespace
@@ -289,32 +476,8 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
 {
     const TDateValue from = DateOf(params.FromDate);
     const TDateValue to = DateOf(params.ToDate);
-    if (from > to) {
-        return Refuse("Khoảng ngày trống: từ " + DateText(from) + " đến " + DateText(to));
-    }
-    if (params.LookBacks.empty()) {
-        return Refuse("Danh sách số ngày TK trống");
-    }
-    for (int n : params.LookBacks) {
-        if (n < 1 || n > kSearchMaxLookBack) {
-            return Refuse("Số ngày TK " + std::to_string(n) + " không hợp lệ (số nguyên 1-" +
-                          std::to_string(kSearchMaxLookBack) + ")");
-        }
-    }
-    for (int p : params.Positions) {
-        if (p < 1 || p > kDigitCount) {
-            return Refuse("Vị trí " + std::to_string(p) + " không hợp lệ (1-107)");
-        }
-    }
-    if (params.Top < 1) {
-        return Refuse("Số quy tắc liệt kê " + std::to_string(params.Top) + " không hợp lệ (ít nhất 1)");
-    }
-    if (params.Payout < 1 || params.Payout > kMaxPayout) {
-        return Refuse("Tỷ lệ trả thưởng 1 ăn " + std::to_string(params.Payout) + " không hợp lệ (1-" +
-                      std::to_string(kMaxPayout) + ")");
-    }
-    if (!(params.Split > 0 && params.Split < 1)) {
-        return Refuse("Tỷ lệ chia " + SplitText(params.Split) + " không hợp lệ (lớn hơn 0 và nhỏ hơn 1)");
+    if (std::string refusal = RefusalOfInputs(params, from, to); !refusal.empty()) {
+        return Refuse(std::move(refusal));
     }
     const int32_t tested = CountTestedDays(rows, from, to);
     if (tested == 0) {
@@ -326,134 +489,28 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
                       " không có ngày nào (" + std::to_string(tested) + " ngày test)");
     }
 
-    const auto isCancelled = [cancelled] { return cancelled != nullptr && cancelled->load(std::memory_order_relaxed); };
-    const int64_t work = static_cast<int64_t>(params.LookBacks.size()) * tested;
-    std::atomic<int64_t> done{0};
-    // The pool's threads report in turn; only a new whole percentage reaches the callback.
-    struct TProgressGate
-    {
-        TMutex Mutex;
-        int64_t ReportedPercent GUARDED_BY(Mutex) = -1;
-    } gate;
-    const auto report = [&](int64_t add) {
-        const int64_t now = done.fetch_add(add, std::memory_order_relaxed) + add;
-        if (!progress) {
-            return;
-        }
-        const int64_t percent = now * 100 / std::max<int64_t>(1, work);
-        TMutexLock lock(gate.Mutex);
-        if (percent > gate.ReportedPercent) {
-            gate.ReportedPercent = percent;
-            progress(now, work);
-        }
-    };
-
-    const int64_t payout = params.Payout;
+    TSweepProgress sweepProgress(progress, static_cast<int64_t>(params.LookBacks.size()) * tested);
     std::vector<std::vector<TRankedTestDay>> daysOf; // per look-back, oldest first
     std::vector<TCandidate> candidates;
     for (std::size_t li = 0; li < params.LookBacks.size(); ++li) {
         const int lookBack = params.LookBacks[li];
         std::vector<TRankedTestDay> days = RankTestDays(rows, from, to, lookBack, params.Positions, cancelled);
-        if (isCancelled()) {
+        if (IsCancelled(cancelled)) {
             return Stopped();
         }
         std::reverse(days.begin(), days.end());
         if (static_cast<int32_t>(days.size()) != tested) {
             throw std::logic_error("search: tested days differ from the count of the range");
         }
-
-        tbb::enumerable_thread_specific<TCellSums> perThread;
-        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, olderCount, 16),
-                          [&](const tbb::blocked_range<std::size_t>& range) {
-                              TCellSums& sums = perThread.local();
-                              for (std::size_t i = range.begin(); i < range.end(); ++i) {
-                                  if (isCancelled()) {
-                                      return;
-                                  }
-                                  for (int order = 0; order < kOrders; ++order) {
-                                      AddDay(DayOrderOf(days[i], order == 0), order, sums);
-                                  }
-                              }
-                              report(static_cast<int64_t>(range.size()));
-                          });
-        if (isCancelled()) {
+        const std::optional<TCellSums> sums = SweepOlderDays(days, olderCount, sweepProgress, cancelled);
+        if (!sums) {
             return Stopped();
         }
-        TCellSums sums;
-        for (const TCellSums& part : perThread) {
-            for (int c = 0; c < kCells; ++c) {
-                sums.Size[c] += part.Size[c];
-                sums.Hits[c] += part.Hits[c];
-            }
-        }
-
-        // Every rule of this look-back with its older total; only the best Top of them can be listed.
-        std::vector<TCandidate> mine;
-        mine.reserve(kSearchRulesPerLookBack);
-        for (int mode = 0; mode < 2; ++mode) {
-            for (int order = 0; order < kOrders; ++order) {
-                for (int head = 0; head < kSide; ++head) {
-                    for (int tail = 0; tail < kSide; ++tail) {
-                        for (int sum = 0; sum < kSide; ++sum) {
-                            for (int touch = 0; touch < kSide; ++touch) {
-                                const std::size_t cell = CellOf(order, touch, head, tail, sum);
-                                // Take mode plays the matching numbers; exclude mode the other 100 - size,
-                                // and wins on the days whose result did not match.
-                                const int64_t hits = sums.Hits[cell];
-                                const int64_t size = sums.Size[cell];
-                                const int64_t take = payout * hits - size;
-                                const int64_t exclude = payout * (olderCount - hits) - 100LL * olderCount + size;
-                                TCandidate c;
-                                c.Rule.ExcludeMode = mode == 0;
-                                c.Rule.Ascending = order == 0;
-                                c.Rule.Counts = {head, tail, sum, touch};
-                                c.Rule.LookBack = lookBack;
-                                c.OlderTotal = mode == 0 ? exclude : take;
-                                c.Order = static_cast<int64_t>(li) * kSearchRulesPerLookBack +
-                                          static_cast<int64_t>(mine.size());
-                                mine.push_back(c);
-                            }
-                        }
-                    }
-                }
-            }
-        }
-        const auto better = [](const TCandidate& a, const TCandidate& b) {
-            return a.OlderTotal != b.OlderTotal ? a.OlderTotal > b.OlderTotal : a.Order < b.Order;
-        };
-        const std::size_t keep = std::min<std::size_t>(mine.size(), params.Top);
-        std::partial_sort(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(keep), mine.end(), better);
-        candidates.insert(candidates.end(), mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(keep));
-        std::sort(candidates.begin(), candidates.end(), better);
-        candidates.resize(std::min<std::size_t>(candidates.size(), params.Top));
+        KeepBest(candidates, BestRulesOf(*sums, lookBack, li, olderCount, params.Payout, params.Top), params.Top);
         daysOf.push_back(std::move(days));
-        report(tested - olderCount); // the newer days are scored only for the listed rules
+        sweepProgress.Add(tested - olderCount); // the newer days are scored only for the listed rules
     }
-
-    TSearchResult result;
-    result.Ok = true;
-    result.Caution = std::string(kSearchCaution);
-    const std::vector<TRankedTestDay>& anyDays = daysOf.front();
-    result.OlderFrom = anyDays.front().Day;
-    result.OlderTo = anyDays[olderCount - 1].Day;
-    result.NewerFrom = anyDays[olderCount].Day;
-    result.NewerTo = anyDays.back().Day;
-    result.OlderDays = olderCount;
-    result.NewerDays = tested - olderCount;
-    result.RulesTried = kSearchRulesPerLookBack * static_cast<int64_t>(params.LookBacks.size());
-    for (const TCandidate& c : candidates) {
-        const std::size_t li = c.Order / kSearchRulesPerLookBack;
-        const auto& days = daysOf[li];
-        TSearchRow row;
-        row.Rule = c.Rule;
-        row.Older = ScorePart(days, 0, olderCount, c.Rule, params.Payout);
-        row.Newer = ScorePart(days, olderCount, days.size(), c.Rule, params.Payout);
-        if (row.Older.Total != c.OlderTotal) {
-            throw std::logic_error("search: a rule's older total differs between the sweep and its replay");
-        }
-        result.Rows.push_back(row);
-    }
-    return result;
+    return ReplayBest(daysOf, candidates, olderCount, tested, params);
 }
 
 } // namespace morvanel

@@ -1,6 +1,7 @@
 #include "stats/Selection.h"
 
 #include "data/TextFormat.h"
+#include "stats/Index.h"
 
 #include <algorithm>
 #include <set>
@@ -398,7 +399,7 @@ TPickMemo ReadPickMemo(std::string_view memoText)
         // a label is left twice; a rule text may name a kind several times on its one line.
         std::array<bool, kKindCount> onThisLine{};
         for (const auto& [kind, rest] : pieces) {
-            const auto k = static_cast<std::size_t>(kind);
+            const auto k = AsIndex(kind);
             if (named[k] && !onThisLine[k]) {
                 continue;
             }
@@ -415,8 +416,8 @@ TPickMemo ReadPickMemo(std::string_view memoText)
                 return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
             });
             if (noLetters) {
-                if (onThisLine[static_cast<std::size_t>(pieces.front().first)]) {
-                    AddDigits(memo.Picks[static_cast<std::size_t>(pieces.front().first)], next);
+                if (onThisLine[AsIndex(pieces.front().first)]) {
+                    AddDigits(memo.Picks[AsIndex(pieces.front().first)], next);
                 }
                 ++i;
             }

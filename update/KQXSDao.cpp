@@ -54,6 +54,80 @@ TKQXSRecord ReadRow(SQLite::Statement& query)
     return record;
 }
 
+void LogLine(const std::string& AMessage)
+{
+    DebugLog("TKQXSDao", AMessage);
+}
+
+// Every record of the batch failed for one reason.
+TWriteReport AllFailed(const std::vector<TKQXSRecord>& ABatch, const std::string& AReason)
+{
+    TWriteReport report;
+    for (const TKQXSRecord& record : ABatch) {
+        report.Failed.emplace_back(record.Ngay, AReason);
+    }
+    return report;
+}
+
+// Why the record must not be written (logged), or empty when it may be.
+std::string RefusalOfDay(const TKQXSRecord& ARecord, TDateValue AToday)
+{
+    if (ARecord.NgayDate > AToday) {
+        // No result of a day to come exists: such a record is a wrong date.
+        LogLine(fmt::sprintf("Refused record for %s: after today (%s)", ARecord.Ngay, FormatShortDate(AToday)));
+        return "not written: " + FormatDateDMY(ARecord.NgayDate) + " is after today (" + FormatDateDMY(AToday) + ")";
+    }
+    if (const TNoDrawReason noDraw = NoDrawReasonOf(ARecord.NgayDate); noDraw != TNoDrawReason::None) {
+        // No website publishes such a day; a page for it can only hold another day's numbers.
+        const std::string why =
+            FormatDateDMY(ARecord.NgayDate) + ": " + std::string(NoDrawText(noDraw)) + ", no draw that day";
+        LogLine(fmt::sprintf("Refused record for %s: %s", ARecord.Ngay, why));
+        return "not written: " + why;
+    }
+    return {};
+}
+
+// Writes the batch's days in one transaction, each one's fate in AOutcome: a refused day or a row that fails is
+// left out and the others are committed; when the transaction itself fails, it is rolled back and every record
+// of the batch failed with its reason.
+void WriteInTransaction(SQLite::Database& db, const std::vector<TKQXSRecord>& ABatch, TDateValue AToday,
+                        TWriteReport& AOutcome)
+{
+    try {
+        db.exec("BEGIN IMMEDIATE");
+        TDayWriter writer(db);
+        int stored = 0;
+        for (const TKQXSRecord& record : ABatch) {
+            if (std::string refusal = RefusalOfDay(record, AToday); !refusal.empty()) {
+                AOutcome.Failed.emplace_back(record.Ngay, std::move(refusal));
+                continue;
+            }
+            try {
+                writer.Write(record);
+                ++stored;
+                AOutcome.Committed.push_back(record.Ngay);
+            } catch (const std::exception& e) {
+                LogLine(fmt::sprintf("Error inserting record for %s: %s", record.Ngay, e.what()));
+                AOutcome.Failed.emplace_back(record.Ngay, std::string("not written: ") + e.what());
+            }
+        }
+        db.exec("COMMIT");
+        LogLine(fmt::sprintf("Successfully processed %d records in batch", stored));
+    } catch (const std::exception& e) {
+        LogLine(std::string("Transaction error: ") + e.what());
+        AOutcome = AllFailed(ABatch, std::string("not written: ") + e.what());
+        try {
+            // A BEGIN that failed left nothing to undo; that counts as rolled back.
+            if (sqlite3_get_autocommit(db.getHandle()) == 0) {
+                db.exec("ROLLBACK");
+            }
+            LogLine("Transaction rolled back");
+        } catch (const std::exception& re) {
+            LogLine(std::string("Rollback error: ") + re.what());
+        }
+    }
+}
+
 } // namespace
 
 TDateValue TKQXSDao::DefaultStartDate()
@@ -78,7 +152,7 @@ TKQXSDao::~TKQXSDao()
 
 void TKQXSDao::Log(const std::string& AMessage)
 {
-    DebugLog("TKQXSDao", AMessage);
+    LogLine(AMessage);
 }
 
 template <class F> decltype(auto) TKQXSDao::UseConnection(F&& f)
@@ -138,101 +212,54 @@ void TKQXSDao::WriteBatch()
         }
     }
     std::vector<TKQXSRecord> batch;
-    auto takeQueue = [&] {
-        TMutexLock guard(FCriticalSection);
-        batch.assign(std::make_move_iterator(FWriteQueue.begin()), std::make_move_iterator(FWriteQueue.end()));
-        FWriteQueue.clear();
-        FWriting = true;
-        FQueueTaken.notify_all();
-    };
-    // What became of each record of the batch, handed over once the batch has ended.
-    TWriteReport outcome;
-    auto endBatch = [&] {
-        TMutexLock guard(FCriticalSection);
-        for (std::string& ngay : outcome.Committed) {
-            FReport.Committed.push_back(std::move(ngay));
-        }
-        for (auto& failed : outcome.Failed) {
-            FReport.Failed.push_back(std::move(failed));
-        }
-        FWriting = false;
-        FQueueTaken.notify_all();
-    };
-    auto failAll = [&](const std::string& reason) {
-        outcome.Committed.clear();
-        outcome.Failed.clear();
-        for (const TKQXSRecord& record : batch) {
-            outcome.Failed.emplace_back(record.Ngay, reason);
-        }
-    };
-
+    TWriteReport outcome; // what became of each record of the batch, handed over once the batch has ended
     bool usedConnection = false;
     try {
         // The connection's lock is taken before the queue: once FlushQueue sees the queue empty, every later
         // use of the connection waits for this batch's commit or rollback.
         UseConnection([&](SQLite::Database& db) {
             usedConnection = true;
-            takeQueue();
-            int stored = 0;
+            batch = TakeQueue();
             const TDateValue today = DateOf(FClock());
-            try {
-                db.exec("BEGIN IMMEDIATE");
-                TDayWriter writer(db);
-                for (const TKQXSRecord& record : batch) {
-                    if (record.NgayDate > today) {
-                        // No result of a day to come exists: such a record is a wrong date.
-                        Log(fmt::sprintf("Refused record for %s: after today (%s)", record.Ngay,
-                                         FormatShortDate(today)));
-                        outcome.Failed.emplace_back(record.Ngay, "not written: " + FormatDateDMY(record.NgayDate) +
-                                                                     " is after today (" + FormatDateDMY(today) + ")");
-                        continue;
-                    }
-                    if (const TNoDrawReason noDraw = NoDrawReasonOf(record.NgayDate); noDraw != TNoDrawReason::None) {
-                        // No website publishes such a day; a page for it can only hold another day's numbers.
-                        const std::string why = FormatDateDMY(record.NgayDate) + ": " +
-                                                std::string(NoDrawText(noDraw)) + ", no draw that day";
-                        Log(fmt::sprintf("Refused record for %s: %s", record.Ngay, why));
-                        outcome.Failed.emplace_back(record.Ngay, "not written: " + why);
-                        continue;
-                    }
-                    try {
-                        writer.Write(record);
-                        ++stored;
-                        outcome.Committed.push_back(record.Ngay);
-                    } catch (const std::exception& e) {
-                        Log(fmt::sprintf("Error inserting record for %s: %s", record.Ngay, e.what()));
-                        outcome.Failed.emplace_back(record.Ngay, std::string("not written: ") + e.what());
-                    }
-                }
-                db.exec("COMMIT");
-                Log(fmt::sprintf("Successfully processed %d records in batch", stored));
-            } catch (const std::exception& e) {
-                Log(std::string("Transaction error: ") + e.what());
-                failAll(std::string("not written: ") + e.what());
-                try {
-                    // A BEGIN that failed left nothing to undo; that counts as rolled back.
-                    if (sqlite3_get_autocommit(db.getHandle()) == 0) {
-                        db.exec("ROLLBACK");
-                    }
-                    Log("Transaction rolled back");
-                } catch (const std::exception& re) {
-                    Log(std::string("Rollback error: ") + re.what());
-                }
-            }
+            WriteInTransaction(db, batch, today, outcome);
         });
     } catch (const std::exception& e) {
         if (usedConnection) {
-            failAll(std::string("not written: ") + e.what());
-            endBatch();
+            outcome = AllFailed(batch, std::string("not written: ") + e.what());
+            EndBatch(std::move(outcome));
             throw; // a failure outside the transaction's own handling: the loop ends with it
         }
         // No usable connection: the batch cannot start, and there is nothing to roll back either.
-        takeQueue();
-        failAll(std::string("not written: ") + e.what());
+        batch = TakeQueue();
+        outcome = AllFailed(batch, std::string("not written: ") + e.what());
         Log(std::string("Transaction error: ") + e.what());
         Log(std::string("Rollback error: ") + e.what());
     }
-    endBatch();
+    EndBatch(std::move(outcome));
+}
+
+std::vector<TKQXSRecord> TKQXSDao::TakeQueue()
+{
+    TMutexLock guard(FCriticalSection);
+    std::vector<TKQXSRecord> batch(std::make_move_iterator(FWriteQueue.begin()),
+                                   std::make_move_iterator(FWriteQueue.end()));
+    FWriteQueue.clear();
+    FWriting = true;
+    FQueueTaken.notify_all();
+    return batch;
+}
+
+void TKQXSDao::EndBatch(TWriteReport AOutcome)
+{
+    TMutexLock guard(FCriticalSection);
+    for (std::string& ngay : AOutcome.Committed) {
+        FReport.Committed.push_back(std::move(ngay));
+    }
+    for (auto& failed : AOutcome.Failed) {
+        FReport.Failed.push_back(std::move(failed));
+    }
+    FWriting = false;
+    FQueueTaken.notify_all();
 }
 
 bool TKQXSDao::QueueRecord(const TKQXSRecord& ARecord)

@@ -100,6 +100,10 @@ private:
     void InitializeWriterThread();
     void WriterLoop() EXCLUDES(FCriticalSection, FEventMutex);
     void WriteBatch() EXCLUDES(FCriticalSection);
+    // The queued records, in order; the queue is left empty and the batch under way. Called on the writer thread.
+    std::vector<TKQXSRecord> TakeQueue() EXCLUDES(FCriticalSection);
+    // Hands over what became of the batch's records and ends the batch. Called on the writer thread.
+    void EndBatch(TWriteReport AOutcome) EXCLUDES(FCriticalSection);
     void Log(const std::string& AMessage);
 
     // Runs f(db) as one use of the connection; throws "Database not connected" without one.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -306,6 +307,17 @@ void TKQXSFetcher::ReleaseHostSlot(const std::string& AHost)
     FSlotFreed.notify_all();
 }
 
+TKQXSFetcher::THostSlot::THostSlot(TKQXSFetcher& AFetcher, std::string AHost, const std::atomic<bool>* ACancel)
+    : FFetcher(AFetcher), FHost(std::move(AHost))
+{
+    FFetcher.AcquireHostSlot(FHost, ACancel);
+}
+
+TKQXSFetcher::THostSlot::~THostSlot()
+{
+    FFetcher.ReleaseHostSlot(FHost);
+}
+
 namespace {
 
 // Runs one transfer. With a cancel flag it goes through a multi handle that looks at the flag every 50 ms: libcurl
@@ -374,6 +386,82 @@ bool PauseUnlessCancelled(int APauseMs, const std::atomic<bool>* ACancel)
 
 constexpr int kMaxRedirects = 5;
 
+// The options every request of a client carries: timeouts, headers, where the body and the status line go, and no
+// redirect followed by libcurl. Throws TFetchError when libcurl refuses one.
+void SetUpClient(TCurlClient& AClient, int ATimeoutMs)
+{
+    CURL* h = AClient.Handle;
+    Check(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, AClient.ErrorBuffer));
+    Check(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+    Check(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
+    Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ATimeoutMs)));
+    // The connection gets the timeout, and the response the same again after it.
+    Check(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, ATimeoutMs > 0 ? 2L * ATimeoutMs : static_cast<long>(ATimeoutMs)));
+    Check(curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent));
+    AClient.Headers = curl_slist_append(AClient.Headers, kAcceptHeader);
+    AClient.Headers = AClient.Headers ? curl_slist_append(AClient.Headers, kAcceptLanguageHeader) : nullptr;
+    if (!AClient.Headers) {
+        throw TFetchError("out of memory");
+    }
+    Check(curl_easy_setopt(h, CURLOPT_HTTPHEADER, AClient.Headers));
+    Check(curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate"));
+    Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody));
+    Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &AClient));
+    Check(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ReadHeader));
+    Check(curl_easy_setopt(h, CURLOPT_HEADERDATA, &AClient));
+    // Redirects are followed here, not by libcurl, so that each hop's host can be checked.
+    Check(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
+}
+
+// One request of the client to AURL, following redirects within AHost: each hop's transfer is ATransfer's. The
+// status of the last answer, or 0 after an error, which AError then names. Throws TFetchError when libcurl refuses
+// the address, and whatever ATransfer throws.
+long RequestFollowingRedirects(TCurlClient& AClient, const std::string& AURL, const std::string& AHost,
+                               const std::function<CURLcode()>& ATransfer, std::string& AError)
+{
+    std::string url = AURL;
+    for (int hop = 0;; ++hop) {
+        AClient.Body.clear();
+        AClient.Reason.clear();
+        AClient.TooLarge = false;
+        AClient.ErrorBuffer[0] = '\0';
+        Check(curl_easy_setopt(AClient.Handle, CURLOPT_URL, url.c_str()));
+        const CURLcode rc = ATransfer();
+        if (AClient.TooLarge) {
+            AClient.Body.clear();
+            AClient.Body.shrink_to_fit();
+            AError = fmt::sprintf("Page larger than %d bytes", kMaxPageBytes);
+            return 0;
+        }
+        if (rc != CURLE_OK) {
+            AError = rc == CURLE_ABORTED_BY_CALLBACK  ? std::string("cancelled")
+                     : AClient.ErrorBuffer[0] != '\0' ? std::string(AClient.ErrorBuffer)
+                                                      : curl_easy_strerror(rc);
+            return 0;
+        }
+        long status = 0;
+        curl_easy_getinfo(AClient.Handle, CURLINFO_RESPONSE_CODE, &status);
+        char* location = nullptr;
+        curl_easy_getinfo(AClient.Handle, CURLINFO_REDIRECT_URL, &location);
+        if (status < 300 || status >= 400 || !location) {
+            return status;
+        }
+        const std::string next = location;
+        const std::string nextHost = TKQXSFetcher::HostOf(next);
+        if (nextHost != AHost) {
+            AError = fmt::sprintf("HTTP %d: redirected to another host (%s), not followed", status,
+                                  nextHost.empty() ? next : nextHost);
+            return 0;
+        }
+        if (hop == kMaxRedirects) {
+            AError = fmt::sprintf("HTTP %d: more than %d redirects", status, kMaxRedirects);
+            return 0;
+        }
+        DebugLog("TKQXSFetcher", fmt::sprintf("Redirected (HTTP %d) to %s", status, next));
+        url = next;
+    }
+}
+
 } // namespace
 
 std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL, const std::atomic<bool>* ACancel)
@@ -385,95 +473,24 @@ std::string TKQXSFetcher::DownloadWithRetry(const std::string& AURL, const std::
     if (!client->Handle) {
         throw TFetchError("Failed to create HTTP client");
     }
-    const int timeoutMs = FTimeoutMs;
     const int retryCount = FRetryCount;
     const std::string host = HostOf(AURL);
     try {
-        CURL* h = client->Handle;
-        Check(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, client->ErrorBuffer));
-        Check(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
-        Check(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
-        Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs)));
-        // The connection gets the timeout, and the response the same again after it.
-        Check(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs > 0 ? 2L * timeoutMs : static_cast<long>(timeoutMs)));
-        Check(curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent));
-        client->Headers = curl_slist_append(client->Headers, kAcceptHeader);
-        client->Headers = client->Headers ? curl_slist_append(client->Headers, kAcceptLanguageHeader) : nullptr;
-        if (!client->Headers) {
-            throw TFetchError("out of memory");
-        }
-        Check(curl_easy_setopt(h, CURLOPT_HTTPHEADER, client->Headers));
-        Check(curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate"));
-        Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody));
-        Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, client.get()));
-        Check(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ReadHeader));
-        Check(curl_easy_setopt(h, CURLOPT_HEADERDATA, client.get()));
-        // Redirects are followed here, not by libcurl, so that each hop's host can be checked.
-        Check(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
+        SetUpClient(*client, FTimeoutMs);
     } catch (const std::exception& e) {
         Log(std::string("Error creating HTTP client: ") + e.what());
         throw;
     }
-
-    // One request to the URL, following redirects within its host. The status of the last answer, 0 after an
-    // error (in AError).
-    const auto perform = [&](std::string& AError) -> long {
-        std::string url = AURL;
-        for (int hop = 0;; ++hop) {
-            client->Body.clear();
-            client->Reason.clear();
-            client->TooLarge = false;
-            client->ErrorBuffer[0] = '\0';
-            Check(curl_easy_setopt(client->Handle, CURLOPT_URL, url.c_str()));
-            CURLcode rc = CURLE_OK;
-            AcquireHostSlot(host, ACancel);
-            try {
-                rc = PerformUnlessCancelled(client->Handle, ACancel);
-            } catch (...) {
-                ReleaseHostSlot(host);
-                throw;
-            }
-            ReleaseHostSlot(host);
-            if (client->TooLarge) {
-                client->Body.clear();
-                client->Body.shrink_to_fit();
-                AError = fmt::sprintf("Page larger than %d bytes", kMaxPageBytes);
-                return 0;
-            }
-            if (rc != CURLE_OK) {
-                AError = rc == CURLE_ABORTED_BY_CALLBACK  ? std::string("cancelled")
-                         : client->ErrorBuffer[0] != '\0' ? std::string(client->ErrorBuffer)
-                                                          : curl_easy_strerror(rc);
-                return 0;
-            }
-            long status = 0;
-            curl_easy_getinfo(client->Handle, CURLINFO_RESPONSE_CODE, &status);
-            char* location = nullptr;
-            curl_easy_getinfo(client->Handle, CURLINFO_REDIRECT_URL, &location);
-            if (status < 300 || status >= 400 || !location) {
-                return status;
-            }
-            const std::string next = location;
-            const std::string nextHost = HostOf(next);
-            if (nextHost != host) {
-                AError = fmt::sprintf("HTTP %d: redirected to another host (%s), not followed", status,
-                                      nextHost.empty() ? next : nextHost);
-                return 0;
-            }
-            if (hop == kMaxRedirects) {
-                AError = fmt::sprintf("HTTP %d: more than %d redirects", status, kMaxRedirects);
-                return 0;
-            }
-            Log(fmt::sprintf("Redirected (HTTP %d) to %s", status, next));
-            url = next;
-        }
+    const auto transfer = [&] {
+        const THostSlot slot(*this, host, ACancel);
+        return PerformUnlessCancelled(client->Handle, ACancel);
     };
 
     std::string lastError;
     for (int attempt = 1; attempt <= retryCount; ++attempt) {
         Log(fmt::sprintf("Attempt %d/%d: Downloading %s", attempt, retryCount, AURL));
         std::string error;
-        const long status = perform(error);
+        const long status = RequestFollowingRedirects(*client, AURL, host, transfer, error);
         if (status == 0) {
             lastError = error;
             Log(fmt::sprintf("Network error (attempt %d): %s", attempt, lastError));

@@ -106,7 +106,21 @@ public:
 
 private:
     std::string DownloadWithRetry(const std::string& AURL, const std::atomic<bool>* ACancel);
-    // Waits for a place among the requests to AHost (throws TFetchError "cancelled" once *ACancel is set).
+
+    // A place among the requests to one website, held while the object lives: its construction waits for the place
+    // (throws TFetchError "cancelled" once *ACancel is set), and its end frees it on every way out of a transfer.
+    class THostSlot
+    {
+    public:
+        THostSlot(TKQXSFetcher& AFetcher, std::string AHost, const std::atomic<bool>* ACancel);
+        ~THostSlot();
+        THostSlot(const THostSlot&) = delete;
+        THostSlot& operator=(const THostSlot&) = delete;
+
+    private:
+        TKQXSFetcher& FFetcher;
+        std::string FHost;
+    };
     void AcquireHostSlot(const std::string& AHost, const std::atomic<bool>* ACancel) EXCLUDES(FSlotsMutex);
     void ReleaseHostSlot(const std::string& AHost) EXCLUDES(FSlotsMutex);
     void Log(const std::string& AMessage);

@@ -82,7 +82,7 @@ TPrizeGroups GroupsOfBlock(std::string_view APage, const TBlock& ABlock)
         if (!text.empty()) {
             byPosition[g].push_back(std::move(text));
         }
-        if (g + 1 < byPosition.size() && ++inGroup == kGroupCounts[g]) {
+        if (g + 1 < byPosition.size() && ++inGroup == kPrizeGroupCounts[g]) {
             ++g;
             inGroup = 0;
         }

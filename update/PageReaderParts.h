@@ -6,16 +6,11 @@
 #include "update/PageDates.h"
 #include "update/ResultPageReaders.h"
 
-#include <array>
 #include <functional>
 #include <string_view>
 #include <vector>
 
 namespace morvanel::page {
-
-// Numbers per prize group (special, first, ... seventh), and digits per number.
-inline constexpr std::array<int, 8> kGroupCounts = {1, 1, 2, 6, 4, 6, 3, 4};
-inline constexpr std::array<int, 8> kGroupWidths = {5, 5, 5, 5, 4, 4, 3, 2};
 
 TPageReadResult Failure(std::string AReason);
 

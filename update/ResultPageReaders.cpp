@@ -65,7 +65,8 @@ TPageReadResult ReadDayFromBlocks(const std::vector<TBlock>& ABlocks, TDateValue
 
 std::string_view GroupName(int AGroup)
 {
-    static constexpr std::array<std::string_view, 8> kNames = {"GDB", "G1", "G2", "G3", "G4", "G5", "G6", "G7"};
+    static constexpr std::array<std::string_view, kPrizeGroupCount> kNames = {"GDB", "G1", "G2", "G3",
+                                                                              "G4",  "G5", "G6", "G7"};
     return kNames.at(static_cast<std::size_t>(AGroup));
 }
 
@@ -74,14 +75,14 @@ std::string CheckPrizeGroups(const TPrizeGroups& AGroups)
     bool allZero = true;
     for (std::size_t g = 0; g < AGroups.size(); ++g) {
         const auto& numbers = AGroups[g];
-        const int expected = page::kGroupCounts[g];
+        const int expected = kPrizeGroupCounts[g];
         if (static_cast<int>(numbers.size()) != expected) {
             return fmt::format("{} has {} number{}, expected {}", GroupName(static_cast<int>(g)), numbers.size(),
                                numbers.size() == 1 ? "" : "s", expected);
         }
         for (std::size_t k = 0; k < numbers.size(); ++k) {
             const std::string& n = numbers[k];
-            const auto width = static_cast<std::size_t>(page::kGroupWidths[g]);
+            const auto width = static_cast<std::size_t>(kPrizeGroupWidths[g]);
             if (n.empty() || !std::all_of(n.begin(), n.end(), page::IsAsciiDigit)) {
                 return fmt::format("{} number {} \"{}\" is not a number", GroupName(static_cast<int>(g)), k + 1, n);
             }
@@ -118,13 +119,10 @@ TKQXSRecord RecordFromGroups(const TPrizeGroups& AGroups, TDateValue ADate)
 TPrizeGroups GroupsOfRecord(const TKQXSRecord& ARecord)
 {
     TPrizeGroups groups;
-    std::size_t k = 0;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        for (int i = 0; i < page::kGroupCounts[g]; ++i, ++k) {
-            const std::string& text = ARecord.*kPrizes[k].Field;
-            if (!text.empty()) {
-                groups[g].push_back(text);
-            }
+    for (const TPrizeInfo& prize : kPrizes) {
+        const std::string& text = ARecord.*prize.Field;
+        if (!text.empty()) {
+            groups[static_cast<std::size_t>(PrizeGroupOf(prize))].push_back(text);
         }
     }
     return groups;

@@ -30,7 +30,7 @@ struct TPageReadResult
 TPageReadResult ParseResultPage(int ASource, std::string_view APage, TDateValue ADate);
 
 // The prizes of one day by group (special, first, ... seventh), as the page gave them.
-using TPrizeGroups = std::array<std::vector<std::string>, 8>;
+using TPrizeGroups = std::array<std::vector<std::string>, kPrizeGroupCount>;
 
 // "GDB", "G1" ... "G7".
 std::string_view GroupName(int AGroup);

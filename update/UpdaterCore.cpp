@@ -345,10 +345,138 @@ void TKQXSAutoUpdater::TCore::RunDateRange(TDateValue AFromDate, TDateValue AToD
     }
 }
 
+void TKQXSAutoUpdater::TCore::FailDays(TDayWorkers& AWorkers, const std::string& AWhy)
+{
+    {
+        std::lock_guard<std::mutex> guard(AWorkers.Mutex);
+        if (AWorkers.Run.Failure.empty()) {
+            AWorkers.Run.Failure = AWhy;
+        }
+    }
+    FCancelRequested = true;
+}
+
+void TKQXSAutoUpdater::TCore::WorkOnDays(TDayWorkers& AWorkers)
+{
+    const std::vector<TDateValue>& days = AWorkers.Days;
+    const auto totalCount = static_cast<int32_t>(days.size());
+    try {
+        for (std::size_t i = AWorkers.Next++; i < days.size(); i = AWorkers.Next++) {
+            const TDateValue day = days[i];
+            if (FCancelRequested) {
+                std::lock_guard<std::mutex> guard(AWorkers.Mutex);
+                AWorkers.Run.NotTried.push_back(day);
+                continue;
+            }
+            TOutcome outcome = ProcessDate(day, false);
+            const bool done = !outcome.NotDone;
+            {
+                std::lock_guard<std::mutex> guard(AWorkers.Mutex);
+                AWorkers.Run.Outcomes.push_back(std::move(outcome));
+            }
+            if (done) {
+                const int32_t n = ++AWorkers.Processed;
+                if (n % 5 == 0) {
+                    DoProgress(day, n, totalCount, fmt::sprintf("Processed %d/%d dates", n, totalCount));
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        FailDays(AWorkers, "out of memory");
+    } catch (const std::exception& e) {
+        FailDays(AWorkers, e.what());
+    }
+    {
+        std::lock_guard<std::mutex> guard(AWorkers.Mutex);
+        --AWorkers.Running;
+    }
+    AWorkers.Ended.notify_all();
+}
+
+TKQXSAutoUpdater::TCore::TDaysRun TKQXSAutoUpdater::TCore::DownloadDays(const std::vector<TDateValue>& ADays,
+                                                                        int AParallel, int ADeadlineSeconds)
+{
+    // The days are downloads, not computations: each worker spends its time waiting for a website, so there
+    // are as many workers as days allowed at the same time, whatever the number of cores. Each worker takes
+    // the next day not yet started. This thread only watches the deadline.
+    const int parallel = std::clamp(AParallel, kMinParallelFetches, kMaxParallelFetches);
+    FFetcher->SetMaxPerHost(parallel);
+    TDayWorkers shared(ADays);
+    const auto workerCount = std::min<std::size_t>(static_cast<std::size_t>(parallel), ADays.size());
+    // Joined when they go, whichever way this function is left.
+    std::vector<std::jthread> workers;
+    workers.reserve(workerCount);
+    for (std::size_t w = 0; w < workerCount; ++w) {
+        {
+            std::lock_guard<std::mutex> guard(shared.Mutex);
+            ++shared.Running;
+        }
+        try {
+            workers.emplace_back([this, &shared] { WorkOnDays(shared); });
+        } catch (const std::exception& e) {
+            {
+                std::lock_guard<std::mutex> guard(shared.Mutex);
+                --shared.Running;
+            }
+            // The threads already started stop at their next look at the cancel; the run reports what it did.
+            Log(fmt::sprintf("Cannot start download thread %d of %d: %s", w + 1, workerCount, e.what()));
+            FailDays(shared,
+                     fmt::sprintf("cannot start a download thread (%d of %d): %s", w + 1, workerCount, e.what()));
+            break;
+        }
+    }
+    {
+        std::unique_lock<std::mutex> lock(shared.Mutex);
+        const auto allEnded = [&] { return shared.Running == 0; };
+        if (ADeadlineSeconds > 0) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ADeadlineSeconds);
+            if (!shared.Ended.wait_until(lock, deadline, allEnded)) {
+                shared.Run.DeadlinePassed = true;
+                Log(fmt::sprintf("Deadline of %d s passed: the downloads under way are broken off", ADeadlineSeconds));
+                FCancelRequested = true;
+            }
+        }
+        shared.Ended.wait(lock, allEnded);
+    }
+    workers.clear();
+    // Days no worker took (none could be started, or all stopped early).
+    for (std::size_t i = shared.Next; i < ADays.size(); ++i) {
+        shared.Run.NotTried.push_back(ADays[i]);
+    }
+    shared.Run.Processed = shared.Processed;
+    return std::move(shared.Run);
+}
+
+void TKQXSAutoUpdater::TCore::CompleteDays(const TDaysRun& ARun, const TUpdateReport& AReport, int32_t ATotal,
+                                           int ADeadlineSeconds)
+{
+    if (!ARun.Failure.empty()) {
+        {
+            TMutexLock guard(FCriticalSection);
+            FLastReport.Error = ARun.Failure;
+        }
+        Log("Date range update error: " + ARun.Failure);
+        DoComplete(false, AReport.Stored, "Date range update error: " + ARun.Failure);
+    } else if (ARun.DeadlinePassed) {
+        {
+            TMutexLock guard(FCriticalSection);
+            FLastReport.DeadlinePassed = true;
+        }
+        DoComplete(
+            false, AReport.Stored,
+            fmt::sprintf("Deadline of %d s passed. Processed %d/%d dates", ADeadlineSeconds, ARun.Processed, ATotal));
+    } else if (!AReport.NotDone.empty() || FCancelRequested) {
+        DoComplete(false, AReport.Stored,
+                   fmt::sprintf("Update cancelled. Processed %d/%d dates", ARun.Processed, ATotal));
+    } else {
+        DoComplete(true, AReport.Stored,
+                   fmt::sprintf("Date range update completed. Stored %d of %d dates", AReport.Stored, ATotal));
+    }
+}
+
 void TKQXSAutoUpdater::TCore::RunDays(const std::vector<TDateValue>& ADays, const TStoreAtStart& AStore, int AParallel,
                                       int ADeadlineSeconds)
 {
-    std::atomic<int32_t> processedCount{0};
     int32_t storedCount = 0;
     try {
         const auto totalCount = static_cast<int32_t>(ADays.size());
@@ -357,127 +485,11 @@ void TKQXSAutoUpdater::TCore::RunDays(const std::vector<TDateValue>& ADays, cons
             CompleteWithoutNetwork(ADays, AStore);
             return;
         }
-        // The days are downloads, not computations: each worker spends its time waiting for a website, so there
-        // are as many workers as days allowed at the same time, whatever the number of cores. Each worker takes
-        // the next day not yet started. This thread only watches the deadline.
-        const int parallel = std::clamp(AParallel, kMinParallelFetches, kMaxParallelFetches);
-        FFetcher->SetMaxPerHost(parallel);
-        std::mutex mutex;
-        std::condition_variable workerEnded;
-        int running = 0;
-        std::string failure; // why the run could not go on: a thread not started, memory run out
-        std::vector<TOutcome> outcomes;
-        std::vector<TDateValue> notTried;
-        std::atomic<std::size_t> next{0};
-        const auto fail = [&](const std::string& AWhy) {
-            {
-                std::lock_guard<std::mutex> guard(mutex);
-                if (failure.empty()) {
-                    failure = AWhy;
-                }
-            }
-            FCancelRequested = true;
-        };
-        const auto work = [&] {
-            try {
-                for (std::size_t i = next++; i < ADays.size(); i = next++) {
-                    const TDateValue day = ADays[i];
-                    if (FCancelRequested) {
-                        std::lock_guard<std::mutex> guard(mutex);
-                        notTried.push_back(day);
-                        continue;
-                    }
-                    TOutcome outcome = ProcessDate(day, false);
-                    const bool done = !outcome.NotDone;
-                    {
-                        std::lock_guard<std::mutex> guard(mutex);
-                        outcomes.push_back(std::move(outcome));
-                    }
-                    if (done) {
-                        const int32_t n = ++processedCount;
-                        if (n % 5 == 0) {
-                            DoProgress(day, n, totalCount, fmt::sprintf("Processed %d/%d dates", n, totalCount));
-                        }
-                    }
-                }
-            } catch (const std::bad_alloc&) {
-                fail("out of memory");
-            } catch (const std::exception& e) {
-                fail(e.what());
-            }
-            {
-                std::lock_guard<std::mutex> guard(mutex);
-                --running;
-            }
-            workerEnded.notify_all();
-        };
-        const auto workerCount = std::min<std::size_t>(static_cast<std::size_t>(parallel), ADays.size());
-        // Joined when they go, whichever way this function is left.
-        std::vector<std::jthread> workers;
-        workers.reserve(workerCount);
-        for (std::size_t w = 0; w < workerCount; ++w) {
-            {
-                std::lock_guard<std::mutex> guard(mutex);
-                ++running;
-            }
-            try {
-                workers.emplace_back(work);
-            } catch (const std::exception& e) {
-                {
-                    std::lock_guard<std::mutex> guard(mutex);
-                    --running;
-                }
-                // The threads already started stop at their next look at the cancel; the run reports what it did.
-                Log(fmt::sprintf("Cannot start download thread %d of %d: %s", w + 1, workerCount, e.what()));
-                fail(fmt::sprintf("cannot start a download thread (%d of %d): %s", w + 1, workerCount, e.what()));
-                break;
-            }
-        }
-        bool deadlinePassed = false;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            const auto allEnded = [&] { return running == 0; };
-            if (ADeadlineSeconds > 0) {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ADeadlineSeconds);
-                if (!workerEnded.wait_until(lock, deadline, allEnded)) {
-                    deadlinePassed = true;
-                    Log(fmt::sprintf("Deadline of %d s passed: the downloads under way are broken off",
-                                     ADeadlineSeconds));
-                    FCancelRequested = true;
-                }
-            }
-            workerEnded.wait(lock, allEnded);
-        }
-        workers.clear();
-        // Days no worker took (none could be started, or all stopped early).
-        for (std::size_t i = next; i < ADays.size(); ++i) {
-            notTried.push_back(ADays[i]);
-        }
-        DoProgress(0, processedCount, totalCount, "Flushing to database...");
-        TUpdateReport report = FinishReport(std::move(outcomes), AStore, std::move(notTried));
+        TDaysRun run = DownloadDays(ADays, AParallel, ADeadlineSeconds);
+        DoProgress(0, run.Processed, totalCount, "Flushing to database...");
+        const TUpdateReport report = FinishReport(std::move(run.Outcomes), AStore, std::move(run.NotTried));
         storedCount = report.Stored;
-        if (!failure.empty()) {
-            {
-                TMutexLock guard(FCriticalSection);
-                FLastReport.Error = failure;
-            }
-            Log("Date range update error: " + failure);
-            DoComplete(false, storedCount, "Date range update error: " + failure);
-        } else if (deadlinePassed) {
-            {
-                TMutexLock guard(FCriticalSection);
-                FLastReport.DeadlinePassed = true;
-            }
-            DoComplete(false, storedCount,
-                       fmt::sprintf("Deadline of %d s passed. Processed %d/%d dates", ADeadlineSeconds,
-                                    processedCount.load(), totalCount));
-        } else if (!report.NotDone.empty() || FCancelRequested) {
-            DoComplete(false, storedCount,
-                       fmt::sprintf("Update cancelled. Processed %d/%d dates", processedCount.load(), totalCount));
-        } else {
-            DoComplete(true, storedCount,
-                       fmt::sprintf("Date range update completed. Stored %d of %d dates", storedCount, totalCount));
-        }
+        CompleteDays(run, report, totalCount, ADeadlineSeconds);
     } catch (const std::bad_alloc&) {
         Log("Date range update error: out of memory");
         DoComplete(false, storedCount, "Date range update error: out of memory");

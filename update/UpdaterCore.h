@@ -7,10 +7,12 @@
 #include "update/KQXSAutoUpdater_u.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,36 @@ struct TKQXSAutoUpdater::TCore : std::enable_shared_from_this<TKQXSAutoUpdater::
     // a cancel, ADeadlineSeconds (0 or less: none) or a failure to start a thread ends the run; then reports.
     void RunDays(const std::vector<TDateValue>& ADays, const TStoreAtStart& AStore, int AParallel,
                  int ADeadlineSeconds);
+    // What the downloads of a run's days came to.
+    struct TDaysRun
+    {
+        std::vector<TOutcome> Outcomes;   // one per day a worker took
+        std::vector<TDateValue> NotTried; // days no worker started: a cancel, the deadline or a failure came first
+        std::string Failure;              // why the run could not go on (a thread not started, memory run out)
+        bool DeadlinePassed = false;
+        int32_t Processed = 0; // days done
+    };
+    // What the workers of one run share. Run's lists and failure, and Running, are guarded by Mutex.
+    struct TDayWorkers
+    {
+        explicit TDayWorkers(const std::vector<TDateValue>& ADays) : Days(ADays) {}
+        const std::vector<TDateValue>& Days;
+        std::mutex Mutex;
+        std::condition_variable Ended; // a worker ended
+        int Running = 0;
+        std::atomic<std::size_t> Next{0}; // the index of the next day not yet started
+        std::atomic<int32_t> Processed{0};
+        TDaysRun Run;
+    };
+    // The downloading part of RunDays; returns once every worker has ended.
+    TDaysRun DownloadDays(const std::vector<TDateValue>& ADays, int AParallel, int ADeadlineSeconds);
+    // One worker: takes the next day not yet started until none is left; a cancel turns the rest into days not
+    // tried. Runs on a worker's own thread.
+    void WorkOnDays(TDayWorkers& AWorkers);
+    // Keeps the first reason the run cannot go on and stops the days not yet started.
+    void FailDays(TDayWorkers& AWorkers, const std::string& AWhy);
+    // The completion of RunDays that says how the run ended, with the days stored.
+    void CompleteDays(const TDaysRun& ARun, const TUpdateReport& AReport, int32_t ATotal, int ADeadlineSeconds);
 };
 
 } // namespace morvanel

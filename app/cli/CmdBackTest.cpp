@@ -188,6 +188,160 @@ void WriteSettingsJson(TJsonWriter& json, const TBackTestScores& result, const T
     }
 }
 
+constexpr std::size_t kJsonPiece = 64 * 1024;
+
+// The rows of the run, each put together in one piece: seven thousand rows through the writer's key and value calls
+// cost more than the rest of the output. The text goes out in pieces of about kJsonPiece as it grows.
+void WriteJsonRows(TJsonWriter& json, const TBackTestScores& result, const TChosenOrigin& chosen)
+{
+    std::string rule;
+    std::string row;
+    int32_t stt = 0;
+    int32_t total = 0;
+    const auto appendInt = [&row](long long value) {
+        char buf[24];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+        row.append(buf, end);
+    };
+    for (std::size_t i = 0; i < result.Days.size(); ++i) {
+        const TScoredDay& day = result.Days[i];
+        json.FlushTo(std::cout, kJsonPiece);
+        total += day.ThangThua;
+        rule.clear();
+        AppendRuleText(rule, day);
+        row.assign("{\"STT\":");
+        appendInt(++stt);
+        row += ",\"Ngay\":";
+        AppendJsonString(row, DateToNgayText(day.Ngay));
+        row += ",\"DanLoai\":";
+        AppendJsonString(row, rule);
+        row += ",\"RODA\":\"";
+        row += static_cast<char>('0' + day.Tens);
+        row += static_cast<char>('0' + day.Units);
+        row += "\",\"ThangThua\":";
+        appendInt(day.ThangThua);
+        row += ",\"TongCong\":";
+        appendInt(total);
+        if (result.Frame > 1) {
+            row += ",\"Khung\":\"";
+            row += FrameDayText(day.FrameDay);
+            row += '"';
+        }
+        if (chosen.Given) {
+            row += ",\"Phan\":\"";
+            row += PartText(InChosenPart(chosen, day.Ngay));
+            row += '"';
+        }
+        if (!result.MissingDays.empty()) {
+            const std::vector<TDateValue> missing = MissingBeforeDay(result, i);
+            for (std::size_t m = 0; m < missing.size(); ++m) {
+                row += m == 0 ? ",\"Thieu\":[" : ",";
+                AppendJsonString(row, DateToNgayText(missing[m]));
+            }
+            row += missing.empty() ? "" : "]";
+        }
+        row += '}';
+        json.Raw(row);
+    }
+}
+
+// The run's chance against a fair draw; null when the rule was chosen on every day of the run (no verdict).
+void WriteChanceJson(TJsonWriter& json, const TBackTestScores& result, const TChosenOrigin& chosen,
+                     bool rulesTriedGiven)
+{
+    if (result.Judged) {
+        json.Key("chance").BeginObject();
+        // The hits are compared with the expected hits. While every hit on a day at risk is a win they go by the
+        // winning days' names; where the payout makes some hit gain nothing the names say that hits are counted,
+        // as the chance line does.
+        const bool hitsAreWins = result.Chance.HitGainsNothingDays == 0;
+        json.Key(hitsAreWins ? "expected_wins" : "expected_hits").Double(result.Chance.ExpectedHits);
+        if (result.Payout != kDefaultPayout) {
+            json.Key("expected_total").Double(result.Chance.Expected);
+        }
+        json.Key(hitsAreWins ? "wins" : "hits").Int(result.Chance.Hits);
+        json.Key("z").Double(result.Chance.Z);
+        json.Key("p").Double(result.Chance.P);
+        if (!chosen.Given && rulesTriedGiven) {
+            json.Key("p_adjusted").Double(result.Chance.AdjustedP());
+        }
+        json.Key("risk_days").Int(result.Chance.RiskDays);
+        json.Key("no_play_days").Int(result.Chance.NoPlayDays);
+        json.Key("full_play_days").Int(result.Chance.FullPlayDays);
+        json.EndObject();
+    } else {
+        json.Key("chance").Null(); // the rule was chosen on every day of the run: no verdict
+    }
+}
+
+// A whole-history run gives about 1 MB of text: it goes out in pieces, written straight from the scored days, with no
+// row or text kept per day.
+void PrintBackTestJson(const TBackTestScores& result, const TChosenOrigin& chosen, bool rulesTriedGiven)
+{
+    TJsonWriter json;
+    json.BeginObject();
+    json.Key("rows").BeginArray();
+    WriteJsonRows(json, result, chosen);
+    json.EndArray();
+    json.Key("summary").String(result.Summary);
+    const TEquity equity = ComputeEquityOfDays(result.Days);
+    json.Key("drawdown").Int(equity.Drawdown);
+    json.Key("longest_losing_run").Int(equity.LongestLosingRun);
+    WriteChanceJson(json, result, chosen, rulesTriedGiven);
+    json.Key("chance_line").String(result.ChanceLine);
+    WriteMissingDaysJson(json, result.MissingDays);
+    json.Key("missing_line").String(result.MissingLine);
+    WriteSettingsJson(json, result, chosen);
+    json.EndObject();
+    std::cout << json.Text() << '\n';
+}
+
+// The window's table of the run, its summary and the lines under it.
+void PrintBackTestTable(const TBackTestResult& result)
+{
+    const auto titles = BackTestColumnTitles(result.RuleTitle);
+    std::vector<std::string> header(titles.begin(), titles.end());
+    std::vector<bool> rightAligned{true, false, false, true, true, true};
+    const bool frames = result.Frame > 1;
+    if (frames) {
+        header.emplace_back(kFrameDayTitle);
+        rightAligned.push_back(false);
+    }
+    const bool parts = result.Chosen.Given;
+    if (parts) {
+        header.emplace_back(kPartTitle);
+        rightAligned.push_back(false);
+    }
+    const bool missing = !result.MissingDays.empty();
+    if (missing) {
+        header.emplace_back(kMissingTitle);
+        rightAligned.push_back(false);
+    }
+    TTextTable table(std::move(header), std::move(rightAligned));
+    for (const TBackTestRow& row : result.Rows) {
+        std::vector<std::string> cells{std::to_string(row.STT),      FormatDateDMY(row.Ngay),    row.DanLoai, row.RODA,
+                                       FormatGrouped(row.ThangThua), FormatGrouped(row.TongCong)};
+        if (frames) {
+            cells.push_back(FrameDayText(row.FrameDay));
+        }
+        if (parts) {
+            cells.emplace_back(PartText(row.InChosenPart));
+        }
+        if (missing) {
+            cells.push_back(MissingDaysText(row.Missing));
+        }
+        table.AddRow(std::move(cells));
+    }
+    std::cout << table.ToString() << '\n' << result.Summary << '\n';
+    for (const std::string* line : {&result.Parts.ChosenPartLine, &result.FrameLine, &result.ChosenLine,
+                                    &result.ChanceLine, &result.MissingLine}) {
+        if (!line->empty()) {
+            std::cout << *line << '\n';
+        }
+    }
+    std::cout << FormatEquityLine(ComputeEquity(result.Rows)) << '\n';
+}
+
 void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& options)
 {
     TBackTestParams params;
@@ -235,145 +389,14 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
         if (!options.Csv.empty()) {
             WriteBackTestCsv(options.Csv, RowsOfScores(TBackTestScores(scores)));
         }
-        // A whole-history run gives about 1 MB of text: it goes out in pieces of about 64 KB, written straight
-        // from the scored days, with no row or text kept per day.
-        constexpr std::size_t kPiece = 64 * 1024;
-        const TBackTestScores& result = scores;
-        TJsonWriter json;
-        json.BeginObject();
-        json.Key("rows").BeginArray();
-        // Each row is put together in one piece: seven thousand rows through the writer's key and value calls
-        // cost more than the rest of the output.
-        std::string rule;
-        std::string row;
-        int32_t stt = 0;
-        int32_t total = 0;
-        const auto appendInt = [&row](long long value) {
-            char buf[24];
-            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-            row.append(buf, end);
-        };
-        for (std::size_t i = 0; i < result.Days.size(); ++i) {
-            const TScoredDay& day = result.Days[i];
-            json.FlushTo(std::cout, kPiece);
-            total += day.ThangThua;
-            rule.clear();
-            AppendRuleText(rule, day);
-            row.assign("{\"STT\":");
-            appendInt(++stt);
-            row += ",\"Ngay\":";
-            AppendJsonString(row, DateToNgayText(day.Ngay));
-            row += ",\"DanLoai\":";
-            AppendJsonString(row, rule);
-            row += ",\"RODA\":\"";
-            row += static_cast<char>('0' + day.Tens);
-            row += static_cast<char>('0' + day.Units);
-            row += "\",\"ThangThua\":";
-            appendInt(day.ThangThua);
-            row += ",\"TongCong\":";
-            appendInt(total);
-            if (result.Frame > 1) {
-                row += ",\"Khung\":\"";
-                row += FrameDayText(day.FrameDay);
-                row += '"';
-            }
-            if (params.Chosen.Given) {
-                row += ",\"Phan\":\"";
-                row += PartText(InChosenPart(params.Chosen, day.Ngay));
-                row += '"';
-            }
-            if (!result.MissingDays.empty()) {
-                const std::vector<TDateValue> missing = MissingBeforeDay(result, i);
-                for (std::size_t m = 0; m < missing.size(); ++m) {
-                    row += m == 0 ? ",\"Thieu\":[" : ",";
-                    AppendJsonString(row, DateToNgayText(missing[m]));
-                }
-                row += missing.empty() ? "" : "]";
-            }
-            row += '}';
-            json.Raw(row);
-        }
-        json.EndArray();
-        json.Key("summary").String(result.Summary);
-        const TEquity equity = ComputeEquityOfDays(result.Days);
-        json.Key("drawdown").Int(equity.Drawdown);
-        json.Key("longest_losing_run").Int(equity.LongestLosingRun);
-        if (result.Judged) {
-            json.Key("chance").BeginObject();
-            // The hits are compared with the expected hits. While every hit on a day at risk is a win they go by the
-            // winning days' names; where the payout makes some hit gain nothing the names say that hits are counted,
-            // as the chance line does.
-            const bool hitsAreWins = result.Chance.HitGainsNothingDays == 0;
-            json.Key(hitsAreWins ? "expected_wins" : "expected_hits").Double(result.Chance.ExpectedHits);
-            if (result.Payout != kDefaultPayout) {
-                json.Key("expected_total").Double(result.Chance.Expected);
-            }
-            json.Key(hitsAreWins ? "wins" : "hits").Int(result.Chance.Hits);
-            json.Key("z").Double(result.Chance.Z);
-            json.Key("p").Double(result.Chance.P);
-            if (!params.Chosen.Given && !options.RulesTried.empty()) {
-                json.Key("p_adjusted").Double(result.Chance.AdjustedP());
-            }
-            json.Key("risk_days").Int(result.Chance.RiskDays);
-            json.Key("no_play_days").Int(result.Chance.NoPlayDays);
-            json.Key("full_play_days").Int(result.Chance.FullPlayDays);
-            json.EndObject();
-        } else {
-            json.Key("chance").Null(); // the rule was chosen on every day of the run: no verdict
-        }
-        json.Key("chance_line").String(result.ChanceLine);
-        WriteMissingDaysJson(json, result.MissingDays);
-        json.Key("missing_line").String(result.MissingLine);
-        WriteSettingsJson(json, result, params.Chosen);
-        json.EndObject();
-        std::cout << json.Text() << '\n';
+        PrintBackTestJson(scores, params.Chosen, !options.RulesTried.empty());
         return;
     }
     const TBackTestResult result = RowsOfScores(std::move(scores));
     if (!options.Csv.empty()) {
         WriteBackTestCsv(options.Csv, result);
     }
-    const auto titles = BackTestColumnTitles(result.RuleTitle);
-    std::vector<std::string> header(titles.begin(), titles.end());
-    std::vector<bool> rightAligned{true, false, false, true, true, true};
-    const bool frames = result.Frame > 1;
-    if (frames) {
-        header.emplace_back(kFrameDayTitle);
-        rightAligned.push_back(false);
-    }
-    const bool parts = result.Chosen.Given;
-    if (parts) {
-        header.emplace_back(kPartTitle);
-        rightAligned.push_back(false);
-    }
-    const bool missing = !result.MissingDays.empty();
-    if (missing) {
-        header.emplace_back(kMissingTitle);
-        rightAligned.push_back(false);
-    }
-    TTextTable table(std::move(header), std::move(rightAligned));
-    for (const TBackTestRow& row : result.Rows) {
-        std::vector<std::string> cells{std::to_string(row.STT),      FormatDateDMY(row.Ngay),    row.DanLoai, row.RODA,
-                                       FormatGrouped(row.ThangThua), FormatGrouped(row.TongCong)};
-        if (frames) {
-            cells.push_back(FrameDayText(row.FrameDay));
-        }
-        if (parts) {
-            cells.emplace_back(PartText(row.InChosenPart));
-        }
-        if (missing) {
-            cells.push_back(MissingDaysText(row.Missing));
-        }
-        table.AddRow(std::move(cells));
-    }
-    std::cout << table.ToString() << '\n' << result.Summary << '\n';
-    for (const std::string* line : {&result.Parts.ChosenPartLine, &result.FrameLine, &result.ChosenLine,
-                                    &result.ChanceLine, &result.MissingLine}) {
-        if (!line->empty()) {
-            std::cout << *line << '\n';
-        }
-    }
-    std::cout << FormatEquityLine(ComputeEquity(result.Rows)) << '\n';
+    PrintBackTestTable(result);
 }
 
 } // namespace

@@ -74,62 +74,57 @@ int ParseMinDays(const std::string& text)
     return days;
 }
 
-void RunCau(const TCliContext& context, const TCauOptions& options)
+// The live bridges as JSON: the base day and settings, the chance figures, each bridge and each number's count.
+void PrintCauJson(const TLiveBridges& live, const TLiveBridgesChance& chance, TBridgeKind kind, int minDays,
+                  bool weekday)
 {
-    const TDateValue date = ParseDate("--date", options.Date);
-    const TBridgeKind kind = ParseKind(options.Kind);
-    const int minDays = ParseMinDays(options.MinDays);
-    const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
-    const auto rows = store->OptimizedRows();
-    const std::vector<TLoDay> lo = BuildLoDays(rows);
-    const TLiveBridges live = FindLiveBridges(rows, lo, date, kind, minDays, options.Weekday);
-    if (!live.Ok) {
-        throw TCliFailure{live.Message};
-    }
-    const TLiveBridgesChance chance = SimulateLiveBridgesChance(kind, minDays);
-    if (options.Json) {
-        TJsonWriter json;
+    TJsonWriter json;
+    json.BeginObject();
+    json.Key("base").String(DateToNgayText(live.BaseDate));
+    json.Key("kind").String(BridgeKindName(kind));
+    json.Key("min_days").Int(minDays);
+    json.Key("weekday").Bool(weekday);
+    json.Key("pairs").Int(live.Pairs);
+    json.Key("p").Double(Rounded(live.P, 4));
+    json.Key("expected_live").Double(Rounded(live.ExpectedLive, 1));
+    json.Key("live_low").Double(chance.Live.Best.Low);
+    json.Key("live_median").Double(chance.Live.Best.Median);
+    json.Key("live_high").Double(chance.Live.Best.High);
+    WriteChanceTopJson(json, chance.Numbers);
+    json.Key("live").BeginArray();
+    for (const TLiveBridge& bridge : live.Live) {
         json.BeginObject();
-        json.Key("base").String(DateToNgayText(live.BaseDate));
-        json.Key("kind").String(BridgeKindName(kind));
-        json.Key("min_days").Int(minDays);
-        json.Key("weekday").Bool(options.Weekday);
-        json.Key("pairs").Int(live.Pairs);
-        json.Key("p").Double(Rounded(live.P, 4));
-        json.Key("expected_live").Double(Rounded(live.ExpectedLive, 1));
-        json.Key("live_low").Double(chance.Live.Best.Low);
-        json.Key("live_median").Double(chance.Live.Best.Median);
-        json.Key("live_high").Double(chance.Live.Best.High);
-        WriteChanceTopJson(json, chance.Numbers);
-        json.Key("live").BeginArray();
-        for (const TLiveBridge& bridge : live.Live) {
-            json.BeginObject();
-            json.Key("number").String(TwoDigits(bridge.Number));
-            json.Key("pos1").Int(bridge.Pos1);
-            json.Key("pos2").Int(bridge.Pos2);
-            json.Key("length").Int(bridge.Length);
-            json.Key("pos1_name").String(PositionName(bridge.Pos1));
-            json.Key("pos2_name").String(PositionName(bridge.Pos2));
-            json.EndObject();
-            json.FlushTo(std::cout, 1 << 16);
-        }
-        json.EndArray();
-        json.Key("per_number").BeginArray();
-        for (int n = 0; n < 100; ++n) {
-            json.BeginObject();
-            json.Key("number").String(TwoDigits(n));
-            json.Key("bridges").Int(live.PerNumber[n]);
-            json.EndObject();
-        }
-        json.EndArray();
-        WriteMissingDaysJson(json, live.MissingDays);
+        json.Key("number").String(TwoDigits(bridge.Number));
+        json.Key("pos1").Int(bridge.Pos1);
+        json.Key("pos2").Int(bridge.Pos2);
+        json.Key("length").Int(bridge.Length);
+        json.Key("pos1_name").String(PositionName(bridge.Pos1));
+        json.Key("pos2_name").String(PositionName(bridge.Pos2));
         json.EndObject();
-        json.FlushTo(std::cout);
-        std::cout << '\n';
-        return;
+        json.FlushTo(std::cout, 1 << 16);
     }
+    json.EndArray();
+    json.Key("per_number").BeginArray();
+    for (int n = 0; n < 100; ++n) {
+        json.BeginObject();
+        json.Key("number").String(TwoDigits(n));
+        json.Key("bridges").Int(live.PerNumber[n]);
+        json.EndObject();
+    }
+    json.EndArray();
+    WriteMissingDaysJson(json, live.MissingDays);
+    json.EndObject();
+    json.FlushTo(std::cout);
+    std::cout << '\n';
+}
+
+// The live bridges as the window shows them: the settings and chance lines, the bridges, each number's count and
+// the best numbers.
+void PrintCauText(const TLiveBridges& live, const TLiveBridgesChance& chance, TBridgeKind kind, int minDays,
+                  bool weekday)
+{
     std::cout << "Kiểu cầu: " << BridgeKindLabel(kind) << ", chạy từ " << minDays << " ngày"
-              << (options.Weekday ? ", theo thứ" : "") << "; ngày cơ sở " << FormatDateDMY(live.BaseDate) << " ("
+              << (weekday ? ", theo thứ" : "") << "; ngày cơ sở " << FormatDateDMY(live.BaseDate) << " ("
               << DateToThuCode(live.BaseDate) << ")\n";
     if (const std::string holes = FormatLiveHoleLine(live); !holes.empty()) {
         std::cout << holes << '\n';
@@ -160,6 +155,26 @@ void RunCau(const TCliContext& context, const TCauOptions& options)
                         RangeText(rank.Range)});
         }
         std::cout << top.ToString();
+    }
+}
+
+void RunCau(const TCliContext& context, const TCauOptions& options)
+{
+    const TDateValue date = ParseDate("--date", options.Date);
+    const TBridgeKind kind = ParseKind(options.Kind);
+    const int minDays = ParseMinDays(options.MinDays);
+    const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
+    const auto rows = store->OptimizedRows();
+    const std::vector<TLoDay> lo = BuildLoDays(rows);
+    const TLiveBridges live = FindLiveBridges(rows, lo, date, kind, minDays, options.Weekday);
+    if (!live.Ok) {
+        throw TCliFailure{live.Message};
+    }
+    const TLiveBridgesChance chance = SimulateLiveBridgesChance(kind, minDays);
+    if (options.Json) {
+        PrintCauJson(live, chance, kind, minDays, options.Weekday);
+    } else {
+        PrintCauText(live, chance, kind, minDays, options.Weekday);
     }
 }
 

@@ -65,26 +65,10 @@ void RunImport(const TCliContext& context, const std::string& csvPath)
     }
 }
 
-void RunInfo(const TCliContext& context)
+// The draw days the updater will ask for: every one from the first stored day up to the latest result.
+void PrintOwedDays(const TCliContext& context)
 {
-    const TDataFolder folder = context.Folder();
-    const auto store = context.LoadStore();
-    std::cout << "Data folder: " << PathToUtf8(folder.Folder) << " (" << DataLayoutName(folder.Layout) << ")\n";
-    std::cout << store->GetStatusText() << '\n';
-    std::cout << "Rows read: " << FormatGrouped(store->GetOriginalCount())
-              << ", valid rows: " << FormatGrouped(store->GetOptimizedCount()) << '\n';
-    const int invalid = store->GetOriginalCount() - store->GetOptimizedCount();
-    if (invalid > 0) {
-        constexpr std::size_t kListed = 10;
-        std::string dates;
-        for (const std::string& ngay : store->InvalidDates(kListed)) {
-            dates += (dates.empty() ? "" : ", ") + (ngay.empty() ? std::string("(no date)") : ngay);
-        }
-        std::cout << "Invalid rows" << (invalid > static_cast<int>(kListed) ? " (first 10)" : "") << ": " << dates
-                  << '\n';
-    }
     try {
-        // The days the updater will ask for: every draw day from the first stored one up to the latest result.
         const TDateValue latest = TKQXSAutoUpdater::LatestResultDateIn(context.Dir(), VietnamNow());
         const std::vector<TDateValue> owed = OwedDays(ReadStoredDays(*context.OpenDatabase(), VietnamToday()), latest);
         std::cout << "Owed draw days up to " << FormatDateDMY(latest) << ": ";
@@ -97,8 +81,13 @@ void RunInfo(const TCliContext& context)
     } catch (const std::exception& e) {
         std::cout << "Warning: the owed days could not be counted: " << e.what() << '\n';
     }
+}
+
+// Warnings about rows no draw can have given: days without a draw, a day stored twice, days after today.
+void PrintStoreWarnings(const TCliContext& context, const TKQXSMemoryManager& store)
+{
     std::vector<std::string> noDrawRows;
-    for (const TKQXSRecord& record : store->OriginalData()) {
+    for (const TKQXSRecord& record : store.OriginalData()) {
         if (const TNoDrawReason noDraw = NoDrawReasonOf(record.NgayDate); noDraw != TNoDrawReason::None) {
             noDrawRows.push_back(record.Ngay + " (" + std::string(NoDrawText(noDraw)) + ")");
         }
@@ -130,27 +119,52 @@ void RunInfo(const TCliContext& context)
     } catch (const std::exception& e) {
         std::cout << "Warning: the table could not be checked: " << e.what() << '\n';
     }
-    if (store->GetOriginalCount() == 0) {
-        return;
-    }
-    const TKQXSRecord last = store->GetOriginalRecord(store->GetOriginalCount() - 1);
+}
+
+// The newest stored day's prizes, one line per prize group in draw order.
+void PrintNewestDay(const TKQXSRecord& last)
+{
     std::cout << "Newest day: " << last.Ngay << " (" << last.Thu << ")\n";
-    // One line per prize group, in draw order.
-    static const std::pair<const char*, const char*> kGroups[] = {
-        {"GDB", "Đặc biệt"}, {"G1", "Giải nhất"}, {"G2", "Giải nhì"}, {"G3", "Giải ba"},
-        {"G4", "Giải tư"},   {"G5", "Giải năm"},  {"G6", "Giải sáu"}, {"G7", "Giải bảy"},
+    static constexpr std::array<const char*, kPrizeGroupCount> kTitles = {
+        "Đặc biệt", "Giải nhất", "Giải nhì", "Giải ba", "Giải tư", "Giải năm", "Giải sáu", "Giải bảy",
     };
     TTextTable table({"Giải", "Số"});
-    for (const auto& [prefix, title] : kGroups) {
+    for (int group = 0; group < kPrizeGroupCount; ++group) {
         std::string numbers;
         for (const TPrizeInfo& prize : kPrizes) {
-            if (prize.Column.rfind(prefix, 0) == 0) {
+            if (PrizeGroupOf(prize) == group) {
                 numbers += (numbers.empty() ? "" : "  ") + last.*prize.Field;
             }
         }
-        table.AddRow({title, numbers});
+        table.AddRow({kTitles[static_cast<std::size_t>(group)], numbers});
     }
     std::cout << table.ToString();
+}
+
+void RunInfo(const TCliContext& context)
+{
+    const TDataFolder folder = context.Folder();
+    const auto store = context.LoadStore();
+    std::cout << "Data folder: " << PathToUtf8(folder.Folder) << " (" << DataLayoutName(folder.Layout) << ")\n";
+    std::cout << store->GetStatusText() << '\n';
+    std::cout << "Rows read: " << FormatGrouped(store->GetOriginalCount())
+              << ", valid rows: " << FormatGrouped(store->GetOptimizedCount()) << '\n';
+    const int invalid = store->GetOriginalCount() - store->GetOptimizedCount();
+    if (invalid > 0) {
+        constexpr std::size_t kListed = 10;
+        std::string dates;
+        for (const std::string& ngay : store->InvalidDates(kListed)) {
+            dates += (dates.empty() ? "" : ", ") + (ngay.empty() ? std::string("(no date)") : ngay);
+        }
+        std::cout << "Invalid rows" << (invalid > static_cast<int>(kListed) ? " (first 10)" : "") << ": " << dates
+                  << '\n';
+    }
+    PrintOwedDays(context);
+    PrintStoreWarnings(context, *store);
+    if (store->GetOriginalCount() == 0) {
+        return;
+    }
+    PrintNewestDay(store->GetOriginalRecord(store->GetOriginalCount() - 1));
 }
 
 } // namespace

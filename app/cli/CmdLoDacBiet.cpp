@@ -65,6 +65,151 @@ void WriteDigits(TJsonWriter& json, const std::array<int, 10>& counts)
     json.EndArray();
 }
 
+// The week grid, or the year table, as JSON with the series and the counts of the đề's digits.
+void PrintDacBietJson(const TLoStore& store, const TLoQuery& query, const TDeCounts& counts, const TChanceTop& chance,
+                      const TDeWeekGrid& grid, const TDeYearTable& table)
+{
+    TJsonWriter json;
+    json.BeginObject();
+    WriteSeriesKeys(json, counts.Series, store.Rows, query.Weekday);
+    json.Key("draws").Int(counts.Draws);
+    json.Key("dau");
+    WriteDigits(json, counts.Dau);
+    json.Key("duoi");
+    WriteDigits(json, counts.Duoi);
+    json.Key("tong");
+    WriteDigits(json, counts.Tong);
+    WriteChanceTopJson(json, chance);
+    if (grid.Ok) {
+        json.Key("weeks").BeginArray();
+        for (const auto& week : grid.Weeks) {
+            json.BeginArray();
+            for (const TDeCell& cell : week) {
+                WriteCell(json, cell);
+            }
+            json.EndArray();
+        }
+        json.EndArray();
+    } else {
+        json.Key("year").Int(table.Year);
+        json.Key("days_of_month").BeginArray();
+        for (const auto& row : table.Days) {
+            json.BeginArray();
+            for (const TDeCell& cell : row) {
+                WriteCell(json, cell);
+            }
+            json.EndArray();
+        }
+        json.EndArray();
+    }
+    json.EndObject();
+    std::cout << json.Text() << '\n';
+}
+
+void PrintWeekGrid(const TDeWeekGrid& grid, int fromYear, int fromMonth, int toYear, int toMonth)
+{
+    std::cout << "Đề theo tuần " << fromMonth << "/" << fromYear << " – " << toMonth << "/" << toYear
+              << " (đề, đầu đuôi tổng)\n";
+    TTextTable text({"Tuần", "Thứ 2", "Thứ 3", "Thứ 4", "Thứ 5", "Thứ 6", "Thứ 7", "CN"});
+    for (const auto& week : grid.Weeks) {
+        std::vector<std::string> cells{FormatDateDMY(week[0].Date).substr(0, 5) + "–" +
+                                       FormatDateDMY(week[6].Date).substr(0, 5)};
+        for (const TDeCell& cell : week) {
+            cells.push_back(DeCellLongText(cell));
+        }
+        text.AddRow(std::move(cells));
+    }
+    std::cout << text.ToString() << '\n';
+}
+
+void PrintYearTable(const TDeYearTable& table)
+{
+    std::cout << "Đề năm " << table.Year << '\n';
+    std::vector<std::string> titles{"Ngày"};
+    for (int m = 1; m <= 12; ++m) {
+        titles.push_back("T" + std::to_string(m));
+    }
+    TTextTable text(titles);
+    for (int d = 0; d < 31; ++d) {
+        std::vector<std::string> cells{std::to_string(d + 1)};
+        for (const TDeCell& cell : table.Days[static_cast<std::size_t>(d)]) {
+            cells.push_back(DeCellText(cell));
+        }
+        text.AddRow(std::move(cells));
+    }
+    std::cout << text.ToString() << '\n';
+}
+
+// The counts of the đề's đầu, đuôi and tổng over the window up to the base day, with what chance makes of them.
+void PrintDeDigits(const TDeCounts& counts, const TLoQuery& query, const TKQXSOptimized& base, const TChanceTop& chance)
+{
+    std::cout << "Đầu, đuôi, tổng của đề, " << WindowText(counts.Series, query.Weekday) << " đến " << DayText(base)
+              << '\n';
+    TTextTable digits({"Số", "Đầu", "Đuôi", "Tổng"}, {true, true, true, true});
+    for (std::size_t d = 0; d < 10; ++d) {
+        digits.AddRow({std::to_string(d), std::to_string(counts.Dau[d]), std::to_string(counts.Duoi[d]),
+                       std::to_string(counts.Tong[d])});
+    }
+    std::cout << digits.ToString();
+    std::cout << ChanceLineText(DeCountsChanceLine(chance), chance);
+}
+
+void RunDacBiet(const TCliContext& context, const TDacBietOptions& options)
+{
+    int year = 0;
+    if (!options.Year.empty() && !TryParseInt(options.Year, year)) {
+        throw TCliFailure{"--year: \"" + options.Year + "\" is not a year"};
+    }
+    int fromYear = 0, fromMonth = 0, toYear = 0, toMonth = 0;
+    if (!options.From.empty()) {
+        ReadMonth("--from", options.From, fromYear, fromMonth);
+    }
+    if (!options.To.empty()) {
+        ReadMonth("--to", options.To, toYear, toMonth);
+    }
+    const TLoStore store = LoadLoStore(context);
+    const TLoQuery query = QueryOf(options, store.Rows);
+    const TDeCounts counts = ComputeDeCounts(store.Rows, store.Lo, query);
+    if (!counts.Ok) {
+        throw TCliFailure{counts.Error};
+    }
+    const TChanceTop chance = DeCountsChanceTop(counts);
+    const TKQXSOptimized& base = store.Rows[static_cast<std::size_t>(counts.Series.Index.back())];
+    if (options.From.empty()) {
+        const TYmd ymd = DecodeDate(base.Ngay);
+        fromYear = ymd.Year;
+        fromMonth = ymd.Month;
+    }
+    if (options.To.empty()) {
+        toYear = fromYear;
+        toMonth = fromMonth;
+    }
+    // Both tables are computed before anything is written: a bad range prints nothing but its message.
+    TDeWeekGrid grid;
+    TDeYearTable table;
+    if (options.Year.empty()) {
+        grid = ComputeDeWeeks(store.Rows, store.Lo, fromYear, fromMonth, toYear, toMonth);
+        if (!grid.Ok) {
+            throw TCliFailure{grid.Error};
+        }
+    } else {
+        table = ComputeDeYear(store.Rows, store.Lo, year);
+        if (!table.Ok) {
+            throw TCliFailure{table.Error};
+        }
+    }
+    if (options.Json) {
+        PrintDacBietJson(store, query, counts, chance, grid, table);
+        return;
+    }
+    if (grid.Ok) {
+        PrintWeekGrid(grid, fromYear, fromMonth, toYear, toMonth);
+    } else {
+        PrintYearTable(table);
+    }
+    PrintDeDigits(counts, query, base, chance);
+}
+
 } // namespace
 
 void RegisterDacBiet(CLI::App& app, TCliContext& context)
@@ -76,126 +221,7 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
     command->add_option("--from", options->From, "First month of the week grid, YYYY-MM (default: the base day's)");
     command->add_option("--to", options->To, "Last month of the week grid, YYYY-MM (default: --from)");
     command->add_option("--year", options->Year, "Show the year table (rows = days, columns = months) instead");
-    command->callback([&context, options] {
-        int year = 0;
-        if (!options->Year.empty() && !TryParseInt(options->Year, year)) {
-            throw TCliFailure{"--year: \"" + options->Year + "\" is not a year"};
-        }
-        int fromYear = 0, fromMonth = 0, toYear = 0, toMonth = 0;
-        if (!options->From.empty()) {
-            ReadMonth("--from", options->From, fromYear, fromMonth);
-        }
-        if (!options->To.empty()) {
-            ReadMonth("--to", options->To, toYear, toMonth);
-        }
-        const TLoStore store = LoadLoStore(context);
-        const TLoQuery query = QueryOf(*options, store.Rows);
-        const TDeCounts counts = ComputeDeCounts(store.Rows, store.Lo, query);
-        if (!counts.Ok) {
-            throw TCliFailure{counts.Error};
-        }
-        const TChanceTop chance = DeCountsChanceTop(counts);
-        const TKQXSOptimized& base = store.Rows[static_cast<std::size_t>(counts.Series.Index.back())];
-        if (options->From.empty()) {
-            const TYmd ymd = DecodeDate(base.Ngay);
-            fromYear = ymd.Year;
-            fromMonth = ymd.Month;
-        }
-        if (options->To.empty()) {
-            toYear = fromYear;
-            toMonth = fromMonth;
-        }
-        // Both tables are computed before anything is written: a bad range prints nothing but its message.
-        TDeWeekGrid grid;
-        TDeYearTable table;
-        if (options->Year.empty()) {
-            grid = ComputeDeWeeks(store.Rows, store.Lo, fromYear, fromMonth, toYear, toMonth);
-            if (!grid.Ok) {
-                throw TCliFailure{grid.Error};
-            }
-        } else {
-            table = ComputeDeYear(store.Rows, store.Lo, year);
-            if (!table.Ok) {
-                throw TCliFailure{table.Error};
-            }
-        }
-        if (options->Json) {
-            TJsonWriter json;
-            json.BeginObject();
-            WriteSeriesKeys(json, counts.Series, store.Rows, query.Weekday);
-            json.Key("draws").Int(counts.Draws);
-            json.Key("dau");
-            WriteDigits(json, counts.Dau);
-            json.Key("duoi");
-            WriteDigits(json, counts.Duoi);
-            json.Key("tong");
-            WriteDigits(json, counts.Tong);
-            WriteChanceTopJson(json, chance);
-            if (grid.Ok) {
-                json.Key("weeks").BeginArray();
-                for (const auto& week : grid.Weeks) {
-                    json.BeginArray();
-                    for (const TDeCell& cell : week) {
-                        WriteCell(json, cell);
-                    }
-                    json.EndArray();
-                }
-                json.EndArray();
-            } else {
-                json.Key("year").Int(table.Year);
-                json.Key("days_of_month").BeginArray();
-                for (const auto& row : table.Days) {
-                    json.BeginArray();
-                    for (const TDeCell& cell : row) {
-                        WriteCell(json, cell);
-                    }
-                    json.EndArray();
-                }
-                json.EndArray();
-            }
-            json.EndObject();
-            std::cout << json.Text() << '\n';
-            return;
-        }
-        if (grid.Ok) {
-            std::cout << "Đề theo tuần " << fromMonth << "/" << fromYear << " – " << toMonth << "/" << toYear
-                      << " (đề, đầu đuôi tổng)\n";
-            TTextTable text({"Tuần", "Thứ 2", "Thứ 3", "Thứ 4", "Thứ 5", "Thứ 6", "Thứ 7", "CN"});
-            for (const auto& week : grid.Weeks) {
-                std::vector<std::string> cells{FormatDateDMY(week[0].Date).substr(0, 5) + "–" +
-                                               FormatDateDMY(week[6].Date).substr(0, 5)};
-                for (const TDeCell& cell : week) {
-                    cells.push_back(DeCellLongText(cell));
-                }
-                text.AddRow(std::move(cells));
-            }
-            std::cout << text.ToString() << '\n';
-        } else {
-            std::cout << "Đề năm " << table.Year << '\n';
-            std::vector<std::string> titles{"Ngày"};
-            for (int m = 1; m <= 12; ++m) {
-                titles.push_back("T" + std::to_string(m));
-            }
-            TTextTable text(titles);
-            for (int d = 0; d < 31; ++d) {
-                std::vector<std::string> cells{std::to_string(d + 1)};
-                for (const TDeCell& cell : table.Days[static_cast<std::size_t>(d)]) {
-                    cells.push_back(DeCellText(cell));
-                }
-                text.AddRow(std::move(cells));
-            }
-            std::cout << text.ToString() << '\n';
-        }
-        std::cout << "Đầu, đuôi, tổng của đề, " << WindowText(counts.Series, query.Weekday) << " đến " << DayText(base)
-                  << '\n';
-        TTextTable digits({"Số", "Đầu", "Đuôi", "Tổng"}, {true, true, true, true});
-        for (std::size_t d = 0; d < 10; ++d) {
-            digits.AddRow({std::to_string(d), std::to_string(counts.Dau[d]), std::to_string(counts.Duoi[d]),
-                           std::to_string(counts.Tong[d])});
-        }
-        std::cout << digits.ToString();
-        std::cout << ChanceLineText(DeCountsChanceLine(chance), chance);
-    });
+    command->callback([&context, options] { RunDacBiet(context, *options); });
 }
 
 } // namespace morvanel::cli

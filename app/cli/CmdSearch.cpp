@@ -14,6 +14,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <span>
 
 namespace morvanel::cli {
 
@@ -105,6 +106,77 @@ void WritePart(TJsonWriter& json, const TSearchPartFigures& part, bool withChanc
     json.EndObject();
 }
 
+// The search as JSON: the two parts, the rules tried and each listed rule's figures in both parts.
+void PrintSearchJson(const TSearchResult& result, int payout, std::span<const TDateValue> missing)
+{
+    TJsonWriter json;
+    json.BeginObject();
+    json.Key("older").BeginObject();
+    json.Key("from").String(DateToNgayText(result.OlderFrom));
+    json.Key("to").String(DateToNgayText(result.OlderTo));
+    json.EndObject();
+    json.Key("newer").BeginObject();
+    json.Key("from").String(DateToNgayText(result.NewerFrom));
+    json.Key("to").String(DateToNgayText(result.NewerTo));
+    json.EndObject();
+    json.Key("rules_tried").Int(result.RulesTried);
+    if (payout != kDefaultPayout) {
+        json.Key("payout").Int(payout);
+    }
+    json.Key("rules").BeginArray();
+    for (const TSearchRow& row : result.Rows) {
+        json.BeginObject();
+        json.Key("mode").String(std::string(ModeText(row.Rule.ExcludeMode)));
+        json.Key("order").String(std::string(OrderText(row.Rule.Ascending)));
+        json.Key("counts").BeginArray();
+        for (int c : row.Rule.Counts) {
+            json.Int(c);
+        }
+        json.EndArray();
+        json.Key("days").Int(row.Rule.LookBack);
+        json.Key("older");
+        WritePart(json, row.Older, false);
+        json.Key("newer");
+        WritePart(json, row.Newer, true);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("caution").String(result.Caution);
+    WriteMissingDaysJson(json, missing);
+    json.EndObject();
+    std::cout << json.Text() << '\n';
+}
+
+// The search as the window shows it: the two parts, the rules tried and the table of the listed rules.
+void PrintSearchText(const TSearchResult& result, int payout, std::span<const TDateValue> missing)
+{
+    std::cout << "Phần cũ (để chọn): " << FormatDateDMY(result.OlderFrom) << " - " << FormatDateDMY(result.OlderTo)
+              << ", " << result.OlderDays << " ngày test\n"
+              << "Phần mới (để kiểm): " << FormatDateDMY(result.NewerFrom) << " - " << FormatDateDMY(result.NewerTo)
+              << ", " << result.NewerDays << " ngày test\n"
+              << "Đã thử " << FormatGrouped(result.RulesTried) << " quy tắc\n";
+    if (payout != kDefaultPayout) {
+        std::cout << "Tỷ lệ trả thưởng: 1 ăn " << payout << '\n';
+    }
+    std::cout << '\n';
+    TTextTable table({"#", "Cách Lấy", "Sắp Xếp", "Đ,Đ,T,C", "Số Ngày TK", "Cũ: Tổng Cộng", "Cũ: Win", "Mới: Tổng Cộng",
+                      "Mới: Win", "Mới: z", "Mới: p"},
+                     {true, false, false, false, true, true, true, true, true, true, true});
+    int rank = 1;
+    for (const TSearchRow& row : result.Rows) {
+        table.AddRow({std::to_string(rank++), std::string(ModeText(row.Rule.ExcludeMode)),
+                      std::string(OrderText(row.Rule.Ascending)), CountsText(row.Rule),
+                      std::to_string(row.Rule.LookBack), FormatGrouped(row.Older.Total),
+                      Rate(row.Older.Wins, row.Older.Tested), FormatGrouped(row.Newer.Total),
+                      Rate(row.Newer.Wins, row.Newer.Tested), SignedFixed(row.Newer.Chance.Z, 2),
+                      FormatFixed(row.Newer.Chance.P, 3)});
+    }
+    std::cout << table.ToString() << '\n' << result.Caution << '\n';
+    if (!missing.empty()) {
+        std::cout << FormatMissingLine(missing) << '\n';
+    }
+}
+
 void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
 {
     TSearchParams params;
@@ -135,69 +207,9 @@ void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
                                     *std::max_element(params.LookBacks.begin(), params.LookBacks.end()));
 
     if (options.Json) {
-        TJsonWriter json;
-        json.BeginObject();
-        json.Key("older").BeginObject();
-        json.Key("from").String(DateToNgayText(result.OlderFrom));
-        json.Key("to").String(DateToNgayText(result.OlderTo));
-        json.EndObject();
-        json.Key("newer").BeginObject();
-        json.Key("from").String(DateToNgayText(result.NewerFrom));
-        json.Key("to").String(DateToNgayText(result.NewerTo));
-        json.EndObject();
-        json.Key("rules_tried").Int(result.RulesTried);
-        if (params.Payout != kDefaultPayout) {
-            json.Key("payout").Int(params.Payout);
-        }
-        json.Key("rules").BeginArray();
-        for (const TSearchRow& row : result.Rows) {
-            json.BeginObject();
-            json.Key("mode").String(std::string(ModeText(row.Rule.ExcludeMode)));
-            json.Key("order").String(std::string(OrderText(row.Rule.Ascending)));
-            json.Key("counts").BeginArray();
-            for (int c : row.Rule.Counts) {
-                json.Int(c);
-            }
-            json.EndArray();
-            json.Key("days").Int(row.Rule.LookBack);
-            json.Key("older");
-            WritePart(json, row.Older, false);
-            json.Key("newer");
-            WritePart(json, row.Newer, true);
-            json.EndObject();
-        }
-        json.EndArray();
-        json.Key("caution").String(result.Caution);
-        WriteMissingDaysJson(json, missing);
-        json.EndObject();
-        std::cout << json.Text() << '\n';
-        return;
-    }
-
-    std::cout << "Phần cũ (để chọn): " << FormatDateDMY(result.OlderFrom) << " - " << FormatDateDMY(result.OlderTo)
-              << ", " << result.OlderDays << " ngày test\n"
-              << "Phần mới (để kiểm): " << FormatDateDMY(result.NewerFrom) << " - " << FormatDateDMY(result.NewerTo)
-              << ", " << result.NewerDays << " ngày test\n"
-              << "Đã thử " << FormatGrouped(result.RulesTried) << " quy tắc\n";
-    if (params.Payout != kDefaultPayout) {
-        std::cout << "Tỷ lệ trả thưởng: 1 ăn " << params.Payout << '\n';
-    }
-    std::cout << '\n';
-    TTextTable table({"#", "Cách Lấy", "Sắp Xếp", "Đ,Đ,T,C", "Số Ngày TK", "Cũ: Tổng Cộng", "Cũ: Win", "Mới: Tổng Cộng",
-                      "Mới: Win", "Mới: z", "Mới: p"},
-                     {true, false, false, false, true, true, true, true, true, true, true});
-    int rank = 1;
-    for (const TSearchRow& row : result.Rows) {
-        table.AddRow({std::to_string(rank++), std::string(ModeText(row.Rule.ExcludeMode)),
-                      std::string(OrderText(row.Rule.Ascending)), CountsText(row.Rule),
-                      std::to_string(row.Rule.LookBack), FormatGrouped(row.Older.Total),
-                      Rate(row.Older.Wins, row.Older.Tested), FormatGrouped(row.Newer.Total),
-                      Rate(row.Newer.Wins, row.Newer.Tested), SignedFixed(row.Newer.Chance.Z, 2),
-                      FormatFixed(row.Newer.Chance.P, 3)});
-    }
-    std::cout << table.ToString() << '\n' << result.Caution << '\n';
-    if (!missing.empty()) {
-        std::cout << FormatMissingLine(missing) << '\n';
+        PrintSearchJson(result, params.Payout, missing);
+    } else {
+        PrintSearchText(result, params.Payout, missing);
     }
 }
 

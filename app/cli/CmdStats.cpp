@@ -2,8 +2,8 @@
 // would, calls the statistics engine and prints aligned tables with the windows' own column titles, or JSON with
 // --json. A stop of the engine prints its Vietnamese message on standard error and ends with exit code 1.
 #include "app/cli/ChanceTopJson.h"
-#include "app/cli/CliCommon.h"
 #include "app/cli/MissingDaysJson.h"
+#include "app/cli/CliCommon.h"
 #include "data/TextFormat.h"
 #include "stats/BackTestRun.h"
 #include "stats/Positions.h"
@@ -67,6 +67,84 @@ std::string RatioTablesText(const TKindRatioTables& tables)
     return table.ToString();
 }
 
+// The run as JSON: the base day, the visible rows, the ratio tables, the summary and what chance makes of them.
+void PrintStatsJson(const TStatisticsResult& run, const std::vector<TViTriRow>& visible,
+                    const TSelectionSummary& summary, const TRatioChance& chance)
+{
+    TJsonWriter json;
+    json.BeginObject();
+    json.Key("base").BeginObject();
+    json.Key("index").Int(run.BaseIndex);
+    json.Key("Ngay").String(DateToNgayText(run.BaseDate));
+    json.EndObject();
+    json.Key("lblKQ").String(run.ResultLabel);
+    json.Key("ViTri").BeginArray();
+    for (const TViTriRow& row : visible) {
+        json.BeginObject();
+        json.Key("STT").Int(row.STT);
+        json.Key("ViTri").Int(row.ViTri);
+        json.Key("So").Int(row.So);
+        json.Key("XuatHien").Int(row.XuatHien);
+        json.Key("Ra").String(row.Ra);
+        json.Key("SoLan").Int(row.SoLan);
+        json.EndObject();
+    }
+    json.EndArray();
+    const char* keys[kKindCount] = {"Dau", "Duoi", "Tong", "Cham"};
+    for (std::size_t k = 0; k < kKindCount; ++k) {
+        json.Key(keys[k]).BeginArray();
+        for (const TRatioRow& row : SortedForDisplay(summary.Ratios[k])) {
+            json.BeginObject();
+            json.Key("GiaTri").Int(row.GiaTri);
+            json.Key("TyLe").Double(row.TyLe);
+            json.EndObject();
+        }
+        json.EndArray();
+    }
+    json.Key("summary").String(summary.Line);
+    WriteMissingDaysJson(json, run.MissingDays);
+    // The ratios' sample, and per kind what a fair draw makes of the highest ratio of the ten digits.
+    json.Key("sample").Int(chance.Sample);
+    json.Key("digit_chance").BeginObject();
+    for (std::size_t k = 0; k < kKindCount; ++k) {
+        json.Key(keys[k]).Double(KindDigitChance(static_cast<int>(k)));
+    }
+    json.EndObject();
+    if (chance.Sample > 0) {
+        json.Key("chance_top").BeginObject();
+        for (std::size_t k = 0; k < kKindCount; ++k) {
+            WriteChanceTopJson(json, chance.Top[k], keys[k]);
+        }
+        json.EndObject();
+    } else {
+        json.Key("chance_top").Null(); // no match: no ratio to judge
+    }
+    json.EndObject();
+    std::cout << json.Text() << '\n';
+}
+
+// The run as the window shows it: the result line, the rows, the ratio tables and the lines under them.
+void PrintStatsText(const TStatisticsResult& run, const std::vector<TViTriRow>& visible,
+                    const TSelectionSummary& summary, const TRatioChance& chance)
+{
+    std::cout << run.ResultLabel << '\n';
+    std::cout << "Ngày cơ sở: " << FormatDateDMY(run.BaseDate) << " (chỉ số " << run.BaseIndex << ")\n\n";
+    TTextTable table({"STT", "Vị Trí", "Số", "Xuất Hiện", "Ra", "Số Lần"}, {true, true, true, true, false, true});
+    for (const TViTriRow& row : visible) {
+        table.AddRow({std::to_string(row.STT), std::to_string(row.ViTri), std::to_string(row.So),
+                      std::to_string(row.XuatHien), row.Ra, std::to_string(row.SoLan)});
+    }
+    std::cout << table.ToString() << '\n' << RatioTablesText(summary.Ratios) << '\n' << summary.Line << '\n';
+    if (!run.MissingDays.empty()) {
+        std::cout << FormatMissingLine(run.MissingDays) << '\n';
+    }
+    std::cout << FormatRatioChanceLine(chance);
+    if (chance.Sample > 0) {
+        std::cout << ' ' << ChanceTopSourceText(chance.Top[KindHead]);
+    }
+    std::cout << '\n';
+}
+
 void RunStats(const TCliContext& context, const TStatsOptions& options)
 {
     const TDateValue date = ParseDateOption("--date", options.Date);
@@ -97,75 +175,10 @@ void RunStats(const TCliContext& context, const TStatsOptions& options)
     const TRatioChance chance = RatioChanceOf(rows, run.BaseIndex, lookBack, visible, summary.Total);
 
     if (options.Json) {
-        TJsonWriter json;
-        json.BeginObject();
-        json.Key("base").BeginObject();
-        json.Key("index").Int(run.BaseIndex);
-        json.Key("Ngay").String(DateToNgayText(run.BaseDate));
-        json.EndObject();
-        json.Key("lblKQ").String(run.ResultLabel);
-        json.Key("ViTri").BeginArray();
-        for (const TViTriRow& row : visible) {
-            json.BeginObject();
-            json.Key("STT").Int(row.STT);
-            json.Key("ViTri").Int(row.ViTri);
-            json.Key("So").Int(row.So);
-            json.Key("XuatHien").Int(row.XuatHien);
-            json.Key("Ra").String(row.Ra);
-            json.Key("SoLan").Int(row.SoLan);
-            json.EndObject();
-        }
-        json.EndArray();
-        const char* keys[kKindCount] = {"Dau", "Duoi", "Tong", "Cham"};
-        for (std::size_t k = 0; k < kKindCount; ++k) {
-            json.Key(keys[k]).BeginArray();
-            for (const TRatioRow& row : SortedForDisplay(summary.Ratios[k])) {
-                json.BeginObject();
-                json.Key("GiaTri").Int(row.GiaTri);
-                json.Key("TyLe").Double(row.TyLe);
-                json.EndObject();
-            }
-            json.EndArray();
-        }
-        json.Key("summary").String(summary.Line);
-        WriteMissingDaysJson(json, run.MissingDays);
-        // The ratios' sample, and per kind what a fair draw makes of the highest ratio of the ten digits.
-        json.Key("sample").Int(chance.Sample);
-        json.Key("digit_chance").BeginObject();
-        for (std::size_t k = 0; k < kKindCount; ++k) {
-            json.Key(keys[k]).Double(KindDigitChance(static_cast<int>(k)));
-        }
-        json.EndObject();
-        if (chance.Sample > 0) {
-            json.Key("chance_top").BeginObject();
-            for (std::size_t k = 0; k < kKindCount; ++k) {
-                WriteChanceTopJson(json, chance.Top[k], keys[k]);
-            }
-            json.EndObject();
-        } else {
-            json.Key("chance_top").Null(); // no match: no ratio to judge
-        }
-        json.EndObject();
-        std::cout << json.Text() << '\n';
-        return;
+        PrintStatsJson(run, visible, summary, chance);
+    } else {
+        PrintStatsText(run, visible, summary, chance);
     }
-
-    std::cout << run.ResultLabel << '\n';
-    std::cout << "Ngày cơ sở: " << FormatDateDMY(run.BaseDate) << " (chỉ số " << run.BaseIndex << ")\n\n";
-    TTextTable table({"STT", "Vị Trí", "Số", "Xuất Hiện", "Ra", "Số Lần"}, {true, true, true, true, false, true});
-    for (const TViTriRow& row : visible) {
-        table.AddRow({std::to_string(row.STT), std::to_string(row.ViTri), std::to_string(row.So),
-                      std::to_string(row.XuatHien), row.Ra, std::to_string(row.SoLan)});
-    }
-    std::cout << table.ToString() << '\n' << RatioTablesText(summary.Ratios) << '\n' << summary.Line << '\n';
-    if (!run.MissingDays.empty()) {
-        std::cout << FormatMissingLine(run.MissingDays) << '\n';
-    }
-    std::cout << FormatRatioChanceLine(chance);
-    if (chance.Sample > 0) {
-        std::cout << ' ' << ChanceTopSourceText(chance.Top[KindHead]);
-    }
-    std::cout << '\n';
 }
 
 // ---- sets ----

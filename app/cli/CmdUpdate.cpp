@@ -86,7 +86,14 @@ std::string DayList(const std::vector<TDateValue>& ADays, std::size_t AMax = 20)
     return text;
 }
 
-void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
+// What was asked: one day, a range, or (neither) the days owed.
+struct TUpdateAsked
+{
+    std::optional<TDateValue> Single;
+    std::optional<std::pair<TDateValue, TDateValue>> Range;
+};
+
+TUpdateAsked ReadUpdateAsked(const TUpdateOptions& options)
 {
     if (!options.Date.empty() && (!options.From.empty() || !options.To.empty())) {
         throw TCliFailure{"--date cannot be combined with --from/--to", 2};
@@ -94,22 +101,37 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
     if (options.From.empty() != options.To.empty()) {
         throw TCliFailure{"--from and --to must be given together", 2};
     }
-    std::optional<TDateValue> single;
-    std::optional<std::pair<TDateValue, TDateValue>> range;
+    TUpdateAsked asked;
     if (!options.Date.empty()) {
-        single = RequireDate(options.Date, "--date");
-        if (const TNoDrawReason noDraw = NoDrawReasonOf(*single); noDraw != TNoDrawReason::None) {
-            throw TCliFailure{"--date " + options.Date + ": " + FormatDateDMY(*single) + " " +
+        asked.Single = RequireDate(options.Date, "--date");
+        if (const TNoDrawReason noDraw = NoDrawReasonOf(*asked.Single); noDraw != TNoDrawReason::None) {
+            throw TCliFailure{"--date " + options.Date + ": " + FormatDateDMY(*asked.Single) + " " +
                                   std::string(NoDrawText(noDraw)) + ", no draw that day; nothing to download",
                               1};
         }
     } else if (!options.From.empty()) {
-        range = std::make_pair(RequireDate(options.From, "--from"), RequireDate(options.To, "--to"));
-        if (range->first > range->second) {
+        asked.Range = std::make_pair(RequireDate(options.From, "--from"), RequireDate(options.To, "--to"));
+        if (asked.Range->first > asked.Range->second) {
             throw TCliFailure{"--from " + options.From + " is after --to " + options.To, 2};
         }
     }
+    return asked;
+}
 
+// How the updater's run ended.
+struct TUpdateEnd
+{
+    bool Success = false;
+    std::string Message;
+    TUpdateReport Report;
+    int DeadlineSeconds = 0; // the run's deadline; 0: none
+    bool DeadlinePassed = false;
+};
+
+// Runs the update asked for on RODA.db and the updater's files of the context's folder, delivering its callbacks on
+// this thread until it completes.
+TUpdateEnd RunUpdater(const TCliContext& context, const TUpdateAsked& asked, const TUpdateOptions& options)
+{
     // Updating writes into the existing RODA.db; one that is missing is not created.
     const auto connection = context.OpenDatabase();
     const TQuietDebugChannel quiet(options.Verbose);
@@ -122,13 +144,8 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
     // given); one day has none unless --deadline gives one, and then this loop cancels it.
     const std::optional<int> givenDeadline =
         options.DeadlineSeconds >= 0 ? std::optional<int>(options.DeadlineSeconds) : std::nullopt;
-    int deadlineSeconds = 0;
-    bool deadlinePassed = false;
-
+    TUpdateEnd end;
     bool completed = false;
-    bool success = false;
-    std::string message;
-    TUpdateReport report;
     try {
         TProgressBar bar("Updating", true);
         TKQXSAutoUpdater updater(connection, dispatcher, environment);
@@ -137,24 +154,24 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
         });
         updater.SetOnComplete([&](bool ok, int32_t, const std::string& text) {
             completed = true;
-            success = ok;
-            message = text;
-            report = updater.LastReport();
+            end.Success = ok;
+            end.Message = text;
+            end.Report = updater.LastReport();
         });
-        deadlineSeconds = givenDeadline.value_or(single ? 0 : updater.DeadlineSeconds());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
-        if (single) {
-            updater.UpdateSingleDate(*single);
-        } else if (range) {
-            updater.UpdateDateRange(range->first, range->second, givenDeadline);
+        end.DeadlineSeconds = givenDeadline.value_or(asked.Single ? 0 : updater.DeadlineSeconds());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(end.DeadlineSeconds);
+        if (asked.Single) {
+            updater.UpdateSingleDate(*asked.Single);
+        } else if (asked.Range) {
+            updater.UpdateDateRange(asked.Range->first, asked.Range->second, givenDeadline);
         } else {
             updater.UpdateMissingDates(givenDeadline);
         }
         while (!completed) {
             dispatcher->WaitAndPump(std::chrono::milliseconds(100));
-            if (single && !completed && !deadlinePassed && deadlineSeconds > 0 &&
+            if (asked.Single && !completed && !end.DeadlinePassed && end.DeadlineSeconds > 0 &&
                 std::chrono::steady_clock::now() >= deadline) {
-                deadlinePassed = true;
+                end.DeadlinePassed = true;
                 updater.CancelUpdate();
             }
         }
@@ -166,21 +183,29 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
         throw TCliFailure{"The update could not start: out of memory", 2};
     } // the updater writes DAVARurezav.ini as it goes
     dispatcher->Shutdown();
-    deadlinePassed = deadlinePassed || report.DeadlinePassed;
+    end.DeadlinePassed = end.DeadlinePassed || end.Report.DeadlinePassed;
+    return end;
+}
+
+// Prints what the update did: its message, the days stored, failed, not done and still owed; throws the failure
+// that gives the command its exit code when not every day asked for was stored.
+void ReportUpdate(const TUpdateEnd& end)
+{
+    const TUpdateReport& report = end.Report;
     if (!report.DaysAfterToday.empty()) {
         std::cerr << "Warning: RODA holds " << report.DaysAfterToday.size() << " day(s) after today ("
                   << DayList(report.DaysAfterToday) << "), a wrong date; the missing days are counted from the newest "
                   << "day not after today\n";
     }
     if (report.NoNetwork) {
-        std::cout << message << '\n';
+        std::cout << end.Message << '\n';
         throw TCliFailure{std::to_string(report.NotDone.size()) + " day(s) missing, none downloaded", 2};
     }
-    if (report.Sought == 0 && !success) {
+    if (report.Sought == 0 && !end.Success) {
         // The update could not run at all (the store could not be read, the task could not start).
-        throw TCliFailure{message, report.Error.empty() ? 1 : 2};
+        throw TCliFailure{end.Message, report.Error.empty() ? 1 : 2};
     }
-    std::cout << message << '\n';
+    std::cout << end.Message << '\n';
     std::cout << "Stored " << report.Stored << " of " << report.Sought << " days\n";
     if (!report.Failed.empty()) {
         std::cout << "Failed days (reasons also in DAVARurezav.log):\n";
@@ -190,7 +215,8 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
     }
     if (!report.NotDone.empty()) {
         std::cout << "Not done"
-                  << (deadlinePassed ? " (the deadline of " + std::to_string(deadlineSeconds) + " s passed)" : "")
+                  << (end.DeadlinePassed ? " (the deadline of " + std::to_string(end.DeadlineSeconds) + " s passed)"
+                                         : "")
                   << ": " << DayList(report.NotDone) << '\n';
     }
     if (report.Owed > 0) {
@@ -203,17 +229,23 @@ void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
     if (!report.Error.empty()) {
         throw TCliFailure{"The update stopped: " + report.Error, 2};
     }
-    if (deadlinePassed) {
-        throw TCliFailure{"Deadline of " + std::to_string(deadlineSeconds) + " s passed; " +
+    if (end.DeadlinePassed) {
+        throw TCliFailure{"Deadline of " + std::to_string(end.DeadlineSeconds) + " s passed; " +
                               std::to_string(report.NotDone.size()) + " day(s) not done",
                           2};
     }
     if (!report.Failed.empty() || !report.NotDone.empty()) {
         throw TCliFailure{"Not every day was stored", 2};
     }
-    if (!success) {
-        throw TCliFailure{message, 1};
+    if (!end.Success) {
+        throw TCliFailure{end.Message, 1};
     }
+}
+
+void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
+{
+    const TUpdateAsked asked = ReadUpdateAsked(options);
+    ReportUpdate(RunUpdater(context, asked, options));
 }
 
 struct TParseOptions

@@ -9,6 +9,9 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace morvanel {
@@ -313,6 +316,67 @@ TEST_F(FetcherTest, CallsAtTheSameTimeKeepToTheLimitPerWebsite)
     EXPECT_EQ(fetched, 8);
     EXPECT_EQ(FServer.MaxInFlight(), 3);
     EXPECT_EQ(FServer.SeenCount(), 8 * 2);
+}
+
+TEST_F(FetcherTest, RequestsThatFailOrAreCancelledGiveBackTheirPlace)
+{
+    // With one place per website, a place not given back would keep every later request waiting for it: the request
+    // after each failure gives up (and fails the test) only when the watchdog says so, instead of hanging.
+    std::atomic<bool> giveUp{false};
+    std::jthread watchdog([&](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any woken;
+        std::unique_lock lock(mutex);
+        woken.wait_for(lock, stop, std::chrono::seconds(60), [] { return false; });
+        giveUp = true;
+    });
+    enum TAnswer {
+        Page,
+        ServerError,
+        TooLarge,
+        OtherWebsite,
+        CancelledWhileUnderWay,
+    };
+    std::atomic<int> answer{Page};
+    std::atomic<bool> cancel{false};
+    FServer.SetHandler([&](const TSeenRequest&, httplib::Response& res) {
+        switch (answer.load()) {
+        case ServerError:
+            res.status = 500;
+            break;
+        case TooLarge:
+            res.set_content(std::string(6 * 1024 * 1024, 'x'), "text/html");
+            break;
+        case OtherWebsite:
+            res.status = 302;
+            res.set_header("Location", "http://other.invalid/");
+            break;
+        case CancelledWhileUnderWay:
+            cancel = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            res.status = 500;
+            break;
+        default:
+            res.set_content(FPage, "text/html");
+        }
+    });
+    FFetcher.SetMaxPerHost(1);
+    FFetcher.SetRetryCount(1);
+    const std::pair<const char*, TAnswer> cases[] = {
+        {"server error", ServerError},
+        {"page too large", TooLarge},
+        {"redirect to another website", OtherWebsite},
+        {"cancelled while under way", CancelledWhileUnderWay},
+    };
+    for (const auto& [name, failure] : cases) {
+        SCOPED_TRACE(name);
+        answer = failure;
+        cancel = false;
+        EXPECT_FALSE(FFetcher.FetchRecord(FDay, 1, &cancel).Ok);
+        answer = Page;
+        const TFetchedRecord next = FFetcher.FetchRecord(FDay, 1, &giveUp);
+        EXPECT_TRUE(next.Ok) << (next.Cancelled ? "still waiting for a place" : "");
+    }
 }
 
 TEST_F(FetcherTest, RedirectsAreFollowedWithinTheWebsiteOnly)

@@ -82,7 +82,7 @@ void TThongKeController::RunStartup()
 
 void TThongKeController::ConnectDatabase()
 {
-    const std::filesystem::path path = FOptions.ExeDir / "RODA.db";
+    const std::filesystem::path path = FOptions.DataDir / "RODA.db";
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         ShowMessage(QStringLiteral("Không tìm thấy file RODA.db"));
@@ -207,7 +207,7 @@ void TThongKeController::EnsureUpdater()
         return;
     }
     TUpdaterEnvironment environment;
-    environment.Directory = FOptions.ExeDir;
+    environment.Directory = FOptions.DataDir;
     environment.Clock = FOptions.UpdaterClock;
     environment.CancelWait = FOptions.UpdateCancelWait;
     // Without RODA.db the connection is null; the check runs all the same and finds nothing it could store.

@@ -28,14 +28,14 @@ class TQtDispatcher;
 // What the main window takes from its surroundings; tests replace each of these.
 struct TThongKeOptions
 {
-    // The folder where RODA.db lies (the executable's folder in the application).
-    std::filesystem::path ExeDir;
+    // The data folder: where RODA.db, DAVARurezav.ini and DAVARurezav.log lie; empty: the program's own folder.
+    std::filesystem::path DataDir;
     // Today's date (the local clock in the application); sets the date picker at start-up.
     std::function<TDateValue()> Today;
     // Sees every status text as it is set, during start-up too (the splash screen shows them).
     std::function<void(const QString&)> OnStatus;
 
-    // The start-up update check. The updater reads DAVARurezav.ini and appends to DAVARurezav.log in ExeDir.
+    // The start-up update check. The updater reads DAVARurezav.ini and appends to DAVARurezav.log in DataDir.
     // False skips the check and the download after it: for tests that are about something else.
     bool UpdateCheck = true;
     // The local date and time the updater goes by (the fraction is the time of day); empty: the local clock.

@@ -41,8 +41,8 @@ constexpr int kFilterDelayMs = 500;
 
 TfrmThongKe::TfrmThongKe(TThongKeOptions options, QWidget* parent) : QWidget(parent), FOptions(std::move(options))
 {
-    if (FOptions.ExeDir.empty()) {
-        FOptions.ExeDir = ProgramFolder();
+    if (FOptions.DataDir.empty()) {
+        FOptions.DataDir = ProgramFolder();
     }
     if (!FOptions.Today) {
         FOptions.Today = [] { return Today(); };

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     SetMessagePresenter([](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
 
     TThongKeOptions options;
-    options.ExeDir = dir.toStdString();
+    options.DataDir = dir.toStdString();
     options.UpdateCheck = false;
     TfrmThongKe window(options);
     window.show();

@@ -29,7 +29,7 @@ protected:
 TEST_F(ThongKeControllerTest, StartUpWithoutRodaDbEndsAsAFailedLoadAndDownloadsNothing)
 {
     TThongKeOptions options;
-    options.ExeDir = Dir.Path();
+    options.DataDir = Dir.Path();
     options.UpdateCheck = false;
     TThongKeHooks hooks;
     hooks.Status = [this](const QString& text) { Statuses.append(text); };

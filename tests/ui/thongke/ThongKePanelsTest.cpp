@@ -358,7 +358,7 @@ TEST_F(ThongKePanelsTest, LookBackPositionsAndGeometryAreRememberedBetweenRuns)
 {
     QSettings().clear();
     TThongKeOptions options;
-    options.ExeDir = Dir.Path();
+    options.DataDir = Dir.Path();
     options.Today = [this] { return TodayValue; };
     options.UpdateCheck = false;
     options.RememberSettings = true;

@@ -62,7 +62,7 @@ protected:
     TfrmThongKe& Open()
     {
         TThongKeOptions options;
-        options.ExeDir = Dir.Path();
+        options.DataDir = Dir.Path();
         options.Today = [this] { return TodayValue; };
         options.OnStatus = [this](const QString& text) { Statuses.append(text); };
         // These tests are about the load and the statistics; the download of missing days has its own tests with

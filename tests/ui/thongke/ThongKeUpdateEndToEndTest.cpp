@@ -81,7 +81,7 @@ protected:
     TfrmThongKe& Open()
     {
         TThongKeOptions options;
-        options.ExeDir = Dir.Path();
+        options.DataDir = Dir.Path();
         options.Today = [this] { return TodayValue; };
         options.UpdaterClock = [this] { return TodayValue + ClockHour / 24.0; };
         options.OnStatus = [this](const QString& text) {
