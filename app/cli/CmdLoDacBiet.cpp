@@ -1,7 +1,8 @@
-// dac-biet: the special prize's tables: the đề by week over a range of months (or by day over a year), and the
-// counts of its đầu, đuôi and tổng over the window.
+// dac-biet: the special prize's tables: its 3 càng and đề by week over a range of months (or by day over a year),
+// the counts of the đề's đầu, đuôi and tổng over the window, and the gan of each đầu and đuôi over the series.
 #include "app/cli/ChanceTopJson.h"
 #include "app/cli/CmdLo.h"
+#include "app/cli/MissingDaysJson.h"
 #include "stats/DacBiet.h"
 #include "stats/LoTextTables.h"
 
@@ -46,6 +47,9 @@ void WriteCell(TJsonWriter& json, const TDeCell& cell)
     json.Key("kind").String(DeCellKindName(cell.Kind));
     if (cell.Kind == TDeCellKind::Draw && cell.De >= 0) {
         json.Key("de").String(TwoDigitText(cell.De));
+        if (cell.Cang >= 0) {
+            json.Key("cang").String(CangText(cell.Cang));
+        }
         json.Key("dau").Int(DauOf(cell.De));
         json.Key("duoi").Int(DuoiOf(cell.De));
         json.Key("tong").Int(TongOf(cell.De));
@@ -65,12 +69,44 @@ void WriteDigits(TJsonWriter& json, const std::array<int, 10>& counts)
     json.EndArray();
 }
 
+void WriteDigitGans(TJsonWriter& json, const std::array<TDeDigitGan, 10>& gans)
+{
+    json.BeginArray();
+    for (const TDeDigitGan& gan : gans) {
+        json.BeginObject();
+        json.Key("gan").Int(gan.Gan);
+        json.Key("max_gan").Int(gan.MaxGan);
+        json.Key("last_seen");
+        gan.LastSeen != 0 ? json.String(DateToNgayText(gan.LastSeen)) : json.Null();
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+// {"series_days", "dau": [10 × {"gan", "max_gan", "last_seen"}], "duoi": […], "missing_days", "chance_top":
+// {"gan", "max_gan"}} under "gan".
+void WriteGanJson(TJsonWriter& json, const TDeGanResult& gan, const TDeGanChanceTops& chance)
+{
+    json.Key("gan").BeginObject();
+    json.Key("series_days").Int(gan.Series.Days);
+    json.Key("dau");
+    WriteDigitGans(json, gan.Dau);
+    json.Key("duoi");
+    WriteDigitGans(json, gan.Duoi);
+    WriteMissingDaysJson(json, gan.MissingDays);
+    json.Key("chance_top").BeginObject();
+    WriteChanceTopJson(json, chance.Gan, "gan");
+    WriteChanceTopJson(json, chance.MaxGan, "max_gan");
+    json.EndObject();
+    json.EndObject();
+}
+
 } // namespace
 
 void RegisterDacBiet(CLI::App& app, TCliContext& context)
 {
     auto options = std::make_shared<TDacBietOptions>();
-    auto* command = app.add_subcommand("dac-biet", "The special prize by week or by year, and its đầu/đuôi/tổng");
+    auto* command = app.add_subcommand("dac-biet", "The special prize's 3 càng by week or by year, its đầu/đuôi/tổng and their gan");
     context.AddDirOption(*command);
     options->AddTo(*command);
     command->add_option("--from", options->From, "First month of the week grid, YYYY-MM (default: the base day's)");
@@ -95,6 +131,8 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
             throw TCliFailure{counts.Error};
         }
         const TChanceTop chance = DeCountsChanceTop(counts);
+        const TDeGanResult gan = ComputeDeGan(store.Rows, store.Lo, query);
+        const TDeGanChanceTops ganChance = DeGanChanceTops(gan);
         const TKQXSOptimized& base = store.Rows[static_cast<std::size_t>(counts.Series.Index.back())];
         if (options->From.empty()) {
             const TYmd ymd = DecodeDate(base.Ngay);
@@ -131,6 +169,7 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
             json.Key("tong");
             WriteDigits(json, counts.Tong);
             WriteChanceTopJson(json, chance);
+            WriteGanJson(json, gan, ganChance);
             if (grid.Ok) {
                 json.Key("weeks").BeginArray();
                 for (const auto& week : grid.Weeks) {
@@ -159,7 +198,7 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
         }
         if (grid.Ok) {
             std::cout << "Đề theo tuần " << fromMonth << "/" << fromYear << " – " << toMonth << "/" << toYear
-                      << " (đề, đầu đuôi tổng)\n";
+                      << " (3 càng; đầu, đuôi, tổng của đề)\n";
             TTextTable text({"Tuần", "Thứ 2", "Thứ 3", "Thứ 4", "Thứ 5", "Thứ 6", "Thứ 7", "CN"});
             for (const auto& week : grid.Weeks) {
                 std::vector<std::string> cells{FormatDateDMY(week[0].Date).substr(0, 5) + "–" +
@@ -171,7 +210,7 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
             }
             std::cout << text.ToString() << '\n';
         } else {
-            std::cout << "Đề năm " << table.Year << '\n';
+            std::cout << "Đề năm " << table.Year << " (3 càng)\n";
             std::vector<std::string> titles{"Ngày"};
             for (int m = 1; m <= 12; ++m) {
                 titles.push_back("T" + std::to_string(m));
@@ -195,6 +234,15 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
         }
         std::cout << digits.ToString();
         std::cout << ChanceLineText(DeCountsChanceLine(chance), chance);
+        std::cout << '\n' << DeGanCaption(gan, store.Rows, query.Weekday) << '\n';
+        TLoTextTable ganTable = DeGanTable(gan);
+        TTextTable gans(ganTable.Columns, {true, true, true, true, true});
+        for (std::vector<std::string>& row : ganTable.Rows) {
+            gans.AddRow(std::move(row));
+        }
+        std::cout << gans.ToString();
+        std::cout << ChanceLineText(DeGanChanceLine(ganChance.Gan), ganChance.Gan);
+        std::cout << ChanceLineText(DeMaxGanChanceLine(ganChance.MaxGan), ganChance.MaxGan);
     });
 }
 
