@@ -123,6 +123,31 @@ std::string DeCountsCaption(const TDeCounts& r, std::span<const TKQXSOptimized> 
                 : r.Error;
 }
 
+std::string DeWeeksCaption(const TDeWeekGrid& g)
+{
+    if (!g.Ok) {
+        return g.Error;
+    }
+    // The first and last week may hold days of the months around the range: its months are those of the first
+    // and last day inside it.
+    TDateValue first = 0, last = 0;
+    for (const auto& week : g.Weeks) {
+        for (const TDeCell& cell : week) {
+            if (cell.Kind != TDeCellKind::Outside) {
+                first = first == 0 ? cell.Date : first;
+                last = cell.Date;
+            }
+        }
+    }
+    return "3 càng theo tuần, " + FormatDateDMY(first).substr(3) + " – " + FormatDateDMY(last).substr(3) +
+           " (đề là hai số cuối; trong ngoặc: đầu, đuôi, tổng của đề)";
+}
+
+std::string DeYearCaption(const TDeYearTable& t)
+{
+    return t.Ok ? "3 càng năm " + std::to_string(t.Year) + " theo ngày (đề là hai số cuối)" : t.Error;
+}
+
 std::string DeGanCaption(const TDeGanResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday)
 {
     return r.Ok ? "Gan đầu, đuôi của đề" + (weekday != 0 ? " · " + WeekdayName(weekday) : std::string()) + " đến " +

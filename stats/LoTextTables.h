@@ -38,6 +38,10 @@ std::string LoKepCaption(const TLoKepResult& r, std::span<const TKQXSOptimized> 
 std::string LoXienCaption(const TLoXienResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday);
 std::string GanDanCaption(const TGanDanResult& r, std::span<const TKQXSOptimized> rows, const TGanDanQuery& q);
 std::string DeCountsCaption(const TDeCounts& r, std::span<const TKQXSOptimized> rows, TWeekday weekday);
+// What the special prize's grids show, or the error when the grid is not Ok: "3 càng theo tuần, 01/2026 – 02/2026
+// (đề là hai số cuối; trong ngoặc: đầu, đuôi, tổng của đề)", "3 càng năm 2026 theo ngày (đề là hai số cuối)".
+std::string DeWeeksCaption(const TDeWeekGrid& g);
+std::string DeYearCaption(const TDeYearTable& t);
 // "Gan đầu, đuôi của đề đến 17/02/2024 (T7), toàn bộ 7 ngày · thiếu 16/02/2024" (" · Thứ 3" before "đến").
 std::string DeGanCaption(const TDeGanResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday);
 

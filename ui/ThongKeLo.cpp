@@ -378,6 +378,11 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
         connect(choice, &QComboBox::currentIndexChanged, this, &TfrmThongKeLo::Recompute);
     }
     connect(chkDe, &QCheckBox::toggled, this, &TfrmThongKeLo::Recompute);
+    // The months and the year belong to one grid each: changing them shows it.
+    for (QDateEdit* month : {dtpTuThang, dtpDenThang}) {
+        connect(month, &QDateEdit::dateChanged, this, [this] { ShowDeTab(TDeTab::Tuan); });
+    }
+    connect(edtNam, &QSpinBox::valueChanged, this, [this] { ShowDeTab(TDeTab::Nam); });
     FitToScreen(this, 1300, 700);
 }
 
@@ -555,36 +560,32 @@ void TfrmThongKeLo::ComputeDacBiet(std::span<const TKQXSOptimized> rows, const s
     const QDate to = dtpDenThang->date();
     const TDeWeekGrid weeks = ComputeDeWeeks(rows, lo, from.year(), from.month(), to.year(), to.month());
     const TDeYearTable year = ComputeDeYear(rows, lo, edtNam->value());
-    std::string caption = DeCountsCaption(counts, rows, query.Weekday);
-    for (const std::string* error : {&weeks.Error, &year.Error}) {
-        if (!error->empty()) {
-            caption += ". " + *error;
-        }
-    }
     const TChanceTop chance = DeCountsChanceTop(counts);
     const std::string countsLine = DeCountsChanceLine(chance);
-    FDeLines[0] = {caption, counts.Ok && weeks.Ok && year.Ok, countsLine,
-                   countsLine.empty() ? std::string() : ChanceTopSourceText(chance)};
-    Show(grDeTuan, weeks.Ok ? DeWeeksTable(weeks) : TLoTextTable{});
-    Show(grDeNam, year.Ok ? DeYearTable(year) : TLoTextTable{});
-    Show(grDeDem, counts.Ok ? DeCountsTable(counts) : TLoTextTable{});
-
     const TDeGanResult gan = ComputeDeGan(rows, lo, query);
     const TDeGanChanceTops ganChance = DeGanChanceTops(gan);
-    TDeLines& ganLines = FDeLines[1];
+    FDeLines[static_cast<std::size_t>(TDeTab::Tuan)] = {DeWeeksCaption(weeks), weeks.Ok, {}, {}};
+    FDeLines[static_cast<std::size_t>(TDeTab::Nam)] = {DeYearCaption(year), year.Ok, {}, {}};
+    FDeLines[static_cast<std::size_t>(TDeTab::Dem)] = {DeCountsCaption(counts, rows, query.Weekday), counts.Ok,
+                                                       countsLine,
+                                                       countsLine.empty() ? std::string() : ChanceTopSourceText(chance)};
+    TDeLines& ganLines = FDeLines[static_cast<std::size_t>(TDeTab::Gan)];
     ganLines = {DeGanCaption(gan, rows, query.Weekday), gan.Ok, {}, {}};
     if (gan.Ok) {
         ganLines.Chance = DeGanChanceLine(ganChance.Gan) + "\n" + DeMaxGanChanceLine(ganChance.MaxGan);
         ganLines.ChanceTip = "Gan: " + ChanceTopSourceText(ganChance.Gan) +
                              "\nGan max: " + ChanceTopSourceText(ganChance.MaxGan);
     }
+    Show(grDeTuan, weeks.Ok ? DeWeeksTable(weeks) : TLoTextTable{});
+    Show(grDeNam, year.Ok ? DeYearTable(year) : TLoTextTable{});
+    Show(grDeDem, counts.Ok ? DeCountsTable(counts) : TLoTextTable{});
     Show(grDeGan, gan.Ok ? DeGanTable(gan) : TLoTextTable{});
     ShowDeLines();
 }
 
 void TfrmThongKeLo::ShowDeLines()
 {
-    const TDeLines& lines = FDeLines[CurrentDeTab() == TDeTab::Gan ? 1 : 0];
+    const TDeLines& lines = FDeLines[static_cast<std::size_t>(CurrentDeTab())];
     ShowCaption(lblDe, lines.Caption, lines.Ok);
     lblDeMayRui->setText(ToQString(lines.Chance));
     lblDeMayRui->setToolTip(ToQString(lines.ChanceTip));

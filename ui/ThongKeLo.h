@@ -127,8 +127,9 @@ public:
     QDateEdit* dtpTuThang = nullptr;
     QDateEdit* dtpDenThang = nullptr;
     QSpinBox* edtNam = nullptr;
-    // The caption and chance line follow the inner tab: the đầu/đuôi/tổng counts' over the grids and the counts,
-    // the gan's over the gan of each đầu and đuôi.
+    // The caption and chance line follow the inner tab: what the grid shows (its error in red), the counts' window
+    // and chance line, the gan's whole series and its two chance lines. Changing the months or the year shows the
+    // grid they are for.
     QLabel* lblDe = nullptr;
     QLabel* lblDeMayRui = nullptr;
     QTabWidget* tabDe = nullptr;
@@ -138,7 +139,7 @@ public:
     QTableView* grDeGan = nullptr;
 
 private:
-    // What lblDe and lblDeMayRui show for one group of inner tabs.
+    // What lblDe and lblDeMayRui show for one inner tab.
     struct TDeLines
     {
         std::string Caption;
@@ -159,7 +160,7 @@ private:
     const TKQXSMemoryManager* FStore = nullptr;
     std::array<QWidget*, kLoTabCount> FPages{};
     std::array<bool, kLoTabCount> FStale{}; // per tab: its tables predate the last Recompute
-    std::array<TDeLines, 2> FDeLines;       // the grids and counts; the gan
+    std::array<TDeLines, kDeTabCount> FDeLines; // per inner tab
 };
 
 // Shows the owner's "Thống Kê Lô" window (made on first use, a child of the owner) with the store and inputs.

@@ -197,8 +197,7 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
             return;
         }
         if (grid.Ok) {
-            std::cout << "Đề theo tuần " << fromMonth << "/" << fromYear << " – " << toMonth << "/" << toYear
-                      << " (3 càng; đầu, đuôi, tổng của đề)\n";
+            std::cout << DeWeeksCaption(grid) << '\n';
             TTextTable text({"Tuần", "Thứ 2", "Thứ 3", "Thứ 4", "Thứ 5", "Thứ 6", "Thứ 7", "CN"});
             for (const auto& week : grid.Weeks) {
                 std::vector<std::string> cells{FormatDateDMY(week[0].Date).substr(0, 5) + "–" +
@@ -210,7 +209,7 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
             }
             std::cout << text.ToString() << '\n';
         } else {
-            std::cout << "Đề năm " << table.Year << " (3 càng)\n";
+            std::cout << DeYearCaption(table) << '\n';
             std::vector<std::string> titles{"Ngày"};
             for (int m = 1; m <= 12; ++m) {
                 titles.push_back("T" + std::to_string(m));

@@ -132,8 +132,18 @@ TEST_F(ThongKeLoTest, EveryTabShowsTheEnginesFiguresForTheSameInputs)
     // The caption follows the inner tab: the gan's window is every Tuesday up to the base day.
     Window.ShowDeTab(TDeTab::Gan);
     EXPECT_EQ(Window.lblDe->text(), ToQString(DeGanCaption(deGan, HistoryRows(), 3)));
+    Window.ShowDeTab(TDeTab::Dem);
+    EXPECT_TRUE(Window.lblDe->text().startsWith(QStringLiteral("Đầu, đuôi, tổng của đề, 60 ngày · Thứ 3")))
+        << Window.lblDe->text().toStdString();
+    // Over the week grid, what its cells are; a grid ranks nothing, so no chance line.
     Window.ShowDeTab(TDeTab::Tuan);
-    EXPECT_TRUE(Window.lblDe->text().startsWith(QStringLiteral("Đầu, đuôi, tổng của đề"))) << Window.lblDe->text().toStdString();
+    EXPECT_EQ(Window.lblDe->text(), QStringLiteral("3 càng theo tuần, 02/2024 – 02/2024 (đề là hai số cuối; trong "
+                                                   "ngoặc: đầu, đuôi, tổng của đề)"));
+    EXPECT_TRUE(Window.lblDeMayRui->isHidden());
+    // Changing the year shows the year's grid.
+    Window.edtNam->setValue(2023);
+    EXPECT_EQ(Window.CurrentDeTab(), TDeTab::Nam);
+    EXPECT_EQ(Window.lblDe->text(), QStringLiteral("3 càng năm 2023 theo ngày (đề là hai số cuối)"));
 }
 
 // Under each ranked table, the plain line of what a fair draw makes of its top row, with its source in the
