@@ -1,7 +1,5 @@
 #include "stats/DacBiet.h"
 
-#include "stats/Holes.h"
-
 #include <algorithm>
 
 namespace morvanel {
@@ -228,20 +226,18 @@ TChanceTop DeCountsChanceTop(const TDeCounts& counts)
 TDeGanResult ComputeDeGan(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query)
 {
     TDeGanResult result;
-    result.Series = SeriesOf(rows, {query.ChosenDate, 1, query.Weekday});
-    TLoSeries& s = result.Series;
-    if (!s.Ok) {
-        result.Error = s.Error;
+    result.Series = WholeSeriesOf(rows, query.ChosenDate, query.Weekday);
+    const TLoSeries& s = result.Series;
+    result.Ok = s.Ok;
+    result.Error = s.Error;
+    if (!result.Ok) {
         return result;
     }
-    result.Ok = true;
-    const int n = static_cast<int>(s.Index.size());
-    s.Days = n;
-    s.RequestedDays = n;
+    const int n = s.Days;
     const auto dateAt = [&](int k) {
         return rows[static_cast<std::size_t>(s.Index[static_cast<std::size_t>(k)])].Ngay;
     };
-    result.MissingDays = MissingDrawDays(rows, dateAt(0), dateAt(n - 1), query.Weekday);
+    result.MissingDays = MissingDaysOf(rows, s, query.Weekday);
     // Series positions of the last draw with each digit there; -1 before the first draw.
     std::array<int, 10> lastDau{}, lastDuoi{};
     lastDau.fill(-1);
