@@ -566,9 +566,9 @@ void TfrmThongKeLo::ComputeDacBiet(std::span<const TKQXSOptimized> rows, const s
     const TDeGanChanceTops ganChance = DeGanChanceTops(gan);
     FDeLines[static_cast<std::size_t>(TDeTab::Tuan)] = {DeWeeksCaption(weeks), weeks.Ok, {}, {}};
     FDeLines[static_cast<std::size_t>(TDeTab::Nam)] = {DeYearCaption(year), year.Ok, {}, {}};
-    FDeLines[static_cast<std::size_t>(TDeTab::Dem)] = {DeCountsCaption(counts, rows, query.Weekday), counts.Ok,
-                                                       countsLine,
-                                                       countsLine.empty() ? std::string() : ChanceTopSourceText(chance)};
+    FDeLines[static_cast<std::size_t>(TDeTab::Dem)] = {
+        DeCountsCaption(counts, rows, query.Weekday), counts.Ok, countsLine,
+        countsLine.empty() ? std::string() : ChanceTopSourceText(chance)};
     TDeLines& ganLines = FDeLines[static_cast<std::size_t>(TDeTab::Gan)];
     ganLines = {DeGanCaption(gan, rows, query.Weekday), gan.Ok, {}, {}};
     if (gan.Ok) {

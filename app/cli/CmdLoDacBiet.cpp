@@ -106,7 +106,8 @@ void WriteGanJson(TJsonWriter& json, const TDeGanResult& gan, const TDeGanChance
 void RegisterDacBiet(CLI::App& app, TCliContext& context)
 {
     auto options = std::make_shared<TDacBietOptions>();
-    auto* command = app.add_subcommand("dac-biet", "The special prize's 3 càng by week or by year, its đầu/đuôi/tổng and their gan");
+    auto* command = app.add_subcommand(
+        "dac-biet", "The special prize's 3 càng by week or by year, its đầu/đuôi/tổng and the gan of each đầu and đuôi");
     context.AddDirOption(*command);
     options->AddTo(*command);
     command->add_option("--from", options->From, "First month of the week grid, YYYY-MM (default: the base day's)");

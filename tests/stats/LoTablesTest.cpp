@@ -388,7 +388,8 @@ TEST(LoTablesTest, GanOfEachDauAndDuoiOfTheDe)
 
     const TDeGanResult every = ComputeDeGan(s.Rows, s.Lo, {afterD6, 30, 0});
     EXPECT_EQ(every.MissingDays, std::vector<TDateValue>{EncodeDate(2024, 2, 16)});
-    EXPECT_EQ(DeGanCaption(every, s.Rows, 0), "Gan đầu, đuôi của đề đến 17/02/2024 (T7), toàn bộ 7 ngày · thiếu 16/02/2024");
+    EXPECT_EQ(DeGanCaption(every, s.Rows, 0),
+              "Gan đầu, đuôi của đề đến 17/02/2024 (T7), toàn bộ 7 ngày · thiếu 16/02/2024");
     const TDeGanResult tuesdays = ComputeDeGan(s.Rows, s.Lo, {afterD6, 30, 3});
     EXPECT_TRUE(tuesdays.MissingDays.empty()); // 16/02 is a Friday
     EXPECT_EQ(DeGanCaption(tuesdays, s.Rows, 3), "Gan đầu, đuôi của đề · Thứ 3 đến 13/02/2024 (T3), toàn bộ 2 ngày");

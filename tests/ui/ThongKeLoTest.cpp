@@ -352,28 +352,21 @@ TEST_F(ThongKeLoTest, GanTabsWeekdayRecomputesThroughItsSource)
         << panel.lblGan->text().toStdString();
 }
 
-// Every column title says what it holds; the week and year grids name their days and months, and say what a row
-// is in their first column.
+// Every column title says what it holds, the week and year grids' day and month columns included (a 3 càng each).
 TEST_F(ThongKeLoTest, EveryColumnTitleHasATooltip)
 {
     Window.edtGanDan->setText(QStringLiteral("07 70"));
     Window.edtXienDan->setText(QStringLiteral("07 70"));
     Window.SetInputs(EncodeDate(2026, 8, 1), 30);
-    const std::pair<QTableView*, bool> grids[] = {
-        {Window.grRoiSo, true},   {Window.grRoiNgay, true}, {Window.grKep, true},     {Window.grXien, true},
-        {Window.grXienDan, true}, {Window.grGanDan, true},  {Window.grDeTuan, true},  {Window.grDeNam, true},
-        {Window.grDeDem, true},   {Window.grDeGan, true},
-    };
-    for (int tab = 0; tab < Window.tabLo->count(); ++tab) {
-        Window.tabLo->setCurrentIndex(tab);
-        for (int de = 0; de < Window.tabDe->count(); ++de) {
-            Window.tabDe->setCurrentIndex(de);
-        }
+    constexpr TLoTab kTabs[] = {TLoTab::LoRoi, TLoTab::LoKep, TLoTab::LoXien, TLoTab::GanDan, TLoTab::DacBiet};
+    for (const TLoTab tab : kTabs) {
+        Window.ShowTab(tab);
     }
-    for (const auto& [grid, everyColumn] : grids) {
+    for (const QTableView* grid : {Window.grRoiSo, Window.grRoiNgay, Window.grKep, Window.grXien, Window.grXienDan,
+                                   Window.grGanDan, Window.grDeTuan, Window.grDeNam, Window.grDeDem, Window.grDeGan}) {
         SCOPED_TRACE(grid->objectName().toStdString());
         ASSERT_GT(grid->model()->columnCount(), 0);
-        for (int c = 0; c < (everyColumn ? grid->model()->columnCount() : 1); ++c) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
             EXPECT_FALSE(grid->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty())
                 << grid->model()->headerData(c, Qt::Horizontal).toString().toStdString();
         }
@@ -436,13 +429,12 @@ TEST_F(ThongKeLoTest, EveryTabFitsBothSmallScreensWithItsTextsWhole)
     }
     window.resize(kFree1366At100);
     window.ShowDeTab(TDeTab::Gan); // all ten digits in view, under the gan's caption and its two chance lines
-    for (QTableView* grid : {window.grRoiNgay, window.grKep, window.grXien, window.grGanDan, window.grDeGan}) {
-        window.tabLo->setCurrentWidget(window.tabLo->widget(0)); // any page: the grid's own page is shown below
-        for (int i = 0; i < window.tabLo->count(); ++i) {
-            if (window.tabLo->widget(i)->isAncestorOf(grid)) {
-                window.tabLo->setCurrentIndex(i);
-            }
-        }
+    const std::pair<QTableView*, TLoTab> grids[] = {
+        {window.grRoiNgay, TLoTab::LoRoi},   {window.grKep, TLoTab::LoKep},       {window.grXien, TLoTab::LoXien},
+        {window.grGanDan, TLoTab::GanDan}, {window.grDeGan, TLoTab::DacBiet},
+    };
+    for (const auto& [grid, tab] : grids) {
+        window.ShowTab(tab);
         QApplication::processEvents();
         SCOPED_TRACE(grid->objectName().toStdString());
         EXPECT_GE(grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize(), 10);
