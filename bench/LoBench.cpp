@@ -68,13 +68,14 @@ void BM_DacBiet(benchmark::State& state)
         benchmark::DoNotOptimize(ComputeDeCounts(rows, BundledLo(), Whole()));
         benchmark::DoNotOptimize(ComputeDeYear(rows, BundledLo(), 2020));
         benchmark::DoNotOptimize(ComputeDeWeeks(rows, BundledLo(), 2025, 9, 2026, 8));
+        benchmark::DoNotOptimize(ComputeDeGan(rows, BundledLo(), Whole()));
     }
 }
 BENCHMARK(BM_DacBiet)->Unit(benchmark::kMillisecond);
 
 // What chance makes of each table's top, computed afresh each time (the tables remember it within a session).
-// Arguments: the table (0 lô rơi, 1 lô kép, 2 xiên 2, 3 xiên 3, 4 đầu/đuôi/tổng, 5 the gan table's six columns),
-// the window's draws; the gan table's Gan and Gan Max read the whole store whatever the window.
+// Arguments: the table (0 lô rơi, 1 lô kép, 2 xiên 2, 3 xiên 3, 4 đầu/đuôi/tổng, 5 the gan table's six columns, 6 the
+// gan of each đầu and đuôi), the window's draws; the gan tables read the whole store whatever the window.
 void BM_ChanceTop(benchmark::State& state)
 {
     const auto rows = BundledStore().OptimizedRows();
@@ -85,6 +86,7 @@ void BM_ChanceTop(benchmark::State& state)
     const TLoXienResult triples = ComputeLoXien(rows, BundledLo(), {query, 3, 30, {}});
     const TDeCounts counts = ComputeDeCounts(rows, BundledLo(), query);
     const TGanTable gan = ComputeGan(rows, query.ChosenDate, query.Days);
+    const TDeGanResult deGan = ComputeDeGan(rows, BundledLo(), query);
     for (auto _ : state) {
         ForgetChanceTops();
         switch (state.range(0)) {
@@ -103,13 +105,16 @@ void BM_ChanceTop(benchmark::State& state)
         case 4:
             benchmark::DoNotOptimize(DeCountsChanceTop(counts));
             break;
-        default:
+        case 5:
             benchmark::DoNotOptimize(GanChanceTops(gan));
+            break;
+        default:
+            benchmark::DoNotOptimize(DeGanChanceTops(deGan));
         }
     }
 }
 BENCHMARK(BM_ChanceTop)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {30, 365, 1000000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {30, 365, 1000000}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

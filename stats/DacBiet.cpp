@@ -10,6 +10,21 @@ namespace {
 
 constexpr int kMaxGridMonths = 120;
 
+// The special prize's hundreds, tens and units digits: the 3 càng, whose last two are the đề.
+constexpr std::size_t kCangDigit = 2;
+
+int CangOf(const TKQXSDigits& digits)
+{
+    int cang = 0;
+    for (std::size_t i = kCangDigit; i < kCangDigit + 3; ++i) {
+        if (digits[i] > 9) {
+            return -1;
+        }
+        cang = cang * 10 + digits[i];
+    }
+    return cang;
+}
+
 // The cell of a calendar day: what the store holds for it, or why it holds nothing.
 TDeCell CellOf(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, TDateValue day)
 {
@@ -20,6 +35,7 @@ TDeCell CellOf(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo,
     if (it != rows.end() && DateOf(it->Ngay) == day) {
         cell.Kind = TDeCellKind::Draw;
         cell.De = lo[AsIndex(it - rows.begin())].De;
+        cell.Cang = CangOf(it->Digits);
         return cell;
     }
     cell.Reason = NoDrawReasonOf(day);
@@ -56,7 +72,10 @@ std::string DeCellText(const TDeCell& cell)
 {
     switch (cell.Kind) {
     case TDeCellKind::Draw:
-        return cell.De >= 0 ? TwoDigitText(cell.De) : "--";
+        if (cell.De < 0) {
+            return "--";
+        }
+        return cell.Cang >= 0 ? CangText(cell.Cang) : "-" + TwoDigitText(cell.De);
     case TDeCellKind::NoDraw:
         return std::string(NoDrawText(cell.Reason));
     case TDeCellKind::Missing:
@@ -74,8 +93,17 @@ std::string DeCellLongText(const TDeCell& cell)
         return DeCellText(cell);
     }
     const int de = cell.De;
-    return TwoDigitText(de) + " (" + std::to_string(DauOf(de)) + " " + std::to_string(DuoiOf(de)) + " " +
+    return DeCellText(cell) + " (" + std::to_string(DauOf(de)) + " " + std::to_string(DuoiOf(de)) + " " +
            std::to_string(TongOf(de)) + ")";
+}
+
+std::string CangText(int cang)
+{
+    if (cang < 0 || cang > 999) {
+        return {};
+    }
+    return {static_cast<char>('0' + cang / 100), static_cast<char>('0' + cang / 10 % 10),
+            static_cast<char>('0' + cang % 10)};
 }
 
 std::string_view DeCellKindName(TDeCellKind kind)
@@ -194,6 +222,111 @@ TDeCounts ComputeDeCounts(std::span<const TKQXSOptimized> rows, std::span<const 
 TChanceTop DeCountsChanceTop(const TDeCounts& counts)
 {
     return counts.Ok ? MostFrequentChanceTop(10, counts.Draws) : TChanceTop{};
+}
+
+TDeGanResult ComputeDeGan(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query)
+{
+    TDeGanResult result;
+    result.Series = WholeSeriesOf(rows, query.ChosenDate, query.Weekday);
+    const TLoSeries& s = result.Series;
+    result.Ok = s.Ok;
+    result.Error = s.Error;
+    if (!result.Ok) {
+        return result;
+    }
+    const int n = s.Days;
+    const auto dateAt = [&](int k) {
+        return rows[AsIndex(s.Index[AsIndex(k)])].Ngay;
+    };
+    result.MissingDays = MissingDaysOf(rows, s, query.Weekday);
+    // Series positions of the last draw with each digit there; -1 before the first draw.
+    std::array<int, 10> lastDau{}, lastDuoi{};
+    lastDau.fill(-1);
+    lastDuoi.fill(-1);
+    const auto seenAt = [](TDeDigitGan& gan, int& last, int k) {
+        gan.MaxGan = std::max(gan.MaxGan, k - 1 - last);
+        last = k;
+    };
+    for (int k = 0; k < n; ++k) {
+        const int de = lo[AsIndex(s.Index[AsIndex(k)])].De;
+        if (de < 0) {
+            continue;
+        }
+        seenAt(result.Dau[AsIndex(DauOf(de))], lastDau[AsIndex(DauOf(de))], k);
+        seenAt(result.Duoi[AsIndex(DuoiOf(de))], lastDuoi[AsIndex(DuoiOf(de))], k);
+    }
+    const auto finish = [&](std::array<TDeDigitGan, 10>& gans, const std::array<int, 10>& last) {
+        for (std::size_t d = 0; d < 10; ++d) {
+            gans[d].Gan = n - 1 - last[d];
+            gans[d].MaxGan = std::max(gans[d].MaxGan, gans[d].Gan);
+            gans[d].LastSeen = last[d] >= 0 ? dateAt(last[d]) : 0;
+        }
+    };
+    finish(result.Dau, lastDau);
+    finish(result.Duoi, lastDuoi);
+    return result;
+}
+
+namespace {
+
+// One fair draw of the current gans of the 10 digits as the đầu of a fair đề over `days` draws, drawn from the
+// base day backwards until every digit has come (some 30 draws).
+TScoreFairDraw FairDigitGans(int days)
+{
+    return [days](TFairDraw& draw, std::vector<double>& scores) {
+        scores.assign(10, days); // never seen: the series' length, as ComputeDeGan counts it
+        int unseen = 10;
+        std::array<bool, 10> seen{};
+        for (int back = 0; back < days && unseen > 0; ++back) {
+            const auto digit = AsIndex(DauOf(draw.NextDe()));
+            if (!seen[digit]) {
+                seen[digit] = true;
+                scores[digit] = back;
+                --unseen;
+            }
+        }
+    };
+}
+
+// One fair draw of the longest gans of the 10 digits over `days` draws, counted as ComputeDeGan counts them.
+TScoreFairDraw FairDigitMaxGans(int days)
+{
+    return [days](TFairDraw& draw, std::vector<double>& scores) {
+        std::array<int, 10> last{}, longest{};
+        last.fill(-1);
+        for (int k = 0; k < days; ++k) {
+            const auto digit = AsIndex(DauOf(draw.NextDe()));
+            longest[digit] = std::max(longest[digit], k - 1 - last[digit]);
+            last[digit] = k;
+        }
+        scores.resize(10);
+        for (std::size_t d = 0; d < 10; ++d) {
+            scores[d] = std::max(longest[d], days - 1 - last[d]);
+        }
+    };
+}
+
+// The fewest draws of a gan max range: every draw is as long as the series.
+constexpr int kDigitMaxGanMinDraws = 100;
+// A fair đề costs about 15 ns drawn and counted.
+constexpr double kFairDeNanoseconds = 15.0;
+
+} // namespace
+
+TDeGanChanceTops DeGanChanceTops(const TDeGanResult& gan)
+{
+    if (!gan.Ok) {
+        return {};
+    }
+    const int n = gan.Series.Days;
+    TDeGanChanceTops tops;
+    tops.Gan = RememberedChanceTop("de-digit-gan/" + std::to_string(n),
+                                   [&] { return SimulateChanceTop(10, 1, FairDigitGans(n)); });
+    tops.MaxGan = RememberedChanceTop("de-digit-max-gan/" + std::to_string(n), [&] {
+        return SimulateChanceTop(10, 1, FairDigitMaxGans(n), kChanceTopSeed,
+                                 ChanceTopDrawsFor(n * kFairDeNanoseconds, kDigitMaxGanMinDraws));
+    });
+    return tops;
 }
 
 } // namespace morvanel

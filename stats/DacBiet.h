@@ -1,8 +1,8 @@
 #pragma once
-// The special prize's tables: the đề by week (rows = weeks, Thứ 2 .. Chủ Nhật) over a range of months, by day
-// of the month over a year, and the counts of its đầu, đuôi and tổng over a window. A day without a draw (Tết, the
-// April 2020 pause) is a cell of its own kind, never a blank: a blank would read as a day missing from the store.
-// Plain functions; any thread.
+// The special prize's tables: its 3 càng and đề by week (rows = weeks, Thứ 2 .. Chủ Nhật) over a range of months,
+// by day of the month over a year, the counts of the đề's đầu, đuôi and tổng over a window, and the gan of each
+// đầu and đuôi over the whole series. A day without a draw (Tết, the April 2020 pause) is a cell of its own kind,
+// never a blank: a blank would read as a day missing from the store. Plain functions; any thread.
 
 #include "data/DrawCalendar.h"
 #include "stats/ChanceTop.h"
@@ -23,6 +23,7 @@ struct TDeCell
     TDeCellKind Kind = TDeCellKind::Outside;
     TDateValue Date = 0; // 0 only for a day that does not exist (30/2)
     int De = -1;
+    int Cang = -1; // the 3 càng (the special prize's last three digits) 0..999; -1 when it lacks a digit there
     TNoDrawReason Reason = TNoDrawReason::None;
 };
 
@@ -40,11 +41,14 @@ inline int TongOf(int n)
     return (n / 10 + n % 10) % 10;
 }
 
-// What a cell shows: the đề ("45", "--" when its special prize lacks a digit there), why there is no draw
-// ("Không quay (Tết)"), "Thiếu" for a draw day the store lacks; "" for a day outside the store or the table.
+// What a cell shows: the 3 càng, whose last two digits are the đề ("345"; "-45" when only the hundreds place lacks
+// a digit, "--" when the đề does), why there is no draw ("Không quay (Tết)"), "Thiếu" for a draw day the store
+// lacks; "" for a day outside the store or the table.
 std::string DeCellText(const TDeCell& cell);
-// "45 (4 5 9)": the đề with its đầu, đuôi and tổng; otherwise as DeCellText.
+// "345 (4 5 9)": the 3 càng with the đề's đầu, đuôi and tổng; otherwise as DeCellText.
 std::string DeCellLongText(const TDeCell& cell);
+// "345", or "" when the special prize lacks one of its last three digits.
+std::string CangText(int cang);
 // The kind's JSON name: "draw", "no_draw", "missing", "not_stored", "outside".
 std::string_view DeCellKindName(TDeCellKind kind);
 
@@ -88,5 +92,40 @@ TDeCounts ComputeDeCounts(std::span<const TKQXSOptimized> rows, std::span<const 
 // likely digits of a fair đề) over the window's Draws: MostFrequentChanceTop(10, Draws). Candidates 0 when the
 // result is not Ok.
 TChanceTop DeCountsChanceTop(const TDeCounts& counts);
+
+// The gan of one digit as the đề's đầu or đuôi, counted as the gan table counts a number's: draws of the series since
+// the đề last had it there (0 when the base day's did), the series' length when it never did; and the longest such
+// gan up to the base day, the current one included.
+struct TDeDigitGan
+{
+    int Gan = 0;
+    int MaxGan = 0;
+    TDateValue LastSeen = 0; // 0 when never
+};
+
+struct TDeGanResult
+{
+    bool Ok = false;
+    std::string Error;
+    TLoSeries Series; // its window is the whole series up to the base day
+    std::array<TDeDigitGan, 10> Dau{}, Duoi{};
+    // The draw days of the series the store lacks up to the base day, ascending: a gan across one is one draw short.
+    std::vector<TDateValue> MissingDays;
+};
+
+// Over the whole series up to the base day of the query (its Days is not read). Stops as SeriesOf does. A draw
+// whose đề lacks a digit has neither đầu nor đuôi.
+TDeGanResult ComputeDeGan(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TLoQuery& query);
+
+// What a fair draw makes of the longest current gan and of the longest gan max of the 10 digits, over as many draws
+// as the series holds. The đầu and the đuôi of a fair đề are each one of 10 equally likely digits, drawn afresh
+// each day, so one range serves both columns. Simulated, remembered per series length. Candidates 0 when the
+// result is not Ok.
+struct TDeGanChanceTops
+{
+    TChanceTop Gan;
+    TChanceTop MaxGan;
+};
+TDeGanChanceTops DeGanChanceTops(const TDeGanResult& gan);
 
 } // namespace morvanel

@@ -30,8 +30,8 @@ double ChanceOfRunAtLeast(int n, int L, double q)
 TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TGanDanQuery& query)
 {
     TGanDanResult result;
-    result.Series = SeriesOf(rows, {query.ChosenDate, 1, query.Weekday});
-    TLoSeries& s = result.Series;
+    result.Series = WholeSeriesOf(rows, query.ChosenDate, query.Weekday);
+    const TLoSeries& s = result.Series;
     if (!s.Ok) {
         result.Error = s.Error;
         return result;
@@ -54,12 +54,9 @@ TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<cons
         mask[AsIndex(x >> 6)] |= bit;
     }
     result.Ok = true;
-    const int n = static_cast<int>(s.Index.size());
-    s.Days = n;
-    s.RequestedDays = n;
-
+    const int n = s.Days;
     const auto dateAt = [&](int k) { return rows[AsIndex(s.Index[AsIndex(k)])].Ngay; };
-    result.MissingDays = MissingDrawDays(rows, dateAt(0), dateAt(n - 1), query.Weekday);
+    result.MissingDays = MissingDaysOf(rows, s, query.Weekday);
     int lastHit = -1; // series position
     const auto closeRun = [&](int endExclusive) {
         if (endExclusive - 1 - lastHit <= 0) {

@@ -1,5 +1,6 @@
 #include "stats/LoSeries.h"
 
+#include "stats/Holes.h"
 #include "stats/Index.h"
 #include "stats/Statistics.h"
 
@@ -86,6 +87,22 @@ TLoSeries SeriesOf(std::span<const TKQXSOptimized> rows, const TLoQuery& query)
     series.Ok = true;
     series.Days = std::min(query.Days, static_cast<int>(series.Index.size()));
     return series;
+}
+
+TLoSeries WholeSeriesOf(std::span<const TKQXSOptimized> rows, TDateValue chosenDate, TWeekday weekday)
+{
+    TLoSeries series = SeriesOf(rows, {chosenDate, 1, weekday});
+    if (series.Ok) {
+        series.Days = static_cast<int>(series.Index.size());
+        series.RequestedDays = series.Days;
+    }
+    return series;
+}
+
+std::vector<TDateValue> MissingDaysOf(std::span<const TKQXSOptimized> rows, const TLoSeries& series, TWeekday weekday)
+{
+    return MissingDrawDays(rows, rows[AsIndex(series.Index.front())].Ngay,
+                           rows[AsIndex(series.Index.back())].Ngay, weekday);
 }
 
 std::string WindowText(const TLoSeries& series, TWeekday weekday)

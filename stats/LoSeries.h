@@ -49,6 +49,13 @@ struct TLoSeries
 // date -> "Không tìm thấy ngày dữ liệu phù hợp!". A window larger than the series is cut to it (Days < N).
 TLoSeries SeriesOf(std::span<const TKQXSOptimized> rows, const TLoQuery& query);
 
+// The series up to the base day as one window, for a table over the whole history (gans): Days and RequestedDays
+// are its every draw. Stops as SeriesOf does.
+TLoSeries WholeSeriesOf(std::span<const TKQXSOptimized> rows, TDateValue chosenDate, TWeekday weekday);
+// The draw days the store lacks from an Ok series' first draw to its base day (only its weekday's for a weekday's
+// series), ascending.
+std::vector<TDateValue> MissingDaysOf(std::span<const TKQXSOptimized> rows, const TLoSeries& series, TWeekday weekday);
+
 // "30 ngày" or "300 ngày (có 212)" when cut, with " · Thứ 2" for a weekday: the same words the gan tab uses.
 std::string WindowText(const TLoSeries& series, TWeekday weekday);
 

@@ -25,7 +25,41 @@ std::string XienText(const TLoXienRow& row)
     return row.Numbers[2] >= 0 ? text + "-" + TwoDigitText(row.Numbers[2]) : text;
 }
 
+TLoCellKind KindOf(const TDeCell& cell)
+{
+    switch (cell.Kind) {
+    case TDeCellKind::NoDraw:
+        return TLoCellKind::NoDraw;
+    case TDeCellKind::Missing:
+        return TLoCellKind::Missing;
+    case TDeCellKind::Draw:
+    case TDeCellKind::NotStored:
+    case TDeCellKind::Outside:
+        break;
+    }
+    return TLoCellKind::Plain;
+}
+
 } // namespace
+
+TLoCellKind TLoTextTable::KindAt(std::size_t row, std::size_t column) const
+{
+    return row < Kinds.size() && column < Kinds[row].size() ? Kinds[row][column] : TLoCellKind::Plain;
+}
+
+void TLoTextTable::SetKind(std::size_t row, std::size_t column, TLoCellKind kind)
+{
+    if (kind == TLoCellKind::Plain && KindAt(row, column) == TLoCellKind::Plain) {
+        return;
+    }
+    if (Kinds.size() <= row) {
+        Kinds.resize(row + 1);
+    }
+    if (Kinds[row].size() <= column) {
+        Kinds[row].resize(column + 1, TLoCellKind::Plain);
+    }
+    Kinds[row][column] = kind;
+}
 
 std::string ChanceText(double value)
 {
@@ -90,6 +124,39 @@ std::string DeCountsCaption(const TDeCounts& r, std::span<const TKQXSOptimized> 
                 : r.Error;
 }
 
+std::string DeWeeksCaption(const TDeWeekGrid& g)
+{
+    if (!g.Ok) {
+        return g.Error;
+    }
+    // The first and last week may hold days of the months around the range: its months are those of the first
+    // and last day inside it.
+    TDateValue first = 0, last = 0;
+    for (const auto& week : g.Weeks) {
+        for (const TDeCell& cell : week) {
+            if (cell.Kind != TDeCellKind::Outside) {
+                first = first == 0 ? cell.Date : first;
+                last = cell.Date;
+            }
+        }
+    }
+    return "3 càng theo tuần, " + FormatDateDMY(first).substr(3) + " – " + FormatDateDMY(last).substr(3) +
+           " (đề là hai số cuối; trong ngoặc: đầu, đuôi, tổng của đề)";
+}
+
+std::string DeYearCaption(const TDeYearTable& t)
+{
+    return t.Ok ? "3 càng năm " + std::to_string(t.Year) + " theo ngày (đề là hai số cuối)" : t.Error;
+}
+
+std::string DeGanCaption(const TDeGanResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday)
+{
+    return r.Ok ? "Gan đầu, đuôi của đề" + (weekday != 0 ? " · " + WeekdayName(weekday) : std::string()) + " đến " +
+                      BaseText(r.Series, rows) + ", toàn bộ " + FormatGrouped(r.Series.Days) + " ngày" +
+                      MissingDaysNote(r.MissingDays)
+                : r.Error;
+}
+
 std::string LoRoiChanceLine(const TChanceTop& top)
 {
     return top.Candidates > 0 ? FormatChanceTopLine(top, "ngày", "có", "số rơi") : std::string();
@@ -113,9 +180,22 @@ std::string DeCountsChanceLine(const TChanceTop& top)
                               : std::string();
 }
 
+std::string DeGanChanceLine(const TChanceTop& gan)
+{
+    return gan.Candidates > 0 ? FormatChanceTopLine(gan, "chữ số", "gan", "ngày") + ", ở mỗi cột Gan đầu, Gan đuôi"
+                              : std::string();
+}
+
+std::string DeMaxGanChanceLine(const TChanceTop& maxGan)
+{
+    return maxGan.Candidates > 0
+               ? FormatChanceTopLine(maxGan, "chữ số", "có gan max", "ngày") + ", ở mỗi cột Gan max đầu, Gan max đuôi"
+               : std::string();
+}
+
 TLoTextTable LoRoiNumbersTable(const TLoRoiResult& r)
 {
-    TLoTextTable t{{"Số", "Hôm trước", "Hôm nay"}, {}};
+    TLoTextTable t{{"Số", "Hôm trước", "Hôm nay"}, {}, {}};
     for (const TLoRoiNumber& n : r.Numbers) {
         t.Rows.push_back({TwoDigitText(n.Number), std::to_string(n.TimesBefore), std::to_string(n.TimesToday)});
     }
@@ -124,11 +204,14 @@ TLoTextTable LoRoiNumbersTable(const TLoRoiResult& r)
 
 TLoTextTable LoRoiDaysTable(const TLoRoiResult& r)
 {
-    TLoTextTable t{{"Ngày", "Ngày trước", "Số rơi", "Số ngày trước", "May rủi", "Rơi từ đề"}, {}};
+    TLoTextTable t{{"Ngày", "Ngày trước", "Số rơi", "Số ngày trước", "May rủi", "Rơi từ đề"}, {}, {}};
     for (const TLoRoiDay& d : r.Window) {
+        const std::vector<TDateValue> across = MissingBetween(r.MissingDays, d.DayBefore, d.Date);
+        if (!across.empty()) {
+            t.SetKind(t.Rows.size(), 1, TLoCellKind::Missing);
+        }
         t.Rows.push_back(
-            {DayText(d.Date),
-             DayText(d.DayBefore) + MissingDaysNote(MissingBetween(r.MissingDays, d.DayBefore, d.Date)),
+            {DayText(d.Date), DayText(d.DayBefore) + MissingDaysNote(across),
              std::to_string(d.Fallen), std::to_string(d.Distinct), FormatFixed(d.Expected, 2),
              d.DeFellTimes > 0 ? TwoDigitText(d.DeBefore) + " (" + std::to_string(d.DeFellTimes) + ")" : ""});
     }
@@ -137,7 +220,7 @@ TLoTextTable LoRoiDaysTable(const TLoRoiResult& r)
 
 TLoTextTable LoKepTable(const TLoKepResult& r)
 {
-    TLoTextTable t{{"Số", "Ngày về", "Lần", "Về gần nhất", "Gan", "Các ngày về"}, {}};
+    TLoTextTable t{{"Số", "Ngày về", "Lần", "Về gần nhất", "Gan", "Các ngày về"}, {}, {}};
     for (const TLoKepRow& row : r.Rows) {
         std::string hits;
         for (const TLoKepHit& hit : row.Hits) {
@@ -152,7 +235,7 @@ TLoTextTable LoKepTable(const TLoKepResult& r)
 
 TLoTextTable LoXienTable(const TLoXienResult& r, const TChanceTop& top)
 {
-    TLoTextTable t{{r.Size == 2 ? "Cặp" : "Bộ ba", "Ngày cùng về", "Về gần nhất", "May rủi cùng hạng"}, {}};
+    TLoTextTable t{{r.Size == 2 ? "Cặp" : "Bộ ba", "Ngày cùng về", "Về gần nhất", "May rủi cùng hạng"}, {}, {}};
     for (std::size_t k = 0; k < r.Top.size(); ++k) {
         const TLoXienRow& row = r.Top[k];
         t.Rows.push_back({XienText(row), std::to_string(row.Days), FormatDateDMY(row.LastDay),
@@ -163,7 +246,7 @@ TLoTextTable LoXienTable(const TLoXienResult& r, const TChanceTop& top)
 
 TLoTextTable LoXienSetTable(const TLoXienResult& r)
 {
-    TLoTextTable t{{"Ngày cùng về"}, {}};
+    TLoTextTable t{{"Ngày cùng về"}, {}, {}};
     for (const TDateValue day : r.SetDays) {
         t.Rows.push_back({DayText(day)});
     }
@@ -172,11 +255,12 @@ TLoTextTable LoXienSetTable(const TLoXienResult& r)
 
 TLoTextTable GanDanGapsTable(const TGanDanResult& r)
 {
-    TLoTextTable t{{"Gan", "Từ", "Đến", "Ghi chú"}, {}};
+    TLoTextTable t{{"Gan", "Từ", "Đến", "Ghi chú"}, {}, {}};
     for (auto it = r.Gaps.rbegin(); it != r.Gaps.rend(); ++it) {
         std::string note = it->Open ? "đang gan" : (it->FromStart ? "từ đầu dữ liệu" : "");
         if (!it->Missing.empty()) {
             note += note.empty() ? MissingDaysText(it->Missing) : MissingDaysNote(it->Missing);
+            t.SetKind(t.Rows.size(), 3, TLoCellKind::Missing);
         }
         t.Rows.push_back({std::to_string(it->Length), FormatDateDMY(it->From), FormatDateDMY(it->To), note});
     }
@@ -185,11 +269,12 @@ TLoTextTable GanDanGapsTable(const TGanDanResult& r)
 
 TLoTextTable DeWeeksTable(const TDeWeekGrid& g)
 {
-    TLoTextTable t{{"Tuần", "Thứ 2", "Thứ 3", "Thứ 4", "Thứ 5", "Thứ 6", "Thứ 7", "CN"}, {}};
+    TLoTextTable t{{"Tuần", "Thứ 2", "Thứ 3", "Thứ 4", "Thứ 5", "Thứ 6", "Thứ 7", "CN"}, {}, {}};
     for (const auto& week : g.Weeks) {
         std::vector<std::string> cells{FormatDateDMY(week[0].Date).substr(0, 5) + "–" +
                                        FormatDateDMY(week[6].Date).substr(0, 5)};
         for (const TDeCell& cell : week) {
+            t.SetKind(t.Rows.size(), cells.size(), KindOf(cell));
             cells.push_back(DeCellLongText(cell));
         }
         t.Rows.push_back(std::move(cells));
@@ -199,7 +284,7 @@ TLoTextTable DeWeeksTable(const TDeWeekGrid& g)
 
 TLoTextTable DeYearTable(const TDeYearTable& table)
 {
-    TLoTextTable t{{"Ngày"}, {}};
+    TLoTextTable t{{"Ngày"}, {}, {}};
     for (int m = 1; m <= 12; ++m) {
         std::string title = "T";
         title += std::to_string(m);
@@ -208,6 +293,7 @@ TLoTextTable DeYearTable(const TDeYearTable& table)
     for (std::size_t d = 0; d < 31; ++d) {
         std::vector<std::string> cells{std::to_string(d + 1)};
         for (const TDeCell& cell : table.Days[d]) {
+            t.SetKind(t.Rows.size(), cells.size(), KindOf(cell));
             cells.push_back(DeCellText(cell));
         }
         t.Rows.push_back(std::move(cells));
@@ -217,10 +303,20 @@ TLoTextTable DeYearTable(const TDeYearTable& table)
 
 TLoTextTable DeCountsTable(const TDeCounts& r)
 {
-    TLoTextTable t{{"Số", "Đầu", "Đuôi", "Tổng"}, {}};
+    TLoTextTable t{{"Số", "Đầu", "Đuôi", "Tổng"}, {}, {}};
     for (std::size_t d = 0; d < 10; ++d) {
         t.Rows.push_back(
             {std::to_string(d), std::to_string(r.Dau[d]), std::to_string(r.Duoi[d]), std::to_string(r.Tong[d])});
+    }
+    return t;
+}
+
+TLoTextTable DeGanTable(const TDeGanResult& r)
+{
+    TLoTextTable t{{"Chữ số", "Gan đầu", "Gan max đầu", "Gan đuôi", "Gan max đuôi"}, {}, {}};
+    for (std::size_t d = 0; d < 10; ++d) {
+        t.Rows.push_back({std::to_string(d), std::to_string(r.Dau[d].Gan), std::to_string(r.Dau[d].MaxGan),
+                          std::to_string(r.Duoi[d].Gan), std::to_string(r.Duoi[d].MaxGan)});
     }
     return t;
 }

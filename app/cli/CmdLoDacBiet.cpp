@@ -1,8 +1,10 @@
-// dac-biet: the special prize's tables: the đề by week over a range of months (or by day over a year), and the
-// counts of its đầu, đuôi and tổng over the window.
+// dac-biet: the special prize's tables: its 3 càng and đề by week over a range of months (or by day over a year),
+// the counts of the đề's đầu, đuôi and tổng over the window, and the gan of each đầu and đuôi over the series.
 #include "app/cli/ChanceTopJson.h"
 #include "app/cli/CmdLo.h"
+#include "app/cli/MissingDaysJson.h"
 #include "stats/DacBiet.h"
+#include "stats/Index.h"
 #include "stats/LoTextTables.h"
 
 #include "data/TextFormat.h"
@@ -46,6 +48,9 @@ void WriteCell(TJsonWriter& json, const TDeCell& cell)
     json.Key("kind").String(DeCellKindName(cell.Kind));
     if (cell.Kind == TDeCellKind::Draw && cell.De >= 0) {
         json.Key("de").String(TwoDigitText(cell.De));
+        if (cell.Cang >= 0) {
+            json.Key("cang").String(CangText(cell.Cang));
+        }
         json.Key("dau").Int(DauOf(cell.De));
         json.Key("duoi").Int(DuoiOf(cell.De));
         json.Key("tong").Int(TongOf(cell.De));
@@ -65,9 +70,42 @@ void WriteDigits(TJsonWriter& json, const std::array<int, 10>& counts)
     json.EndArray();
 }
 
-// The week grid, or the year table, as JSON with the series and the counts of the đề's digits.
+void WriteDigitGans(TJsonWriter& json, const std::array<TDeDigitGan, 10>& gans)
+{
+    json.BeginArray();
+    for (const TDeDigitGan& gan : gans) {
+        json.BeginObject();
+        json.Key("gan").Int(gan.Gan);
+        json.Key("max_gan").Int(gan.MaxGan);
+        json.Key("last_seen");
+        gan.LastSeen != 0 ? json.String(DateToNgayText(gan.LastSeen)) : json.Null();
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+// {"series_days", "dau": [10 × {"gan", "max_gan", "last_seen"}], "duoi": […], "missing_days", "chance_top":
+// {"gan", "max_gan"}} under "gan".
+void WriteGanJson(TJsonWriter& json, const TDeGanResult& gan, const TDeGanChanceTops& chance)
+{
+    json.Key("gan").BeginObject();
+    json.Key("series_days").Int(gan.Series.Days);
+    json.Key("dau");
+    WriteDigitGans(json, gan.Dau);
+    json.Key("duoi");
+    WriteDigitGans(json, gan.Duoi);
+    WriteMissingDaysJson(json, gan.MissingDays);
+    json.Key("chance_top").BeginObject();
+    WriteChanceTopJson(json, chance.Gan, "gan");
+    WriteChanceTopJson(json, chance.MaxGan, "max_gan");
+    json.EndObject();
+    json.EndObject();
+}
+
+// The week grid, or the year table, as JSON with the series, the counts of the đề's digits and their gan.
 void PrintDacBietJson(const TLoStore& store, const TLoQuery& query, const TDeCounts& counts, const TChanceTop& chance,
-                      const TDeWeekGrid& grid, const TDeYearTable& table)
+                      const TDeGanResult& gan, const TDeGanChanceTops& ganChance, const TDeWeekGrid& grid,
+                      const TDeYearTable& table)
 {
     TJsonWriter json;
     json.BeginObject();
@@ -80,6 +118,7 @@ void PrintDacBietJson(const TLoStore& store, const TLoQuery& query, const TDeCou
     json.Key("tong");
     WriteDigits(json, counts.Tong);
     WriteChanceTopJson(json, chance);
+    WriteGanJson(json, gan, ganChance);
     if (grid.Ok) {
         json.Key("weeks").BeginArray();
         for (const auto& week : grid.Weeks) {
@@ -106,10 +145,9 @@ void PrintDacBietJson(const TLoStore& store, const TLoQuery& query, const TDeCou
     std::cout << json.Text() << '\n';
 }
 
-void PrintWeekGrid(const TDeWeekGrid& grid, int fromYear, int fromMonth, int toYear, int toMonth)
+void PrintWeekGrid(const TDeWeekGrid& grid)
 {
-    std::cout << "Đề theo tuần " << fromMonth << "/" << fromYear << " – " << toMonth << "/" << toYear
-              << " (đề, đầu đuôi tổng)\n";
+    std::cout << DeWeeksCaption(grid) << '\n';
     TTextTable text({"Tuần", "Thứ 2", "Thứ 3", "Thứ 4", "Thứ 5", "Thứ 6", "Thứ 7", "CN"});
     for (const auto& week : grid.Weeks) {
         std::vector<std::string> cells{FormatDateDMY(week[0].Date).substr(0, 5) + "–" +
@@ -124,7 +162,7 @@ void PrintWeekGrid(const TDeWeekGrid& grid, int fromYear, int fromMonth, int toY
 
 void PrintYearTable(const TDeYearTable& table)
 {
-    std::cout << "Đề năm " << table.Year << '\n';
+    std::cout << DeYearCaption(table) << '\n';
     std::vector<std::string> titles{"Ngày"};
     for (int m = 1; m <= 12; ++m) {
         titles.push_back("T" + std::to_string(m));
@@ -132,7 +170,7 @@ void PrintYearTable(const TDeYearTable& table)
     TTextTable text(titles);
     for (int d = 0; d < 31; ++d) {
         std::vector<std::string> cells{std::to_string(d + 1)};
-        for (const TDeCell& cell : table.Days[static_cast<std::size_t>(d)]) {
+        for (const TDeCell& cell : table.Days[AsIndex(d)]) {
             cells.push_back(DeCellText(cell));
         }
         text.AddRow(std::move(cells));
@@ -140,8 +178,10 @@ void PrintYearTable(const TDeYearTable& table)
     std::cout << text.ToString() << '\n';
 }
 
-// The counts of the đề's đầu, đuôi and tổng over the window up to the base day, with what chance makes of them.
-void PrintDeDigits(const TDeCounts& counts, const TLoQuery& query, const TKQXSOptimized& base, const TChanceTop& chance)
+// The counts of the đề's đầu, đuôi and tổng over the window up to the base day, and the gan of each đầu and đuôi,
+// each with what chance makes of it.
+void PrintDeDigits(const TLoStore& store, const TLoQuery& query, const TDeCounts& counts, const TChanceTop& chance,
+                   const TDeGanResult& gan, const TDeGanChanceTops& ganChance, const TKQXSOptimized& base)
 {
     std::cout << "Đầu, đuôi, tổng của đề, " << WindowText(counts.Series, query.Weekday) << " đến " << DayText(base)
               << '\n';
@@ -152,6 +192,15 @@ void PrintDeDigits(const TDeCounts& counts, const TLoQuery& query, const TKQXSOp
     }
     std::cout << digits.ToString();
     std::cout << ChanceLineText(DeCountsChanceLine(chance), chance);
+    std::cout << '\n' << DeGanCaption(gan, store.Rows, query.Weekday) << '\n';
+    TLoTextTable ganTable = DeGanTable(gan);
+    TTextTable gans(ganTable.Columns, {true, true, true, true, true});
+    for (std::vector<std::string>& row : ganTable.Rows) {
+        gans.AddRow(std::move(row));
+    }
+    std::cout << gans.ToString();
+    std::cout << ChanceLineText(DeGanChanceLine(ganChance.Gan), ganChance.Gan);
+    std::cout << ChanceLineText(DeMaxGanChanceLine(ganChance.MaxGan), ganChance.MaxGan);
 }
 
 void RunDacBiet(const TCliContext& context, const TDacBietOptions& options)
@@ -174,7 +223,9 @@ void RunDacBiet(const TCliContext& context, const TDacBietOptions& options)
         throw TCliFailure{counts.Error};
     }
     const TChanceTop chance = DeCountsChanceTop(counts);
-    const TKQXSOptimized& base = store.Rows[static_cast<std::size_t>(counts.Series.Index.back())];
+    const TDeGanResult gan = ComputeDeGan(store.Rows, store.Lo, query);
+    const TDeGanChanceTops ganChance = DeGanChanceTops(gan);
+    const TKQXSOptimized& base = store.Rows[AsIndex(counts.Series.Index.back())];
     if (options.From.empty()) {
         const TYmd ymd = DecodeDate(base.Ngay);
         fromYear = ymd.Year;
@@ -199,15 +250,15 @@ void RunDacBiet(const TCliContext& context, const TDacBietOptions& options)
         }
     }
     if (options.Json) {
-        PrintDacBietJson(store, query, counts, chance, grid, table);
+        PrintDacBietJson(store, query, counts, chance, gan, ganChance, grid, table);
         return;
     }
     if (grid.Ok) {
-        PrintWeekGrid(grid, fromYear, fromMonth, toYear, toMonth);
+        PrintWeekGrid(grid);
     } else {
         PrintYearTable(table);
     }
-    PrintDeDigits(counts, query, base, chance);
+    PrintDeDigits(store, query, counts, chance, gan, ganChance, base);
 }
 
 } // namespace
@@ -215,7 +266,8 @@ void RunDacBiet(const TCliContext& context, const TDacBietOptions& options)
 void RegisterDacBiet(CLI::App& app, TCliContext& context)
 {
     auto options = std::make_shared<TDacBietOptions>();
-    auto* command = app.add_subcommand("dac-biet", "The special prize by week or by year, and its đầu/đuôi/tổng");
+    auto* command = app.add_subcommand(
+        "dac-biet", "The special prize's 3 càng by week or by year, its đầu/đuôi/tổng and the gan of each đầu and đuôi");
     context.AddDirOption(*command);
     options->AddTo(*command);
     command->add_option("--from", options->From, "First month of the week grid, YYYY-MM (default: the base day's)");

@@ -86,13 +86,21 @@ TEST_F(CliLoTest, EachCommandAnswersInJsonWithTheKnownFigures)
         {"dac-biet --from 2024-02 --days 4 --json",
          {R"("draws":4)", R"j({"date":"2024-02-09","kind":"no_draw","text":"Không quay (Tết)"})j",
           R"({"date":"2024-02-16","kind":"missing"})",
-          R"({"date":"2024-02-06","kind":"draw","de":"45","dau":4,"duoi":5,"tong":9})"}},
+          R"({"date":"2024-02-06","kind":"draw","de":"45","cang":"345","dau":4,"duoi":5,"tong":9})"}},
+        // The gan of each đầu and đuôi over every stored draw: đầu 0 on 13/02 only, đầu 1 on 07/02, đầu 2 never.
+        {"dac-biet --json",
+         {R"("gan":{"series_days":7,"dau":[{"gan":3,"max_gan":3,"last_seen":"2024-02-13"},)"
+          R"({"gan":5,"max_gan":5,"last_seen":"2024-02-07"},{"gan":7,"max_gan":7,"last_seen":null},)",
+          R"("duoi":[{"gan":0,"max_gan":4,"last_seen":"2024-02-17"},)",
+          R"("missing_days":["2024-02-16"],"chance_top":{"gan":{"candidates":10,)"}},
         {"dac-biet --year 2024 --json", {R"("year":2024)", R"({"date":null,"kind":"outside"})"}},
         {"gan --date 2024-02-18 --weekday T3 --json", {R"("base":"2024-02-13","weekday":"T3")"}},
         // A window larger than the store is cut to it, and the text says so.
         {"lo-kep --days 30", {"Lô kép 30 ngày (có 7) đến 17/02/2024 (T7)"}},
         {"lo-roi --weekday T3", {"Lô rơi 30 ngày (có 1) · Thứ 3 đến 13/02/2024 (T3)"}},
-        {"dac-biet --from 2024-02", {"Không quay (Tết)", "Thiếu", "45 (4 5 9)"}},
+        {"dac-biet --from 2024-02",
+         {"Không quay (Tết)", "Thiếu", "345 (4 5 9)",
+          "Gan đầu, đuôi của đề đến 17/02/2024 (T7), toàn bộ 7 ngày · thiếu 16/02/2024\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args);
@@ -120,7 +128,9 @@ TEST_F(CliLoTest, EveryRankedTableCarriesWhatChanceMakesOfItsTopRow)
         {"lo-xien --size 3 --json", {R"("chance_top":{"candidates":161700,"median":)"}},
         {"lo-kep --json", {R"("chance_top":{"candidates":10,"median":)", simulated}},
         {"lo-roi --json", {R"("chance_top":{"candidates":6,"median":)", simulated}},
-        {"dac-biet --json", {R"("chance_top":{"candidates":10,"median":)", R"("seed":0,"draws":0})"}},
+        {"dac-biet --json",
+         {R"("chance_top":{"candidates":10,"median":)", R"("seed":0,"draws":0})",
+          R"("chance_top":{"gan":{"candidates":10,"median":)", R"(,"max_gan":{"candidates":10,"median":)"}},
         {"gan --date 2024-02-18 --json",
          {R"("days":7,"days_requested":30,"series_days":7)", R"("chance_top":{"loto":{"seen":{"candidates":100,)",
           R"(,"gan":{"candidates":100,)", R"(,"max_gan":{"candidates":100,)",
@@ -130,7 +140,11 @@ TEST_F(CliLoTest, EveryRankedTableCarriesWhatChanceMakesOfItsTopRow)
           "May rủi: cặp đứng đầu trong 4,950 cặp thường cùng về ", "(mô phỏng 1,000 lần, hạt giống 20050101)"}},
         {"lo-kep", {"May rủi: số kép đứng đầu trong 10 số kép thường về "}},
         {"lo-roi", {"May rủi: ngày đứng đầu trong 6 ngày thường có "}},
-        {"dac-biet", {"May rủi: chữ số đứng đầu trong 10 chữ số thường về ", "ở mỗi cột Đầu, Đuôi, Tổng (tính đúng)"}},
+        {"dac-biet",
+         {"May rủi: chữ số đứng đầu trong 10 chữ số thường về ", "ở mỗi cột Đầu, Đuôi, Tổng (tính đúng)",
+          "May rủi: chữ số đứng đầu trong 10 chữ số thường gan ", ", ở mỗi cột Gan đầu, Gan đuôi (mô phỏng 1,000 lần",
+          "May rủi: chữ số đứng đầu trong 10 chữ số thường có gan max ",
+          ", ở mỗi cột Gan max đầu, Gan max đuôi (mô phỏng "}},
         {"gan --date 2024-02-18",
          {"— Lần: 30 ngày gần nhất (có 7) · thiếu 16/02/2024; Gan, Gan Max: toàn bộ 7 ngày · thiếu 16/02/2024\n",
           "May rủi: số lô đứng đầu trong 100 số lô thường gan ",

@@ -300,9 +300,10 @@ TEST_P(LoOracleTest, SpecialPrizeTablesReadEachDaysDe)
     EXPECT_EQ(counts.Duoi, duoi);
     EXPECT_EQ(counts.Tong, tong);
 
+    // A stored day's cell shows its 3 càng: the special prize's last three characters.
     std::map<std::string, std::string> deOfDay;
     for (const TKQXSRecord& r : S.Records) {
-        deOfDay[r.Ngay] = r.GDB.substr(3);
+        deOfDay[r.Ngay] = r.GDB.substr(2);
     }
     const auto check = [&](const TDeCell& cell) {
         if (cell.Kind == TDeCellKind::Outside) {
@@ -334,6 +335,28 @@ TEST_P(LoOracleTest, SpecialPrizeTablesReadEachDaysDe)
         EXPECT_EQ(DayOfWeek(week[0].Date), 2); // Thứ 2 first
         for (const TDeCell& cell : week) {
             check(cell);
+        }
+    }
+
+    // The gan of each đầu and đuôi over the whole series, literally: the series' draws back from the base day until
+    // the đề's character there is the digit; every run between two such draws for the longest.
+    const TDeGanResult gan = ComputeDeGan(S.Rows, S.Lo, Query);
+    ASSERT_TRUE(gan.Ok) << gan.Error;
+    const int n = static_cast<int>(Series.size());
+    for (const std::size_t place : {std::size_t{3}, std::size_t{4}}) {
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            SCOPED_TRACE(std::string(place == 3 ? "đầu " : "đuôi ") + digit);
+            int last = -1, longest = 0;
+            for (int k = 0; k < n; ++k) {
+                if (Series[static_cast<std::size_t>(k)]->GDB[place] == digit) {
+                    longest = std::max(longest, k - 1 - last);
+                    last = k;
+                }
+            }
+            const TDeDigitGan& got = (place == 3 ? gan.Dau : gan.Duoi)[static_cast<std::size_t>(digit - '0')];
+            EXPECT_EQ(got.Gan, n - 1 - last);
+            EXPECT_EQ(got.MaxGan, std::max(longest, n - 1 - last));
+            EXPECT_EQ(got.LastSeen, last >= 0 ? Series[static_cast<std::size_t>(last)]->NgayDate : 0);
         }
     }
 }

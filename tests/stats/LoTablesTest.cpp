@@ -20,10 +20,11 @@ namespace {
 
 constexpr int kG6_1 = 20, kG7_1 = 23, kG7_2 = 24;
 
-// Draws of February 2024 around Tết (no draw 09–12/02). Every prize ends in 99 unless set:
-//   D0 06/02  đề 45, G7 11 11      (a double twice on one day)
+// Draws of February 2024 around Tết (no draw 09–12/02). Every prize ends in 99 unless set, and every 3 càng is 9
+// and the đề unless set:
+//   D0 06/02  đề 45 (3 càng 345), G7 11 11  (a double twice on one day)
 //   D1 07/02  đề 12, G7 45, G6 11  (the day before's đề falls)
-//   D2 08/02  đề 33, G7 45 12
+//   D2 08/02  đề 33 (no hundreds digit), G7 45 12
 //   D3 13/02  đề 07, G7 33 12      (after Tết: the day before is 08/02, whose đề falls)
 //   D4 14/02  đề 50, G7 12
 //   D5 15/02  đề 51
@@ -48,6 +49,8 @@ const TStore& HandMade()
             SetEnding(row, 0, des[d]);
             s.Rows.push_back(row);
         }
+        s.Rows[0].Digits[2] = 3;
+        s.Rows[2].Digits[2] = MissingDigit;
         SetEnding(s.Rows[0], kG7_1, 11);
         SetEnding(s.Rows[0], kG7_2, 11);
         SetEnding(s.Rows[1], kG7_1, 45);
@@ -298,12 +301,13 @@ TEST(LoTablesTest, SpecialPrizeTablesShowTetAsNoDrawAndAMissingDayAsMissing)
     const Case cases[] = {
         {0, 0, TDeCellKind::Outside, ""},                // 29/01: January
         {0, 3, TDeCellKind::NotStored, ""},              // 01/02: before the first stored draw
-        {1, 1, TDeCellKind::Draw, "45"},                 // 06/02
+        {1, 1, TDeCellKind::Draw, "345"},                // 06/02
+        {1, 3, TDeCellKind::Draw, "-33"},                // 08/02: its hundreds digit lacks
         {1, 4, TDeCellKind::NoDraw, "Không quay (Tết)"}, // 09/02
         {2, 0, TDeCellKind::NoDraw, "Không quay (Tết)"}, // 12/02
-        {2, 1, TDeCellKind::Draw, "07"},                 // 13/02
+        {2, 1, TDeCellKind::Draw, "907"},                // 13/02
         {2, 4, TDeCellKind::Missing, "Thiếu"},           // 16/02
-        {2, 5, TDeCellKind::Draw, "60"},                 // 17/02
+        {2, 5, TDeCellKind::Draw, "960"},                // 17/02
         {3, 0, TDeCellKind::NotStored, ""},              // 19/02: after the last stored draw
         {4, 4, TDeCellKind::Outside, ""},                // 01/03
     };
@@ -312,15 +316,26 @@ TEST(LoTablesTest, SpecialPrizeTablesShowTetAsNoDrawAndAMissingDayAsMissing)
         EXPECT_EQ(grid.Weeks[c.Week][c.Column].Kind, c.Kind);
         EXPECT_EQ(DeCellText(grid.Weeks[c.Week][c.Column]), c.Text);
     }
-    EXPECT_EQ(DeCellLongText(grid.Weeks[1][1]), "45 (4 5 9)");
+    EXPECT_EQ(DeCellLongText(grid.Weeks[1][1]), "345 (4 5 9)");
+    // The window colours a cell from its kind, never from its text.
+    const TLoTextTable weeks = DeWeeksTable(grid);
+    for (const Case& c : cases) {
+        const TLoCellKind kind = weeks.KindAt(c.Week, c.Column + 1);
+        EXPECT_EQ(kind, c.Kind == TDeCellKind::NoDraw    ? TLoCellKind::NoDraw
+                        : c.Kind == TDeCellKind::Missing ? TLoCellKind::Missing
+                                                         : TLoCellKind::Plain)
+            << c.Week << " " << c.Column;
+    }
 
     const TDeYearTable year = ComputeDeYear(s.Rows, s.Lo, 2024);
     ASSERT_TRUE(year.Ok) << year.Error;
-    EXPECT_EQ(DeCellText(year.Days[7][1]), "33");               // 08/02
+    EXPECT_EQ(DeCellText(year.Days[7][1]), "-33");              // 08/02
     EXPECT_EQ(DeCellText(year.Days[9][1]), "Không quay (Tết)"); // 10/02
     EXPECT_EQ(year.Days[29][0].Kind, TDeCellKind::NotStored);   // 30/01: before the first stored draw
     EXPECT_EQ(year.Days[29][1].Date, 0);                        // 30/02 does not exist
     EXPECT_EQ(year.Days[29][1].Kind, TDeCellKind::Outside);
+    EXPECT_EQ(DeYearTable(year).KindAt(15, 2), TLoCellKind::Missing); // 16/02
+    EXPECT_EQ(DeYearTable(year).KindAt(8, 2), TLoCellKind::NoDraw);   // 09/02
 
     const TDeCounts counts = ComputeDeCounts(s.Rows, s.Lo, {kAfterD5, 4, 0}); // 33, 07, 50, 51
     ASSERT_TRUE(counts.Ok) << counts.Error;
@@ -328,6 +343,63 @@ TEST(LoTablesTest, SpecialPrizeTablesShowTetAsNoDrawAndAMissingDayAsMissing)
     EXPECT_EQ(counts.Dau, (std::array<int, 10>{1, 0, 0, 1, 0, 2, 0, 0, 0, 0}));
     EXPECT_EQ(counts.Duoi, (std::array<int, 10>{1, 1, 0, 1, 0, 0, 0, 1, 0, 0}));
     EXPECT_EQ(counts.Tong, (std::array<int, 10>{0, 0, 0, 0, 0, 1, 2, 1, 0, 0}));
+}
+
+// Gan of each đầu and đuôi of the đề over the whole series up to the base day, counted as the gan table counts a
+// number's (0 on the base day, the series' length when never), the longest including the current one, and the
+// missing 16/02 named in the caption; by weekday only that weekday's draws count.
+TEST(LoTablesTest, GanOfEachDauAndDuoiOfTheDe)
+{
+    const TStore& s = HandMade();
+    // Đề by series place, every day: 45 12 33 07 50 51 60.
+    struct Case
+    {
+        TDateValue Chosen;
+        TWeekday Weekday;
+        bool Dau;
+        int Digit, Gan, MaxGan;
+        TDateValue LastSeen;
+    };
+    const TDateValue afterD6 = D[6] + 1;
+    const Case cases[] = {
+        {afterD6, 0, true, 4, 6, 6, D[0]},   // only on the first draw: the current gan is the longest
+        {afterD6, 0, true, 5, 1, 4, D[5]},   // 50, 51: four draws before the first, one since the last
+        {afterD6, 0, true, 6, 0, 6, D[6]},   // on the base day
+        {afterD6, 0, true, 2, 7, 7, 0},      // never: the series' length
+        {afterD6, 0, false, 0, 0, 4, D[6]},  // 50, 60
+        {afterD6, 0, false, 5, 6, 6, D[0]},  // 45
+        {afterD6, 0, false, 3, 4, 4, D[2]},  // 33: two before it, four since
+        {D[3], 0, true, 3, 0, 2, D[2]},      // base 08/02: the series is 06–08/02
+        {D[3], 0, false, 7, 3, 3, 0},        // 07 comes after the base day
+        {afterD6, 3, true, 0, 0, 1, D[3]},   // Tuesdays 06/02 and 13/02 only
+        {afterD6, 3, false, 5, 1, 1, D[0]},  // 45 on the first Tuesday
+        {afterD6, 3, false, 0, 2, 2, 0},     // 50 was a Wednesday
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FormatDateDMY(c.Chosen) + " weekday " + std::to_string(c.Weekday) + (c.Dau ? " đầu " : " đuôi ") +
+                     std::to_string(c.Digit));
+        const TDeGanResult r = ComputeDeGan(s.Rows, s.Lo, {c.Chosen, 30, c.Weekday});
+        ASSERT_TRUE(r.Ok) << r.Error;
+        const TDeDigitGan& gan = (c.Dau ? r.Dau : r.Duoi)[static_cast<std::size_t>(c.Digit)];
+        EXPECT_EQ(gan.Gan, c.Gan);
+        EXPECT_EQ(gan.MaxGan, c.MaxGan);
+        EXPECT_EQ(gan.LastSeen, c.LastSeen);
+    }
+
+    const TDeGanResult every = ComputeDeGan(s.Rows, s.Lo, {afterD6, 30, 0});
+    EXPECT_EQ(every.MissingDays, std::vector<TDateValue>{EncodeDate(2024, 2, 16)});
+    EXPECT_EQ(DeGanCaption(every, s.Rows, 0),
+              "Gan đầu, đuôi của đề đến 17/02/2024 (T7), toàn bộ 7 ngày · thiếu 16/02/2024");
+    const TDeGanResult tuesdays = ComputeDeGan(s.Rows, s.Lo, {afterD6, 30, 3});
+    EXPECT_TRUE(tuesdays.MissingDays.empty()); // 16/02 is a Friday
+    EXPECT_EQ(DeGanCaption(tuesdays, s.Rows, 3), "Gan đầu, đuôi của đề · Thứ 3 đến 13/02/2024 (T3), toàn bộ 2 ngày");
+    const TLoTextTable table = DeGanTable(every);
+    EXPECT_EQ(table.Rows[5], (std::vector<std::string>{"5", "1", "4", "6", "6"}));
+
+    const TDeGanResult none = ComputeDeGan(s.Rows, s.Lo, {D[0], 30, 0});
+    EXPECT_FALSE(none.Ok);
+    EXPECT_EQ(none.Error, "Không tìm thấy ngày dữ liệu phù hợp!");
+    EXPECT_EQ(DeGanChanceTops(none).Gan.Candidates, 0);
 }
 
 TEST(LoTablesTest, ByWeekdayTheSeriesIsThatWeekdaysDrawsOnly)
@@ -423,14 +495,35 @@ TChanceTop LongestGanExact(int n, int perDay)
     return ExactBestOfIndependent(1, pmf);
 }
 
-// One number's longest run of misses over n draws (ChanceOfRunAtLeast), the best of 100 taken as independent.
-TChanceTop LongestRunOfIndependent(int n, double miss)
+// Exact: the longest current gan of the 10 digits as the đầu of a fair đề over n draws is below k exactly when all
+// 10 came in the last k draws: by inclusion and exclusion over the digits that did not.
+TChanceTop LongestDigitGanExact(int n)
+{
+    const auto allWithin = [](int k) {
+        double p = 0;
+        for (int j = 0; j <= 10; ++j) {
+            const double choose = std::exp(std::lgamma(11.0) - std::lgamma(j + 1.0) - std::lgamma(11.0 - j));
+            p += (j % 2 == 0 ? 1 : -1) * choose * std::pow(1 - j / 10.0, k);
+        }
+        return p;
+    };
+    std::vector<double> pmf(static_cast<std::size_t>(n) + 1, 0.0);
+    for (int k = 1; k <= n; ++k) {
+        pmf[static_cast<std::size_t>(k) - 1] = allWithin(k) - allWithin(k - 1);
+    }
+    pmf[static_cast<std::size_t>(n)] = 1 - allWithin(n);
+    return ExactBestOfIndependent(1, pmf);
+}
+
+// One number's longest run of misses over n draws (ChanceOfRunAtLeast), the best of `candidates` (100 numbers unless
+// said) taken as independent.
+TChanceTop LongestRunOfIndependent(int n, double miss, int candidates = 100)
 {
     std::vector<double> pmf(static_cast<std::size_t>(n) + 1, 0.0);
     for (int run = 0; run <= n; ++run) {
         pmf[static_cast<std::size_t>(run)] = ChanceOfRunAtLeast(n, run, miss) - ChanceOfRunAtLeast(n, run + 1, miss);
     }
-    return ExactBestOfIndependent(100, pmf);
+    return ExactBestOfIndependent(candidates, pmf);
 }
 
 // A day's fallen numbers: the day before has m distinct numbers (27 fair draws), of which the day's 27 draws see j.
@@ -466,7 +559,10 @@ TEST(LoTablesTest, EachRankedTablesChanceTopMatchesTheSameQuestionAnsweredAnothe
     const TLoRoiResult roiTuesdays = ComputeLoRoi(rows, lo, {after, 30, 3}); // 57 Tuesdays: 30 with one before
     const TDeCounts counts = ComputeDeCounts(rows, lo, {after, 60, 0});
     const TGanTable gan = ComputeGan(rows, after, 30);
-    ASSERT_TRUE(pairs.Ok && triples.Ok && longPairs.Ok && kep.Ok && roi.Ok && roiTuesdays.Ok && counts.Ok && gan.Ok);
+    const TDeGanResult deGan = ComputeDeGan(rows, lo, {after, 30, 0});
+    ASSERT_TRUE(pairs.Ok && triples.Ok && longPairs.Ok && kep.Ok && roi.Ok && roiTuesdays.Ok && counts.Ok && gan.Ok &&
+                deGan.Ok);
+    const TDeGanChanceTops deGanTops = DeGanChanceTops(deGan);
     ASSERT_EQ(gan.SeriesDays, 400);
     const std::vector<TGanChanceTop> ganTops = GanChanceTops(gan);
     ASSERT_EQ(ganTops.size(), 6U);
@@ -515,6 +611,9 @@ TEST(LoTablesTest, EachRankedTablesChanceTopMatchesTheSameQuestionAnsweredAnothe
          true},
         {"đề Gan Max", ganTop(true, TGanColumn::MaxGan).Top, ganTop(true, TGanColumn::MaxGan).Line, 100,
          LongestRunOfIndependent(400, 0.99), false},
+        {"đầu/đuôi Gan", deGanTops.Gan, DeGanChanceLine(deGanTops.Gan), 10, LongestDigitGanExact(400), true},
+        {"đầu/đuôi Gan Max", deGanTops.MaxGan, DeMaxGanChanceLine(deGanTops.MaxGan), 10,
+         LongestRunOfIndependent(400, 0.9, 10), false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

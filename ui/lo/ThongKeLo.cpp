@@ -24,12 +24,53 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
 namespace morvanel {
 
 namespace {
+
+struct TTabName
+{
+    const char* Key;
+    const char* Title;
+    const char* FileName; // of "Xuất CSV"
+};
+
+constexpr std::array<TTabName, kLoTabCount> kLoTabs{{
+    {"lo-roi", "Lô Rơi", "LoRoi"},
+    {"lo-kep", "Lô Kép", "LoKep"},
+    {"lo-xien", "Lô Xiên", "LoXien"},
+    {"gan-dan", "Gan Dàn", "GanDan"},
+    {"dac-biet", "Đặc Biệt", "DacBiet"},
+}};
+
+constexpr std::array<TTabName, kDeTabCount> kDeTabs{{
+    {"tuan", "Theo tuần", "DacBietTuan"},
+    {"nam", "Theo năm", "DacBietNam"},
+    {"dem", "Đầu / Đuôi / Tổng", "DacBietDem"},
+    {"gan", "Gan đầu / đuôi", "DacBietGan"},
+}};
+
+// The place of the entry a text names: its key, its title (any case), or its place as digits.
+template <std::size_t N> std::optional<std::size_t> NamedIn(const std::array<TTabName, N>& names, std::string_view text)
+{
+    const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
+    bool isNumber = false;
+    const int place = wanted.toInt(&isNumber);
+    if (isNumber) {
+        return place >= 0 && place < static_cast<int>(N) ? std::optional<std::size_t>(place) : std::nullopt;
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        if (wanted == QLatin1String(names[i].Key) ||
+            wanted.compare(QString::fromUtf8(names[i].Title), Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
 
 QTableView* MakeGrid(QWidget* parent, const char* name)
 {
@@ -111,18 +152,20 @@ QVariant TLoTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
         return {};
     }
-    const std::string& text =
-        FTable.Rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+    const auto row = static_cast<std::size_t>(index.row());
+    const auto column = static_cast<std::size_t>(index.column());
     if (role == Qt::DisplayRole) {
-        return ToQString(text);
+        return ToQString(FTable.Rows[row][column]);
     }
     if (role == Qt::BackgroundRole) {
         // A day without a draw and a day the store lacks must not read like each other or like a blank.
-        if (text.starts_with("Không quay")) {
+        switch (FTable.KindAt(row, column)) {
+        case TLoCellKind::NoDraw:
             return QColor(0xE0, 0xE0, 0xE0);
-        }
-        if (text == "Thiếu" || text.find("thiếu ") != std::string::npos) {
+        case TLoCellKind::Missing:
             return QColor(0xFF, 0xD8, 0xD8);
+        case TLoCellKind::Plain:
+            break;
         }
     }
     return {};
@@ -159,7 +202,23 @@ QString ColumnTip(const std::string& title)
         {"Đầu", "Số lần đề có chữ số hàng chục này"},
         {"Đuôi", "Số lần đề có chữ số hàng đơn vị này"},
         {"Tổng", "Số lần đề có tổng hai chữ số (chia 10 lấy dư) này"},
+        {"Chữ số", "Chữ số 0–9, ở hàng chục (đầu) hay hàng đơn vị (đuôi) của đề"},
+        {"Gan đầu", "Số ngày quay liền đề chưa có đầu này (0: về hôm cuối)"},
+        {"Gan max đầu", "Gan dài nhất của đầu này trong toàn bộ các ngày, tính cả gan hiện tại"},
+        {"Gan đuôi", "Số ngày quay liền đề chưa có đuôi này (0: về hôm cuối)"},
+        {"Gan max đuôi", "Gan dài nhất của đuôi này trong toàn bộ các ngày, tính cả gan hiện tại"},
     };
+    // The grids' day columns: each cell is a day's 3 càng, whose last two digits are the đề.
+    static const QString kWeekDay = QStringLiteral(
+        "3 càng (ba số cuối giải đặc biệt; đề là hai số cuối) của ngày này; trong ngoặc: đầu, đuôi, tổng của đề");
+    static const QString kMonthDay =
+        QStringLiteral("3 càng (ba số cuối giải đặc biệt; đề là hai số cuối) của ngày này trong tháng");
+    if (title == "CN" || (title.starts_with("Thứ ") && title.size() == std::string_view("Thứ 2").size())) {
+        return kWeekDay;
+    }
+    if (title.size() >= 2 && title.size() <= 3 && title[0] == 'T' && title[1] >= '1' && title[1] <= '9') {
+        return kMonthDay;
+    }
     const auto found = kTips.find(title);
     return found == kTips.end() ? QString() : QString::fromUtf8(found->second);
 }
@@ -217,17 +276,21 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
 
     tabLo = new QTabWidget(this);
     tabLo->setObjectName(QStringLiteral("tabLo"));
+    const auto addTab = [this](TLoTab tab, QWidget* page) {
+        FPages[static_cast<std::size_t>(tab)] = page;
+        tabLo->addTab(page, QString::fromUtf8(kLoTabs[static_cast<std::size_t>(tab)].Title));
+    };
 
     lblRoi = MakeCaption(this, "lblRoi");
     lblRoiMayRui = MakeCaption(this, "lblRoiMayRui");
     grRoiSo = MakeGrid(this, "grRoiSo");
     grRoiNgay = MakeGrid(this, "grRoiNgay");
-    tabLo->addTab(MakeTab(nullptr, lblRoi, lblRoiMayRui, {{grRoiSo, 1}, {grRoiNgay, 3}}), QStringLiteral("Lô Rơi"));
+    addTab(TLoTab::LoRoi, MakeTab(nullptr, lblRoi, lblRoiMayRui, {{grRoiSo, 1}, {grRoiNgay, 3}}));
 
     lblKep = MakeCaption(this, "lblKep");
     lblKepMayRui = MakeCaption(this, "lblKepMayRui");
     grKep = MakeGrid(this, "grKep");
-    tabLo->addTab(MakeTab(nullptr, lblKep, lblKepMayRui, {{grKep, 1}}), QStringLiteral("Lô Kép"));
+    addTab(TLoTab::LoKep, MakeTab(nullptr, lblKep, lblKepMayRui, {{grKep, 1}}));
 
     auto* xienControls = new QWidget(this);
     auto* xh = new QHBoxLayout(xienControls);
@@ -247,8 +310,7 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     lblXienMayRui = MakeCaption(this, "lblXienMayRui");
     grXien = MakeGrid(this, "grXien");
     grXienDan = MakeGrid(this, "grXienDan");
-    tabLo->addTab(MakeTab(xienControls, lblXien, lblXienMayRui, {{grXien, 3}, {grXienDan, 1}}),
-                  QStringLiteral("Lô Xiên"));
+    addTab(TLoTab::LoXien, MakeTab(xienControls, lblXien, lblXienMayRui, {{grXien, 3}, {grXienDan, 1}}));
 
     auto* ganControls = new QWidget(this);
     auto* gh = new QHBoxLayout(ganControls);
@@ -262,7 +324,7 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     gh->addWidget(chkDe);
     lblGanDan = MakeCaption(this, "lblGanDan");
     grGanDan = MakeGrid(this, "grGanDan");
-    tabLo->addTab(MakeTab(ganControls, lblGanDan, nullptr, {{grGanDan, 1}}), QStringLiteral("Gan Dàn"));
+    addTab(TLoTab::GanDan, MakeTab(ganControls, lblGanDan, nullptr, {{grGanDan, 1}}));
 
     auto* deControls = new QWidget(this);
     auto* dh = new QHBoxLayout(deControls);
@@ -286,10 +348,11 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     grDeTuan = MakeGrid(this, "grDeTuan");
     grDeNam = MakeGrid(this, "grDeNam");
     grDeDem = MakeGrid(this, "grDeDem");
-    tabDe->addTab(grDeTuan, QStringLiteral("Theo tuần"));
-    tabDe->addTab(grDeNam, QStringLiteral("Theo năm"));
-    tabDe->addTab(grDeDem, QStringLiteral("Đầu / Đuôi / Tổng"));
-    tabLo->addTab(MakeTab(deControls, lblDe, lblDeMayRui, {{tabDe, 1}}), QStringLiteral("Đặc Biệt"));
+    grDeGan = MakeGrid(this, "grDeGan");
+    for (const TDeTab tab : {TDeTab::Tuan, TDeTab::Nam, TDeTab::Dem, TDeTab::Gan}) {
+        tabDe->addTab(DeGrid(tab), QString::fromUtf8(kDeTabs[static_cast<std::size_t>(tab)].Title));
+    }
+    addTab(TLoTab::DacBiet, MakeTab(deControls, lblDe, lblDeMayRui, {{tabDe, 1}}));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -297,6 +360,7 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
 
     connect(btnXem, &QPushButton::clicked, this, &TfrmThongKeLo::Recompute);
     connect(tabLo, &QTabWidget::currentChanged, this, &TfrmThongKeLo::ComputeTab);
+    connect(tabDe, &QTabWidget::currentChanged, this, &TfrmThongKeLo::ShowDeLines);
     connect(btnSaoChep, &QPushButton::clicked, this, &TfrmThongKeLo::btnSaoChepClick);
     connect(btnXuatCsv, &QPushButton::clicked, this, &TfrmThongKeLo::btnXuatCsvClick);
     // Every input recomputes the shown tab at once (a tab takes a few milliseconds), so no table ever stands
@@ -314,6 +378,11 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
         connect(choice, &QComboBox::currentIndexChanged, this, &TfrmThongKeLo::Recompute);
     }
     connect(chkDe, &QCheckBox::toggled, this, &TfrmThongKeLo::Recompute);
+    // The months and the year belong to one grid each: changing them shows it.
+    for (QDateEdit* month : {dtpTuThang, dtpDenThang}) {
+        connect(month, &QDateEdit::dateChanged, this, [this] { ShowDeTab(TDeTab::Tuan); });
+    }
+    connect(edtNam, &QSpinBox::valueChanged, this, [this] { ShowDeTab(TDeTab::Nam); });
     TWindowKeys keys;
     keys.Enter = {{this, btnXem}};
     SetUpWindowKeys(this, keys);
@@ -356,13 +425,62 @@ void TfrmThongKeLo::ShowChance(QLabel* label, const std::string& line, const TCh
 
 void TfrmThongKeLo::Recompute()
 {
-    FStale.assign(static_cast<std::size_t>(tabLo->count()), true);
-    ComputeTab(tabLo->currentIndex());
+    FStale.fill(true);
+    Compute(CurrentTab());
 }
 
-void TfrmThongKeLo::ComputeTab(int tab)
+void TfrmThongKeLo::ShowTab(TLoTab tab)
 {
-    if (tab < 0 || tab >= static_cast<int>(FStale.size()) || !FStale[static_cast<std::size_t>(tab)]) {
+    tabLo->setCurrentWidget(Page(tab));
+}
+
+TLoTab TfrmThongKeLo::CurrentTab() const
+{
+    const auto found = std::find(FPages.begin(), FPages.end(), tabLo->currentWidget());
+    return found == FPages.end() ? TLoTab::LoRoi : static_cast<TLoTab>(found - FPages.begin());
+}
+
+void TfrmThongKeLo::ShowDeTab(TDeTab tab)
+{
+    tabDe->setCurrentWidget(DeGrid(tab));
+}
+
+TDeTab TfrmThongKeLo::CurrentDeTab() const
+{
+    for (const TDeTab tab : {TDeTab::Tuan, TDeTab::Nam, TDeTab::Dem}) {
+        if (tabDe->currentWidget() == DeGrid(tab)) {
+            return tab;
+        }
+    }
+    return TDeTab::Gan;
+}
+
+QTableView* TfrmThongKeLo::DeGrid(TDeTab tab) const
+{
+    switch (tab) {
+    case TDeTab::Tuan:
+        return grDeTuan;
+    case TDeTab::Nam:
+        return grDeNam;
+    case TDeTab::Dem:
+        return grDeDem;
+    case TDeTab::Gan:
+        break;
+    }
+    return grDeGan;
+}
+
+void TfrmThongKeLo::ComputeTab(int index)
+{
+    const auto found = std::find(FPages.begin(), FPages.end(), tabLo->widget(index));
+    if (found != FPages.end()) {
+        Compute(static_cast<TLoTab>(found - FPages.begin()));
+    }
+}
+
+void TfrmThongKeLo::Compute(TLoTab tab)
+{
+    if (!FStale[static_cast<std::size_t>(tab)]) {
         return;
     }
     FStale[static_cast<std::size_t>(tab)] = false;
@@ -372,7 +490,7 @@ void TfrmThongKeLo::ComputeTab(int tab)
     const TLoQuery query{FromQDate(dtpNgay->date()), edtSoNgay->value(), cboThu->currentData().toInt()};
 
     switch (tab) {
-    case 0: {
+    case TLoTab::LoRoi: {
         const TLoRoiResult roi = ComputeLoRoi(rows, lo, query);
         ShowCaption(lblRoi, LoRoiCaption(roi, query.Weekday), roi.Ok);
         const TChanceTop chance = LoRoiChanceTop(roi);
@@ -381,7 +499,7 @@ void TfrmThongKeLo::ComputeTab(int tab)
         Show(grRoiNgay, LoRoiDaysTable(roi));
         return;
     }
-    case 1: {
+    case TLoTab::LoKep: {
         const TLoKepResult kep = ComputeLoKep(rows, lo, query);
         ShowCaption(lblKep, LoKepCaption(kep, rows, query.Weekday), kep.Ok);
         const TChanceTop chance = LoKepChanceTop(kep);
@@ -389,7 +507,7 @@ void TfrmThongKeLo::ComputeTab(int tab)
         Show(grKep, kep.Ok ? LoKepTable(kep) : TLoTextTable{});
         return;
     }
-    case 2: {
+    case TLoTab::LoXien: {
         TLoXienResult xien;
         try {
             TLoXienQuery q{query, cboXien->currentData().toInt(), 30, {}};
@@ -407,7 +525,7 @@ void TfrmThongKeLo::ComputeTab(int tab)
         Show(grXienDan, LoXienSetTable(xien));
         return;
     }
-    case 3: {
+    case TLoTab::GanDan: {
         TGanDanQuery ganQuery{query.ChosenDate, query.Weekday, {}, chkDe->isChecked()};
         TGanDanResult gan;
         try {
@@ -420,10 +538,15 @@ void TfrmThongKeLo::ComputeTab(int tab)
         Show(grGanDan, GanDanGapsTable(gan));
         return;
     }
-    default:
-        break;
+    case TLoTab::DacBiet:
+        ComputeDacBiet(rows, lo, query);
+        return;
     }
+}
 
+void TfrmThongKeLo::ComputeDacBiet(std::span<const TKQXSOptimized> rows, const std::vector<TLoDay>& lo,
+                                   const TLoQuery& query)
+{
     const TDeCounts counts = ComputeDeCounts(rows, lo, query);
     if (counts.Ok && !dtpTuThang->property("set").toBool()) {
         // First showing: the base day's month and year.
@@ -440,18 +563,36 @@ void TfrmThongKeLo::ComputeTab(int tab)
     const QDate to = dtpDenThang->date();
     const TDeWeekGrid weeks = ComputeDeWeeks(rows, lo, from.year(), from.month(), to.year(), to.month());
     const TDeYearTable year = ComputeDeYear(rows, lo, edtNam->value());
-    std::string caption = DeCountsCaption(counts, rows, query.Weekday);
-    for (const std::string* error : {&weeks.Error, &year.Error}) {
-        if (!error->empty()) {
-            caption += ". " + *error;
-        }
-    }
-    ShowCaption(lblDe, caption, counts.Ok && weeks.Ok && year.Ok);
     const TChanceTop chance = DeCountsChanceTop(counts);
-    ShowChance(lblDeMayRui, DeCountsChanceLine(chance), chance);
+    const std::string countsLine = DeCountsChanceLine(chance);
+    const TDeGanResult gan = ComputeDeGan(rows, lo, query);
+    const TDeGanChanceTops ganChance = DeGanChanceTops(gan);
+    FDeLines[static_cast<std::size_t>(TDeTab::Tuan)] = {DeWeeksCaption(weeks), weeks.Ok, {}, {}};
+    FDeLines[static_cast<std::size_t>(TDeTab::Nam)] = {DeYearCaption(year), year.Ok, {}, {}};
+    FDeLines[static_cast<std::size_t>(TDeTab::Dem)] = {
+        DeCountsCaption(counts, rows, query.Weekday), counts.Ok, countsLine,
+        countsLine.empty() ? std::string() : ChanceTopSourceText(chance)};
+    TDeLines& ganLines = FDeLines[static_cast<std::size_t>(TDeTab::Gan)];
+    ganLines = {DeGanCaption(gan, rows, query.Weekday), gan.Ok, {}, {}};
+    if (gan.Ok) {
+        ganLines.Chance = DeGanChanceLine(ganChance.Gan) + "\n" + DeMaxGanChanceLine(ganChance.MaxGan);
+        ganLines.ChanceTip = "Gan: " + ChanceTopSourceText(ganChance.Gan) +
+                             "\nGan max: " + ChanceTopSourceText(ganChance.MaxGan);
+    }
     Show(grDeTuan, weeks.Ok ? DeWeeksTable(weeks) : TLoTextTable{});
     Show(grDeNam, year.Ok ? DeYearTable(year) : TLoTextTable{});
     Show(grDeDem, counts.Ok ? DeCountsTable(counts) : TLoTextTable{});
+    Show(grDeGan, gan.Ok ? DeGanTable(gan) : TLoTextTable{});
+    ShowDeLines();
+}
+
+void TfrmThongKeLo::ShowDeLines()
+{
+    const TDeLines& lines = FDeLines[static_cast<std::size_t>(CurrentDeTab())];
+    ShowCaption(lblDe, lines.Caption, lines.Ok);
+    lblDeMayRui->setText(ToQString(lines.Chance));
+    lblDeMayRui->setToolTip(ToQString(lines.ChanceTip));
+    lblDeMayRui->setVisible(!lines.Chance.empty());
 }
 
 QTableView* TfrmThongKeLo::CurrentTable() const
@@ -489,9 +630,10 @@ void TfrmThongKeLo::btnSaoChepClick()
 
 QString TfrmThongKeLo::TabFileName() const
 {
-    static const char* const kNames[] = {"LoRoi", "LoKep", "LoXien", "GanDan", "DacBiet"};
-    const int tab = tabLo->currentIndex();
-    const QString name = tab >= 0 && tab < 5 ? QString::fromLatin1(kNames[tab]) : QStringLiteral("ThongKeLo");
+    const TLoTab tab = CurrentTab();
+    const QString name =
+        QString::fromLatin1(tab == TLoTab::DacBiet ? kDeTabs[static_cast<std::size_t>(CurrentDeTab())].FileName
+                                                   : kLoTabs[static_cast<std::size_t>(tab)].FileName);
     return QStringLiteral("%1_%2.csv").arg(name, dtpNgay->date().toString(QStringLiteral("yyyyMMdd")));
 }
 
@@ -503,6 +645,28 @@ void TfrmThongKeLo::btnXuatCsvClick()
         return;
     }
     ExportCsv(this, TabFileName(), LoTableCsv(table), table.Rows.size());
+}
+
+std::string_view LoTabKey(TLoTab tab)
+{
+    return kLoTabs[static_cast<std::size_t>(tab)].Key;
+}
+
+std::optional<TLoTab> LoTabNamed(std::string_view text)
+{
+    const auto place = NamedIn(kLoTabs, text);
+    return place ? std::optional<TLoTab>(static_cast<TLoTab>(*place)) : std::nullopt;
+}
+
+std::string_view DeTabKey(TDeTab tab)
+{
+    return kDeTabs[static_cast<std::size_t>(tab)].Key;
+}
+
+std::optional<TDeTab> DeTabNamed(std::string_view text)
+{
+    const auto place = NamedIn(kDeTabs, text);
+    return place ? std::optional<TDeTab>(static_cast<TDeTab>(*place)) : std::nullopt;
 }
 
 TfrmThongKeLo* OpenThongKeLo(QWidget* owner, const TKQXSMemoryManager* store, TDateValue chosen, int days)

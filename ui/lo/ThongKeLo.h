@@ -11,7 +11,9 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
-#include <vector>
+#include <array>
+#include <optional>
+#include <string_view>
 
 class QCheckBox;
 class QComboBox;
@@ -27,8 +29,24 @@ namespace morvanel {
 
 class TKQXSMemoryManager;
 
-// A lô table as the grid shows it: the engine's text, untouched; a day without a draw and a day the store lacks
-// (a "Thiếu" cell, or a cell naming one: "15/02/2024 (T5) · thiếu 16/02/2024") get a background of their own.
+// The window's tabs, in their order on the screen.
+enum class TLoTab { LoRoi, LoKep, LoXien, GanDan, DacBiet };
+inline constexpr std::size_t kLoTabCount = 5;
+// The Đặc Biệt tab's inner tabs.
+enum class TDeTab { Tuan, Nam, Dem, Gan };
+inline constexpr std::size_t kDeTabCount = 4;
+
+// A tab's name as scripts and tools write it: the command-line tool's command for the same table ("lo-roi",
+// "lo-kep", "lo-xien", "gan-dan", "dac-biet").
+std::string_view LoTabKey(TLoTab tab);
+// The tab a text names: its key, its title as the window shows it ("Đặc Biệt", any case), or its place "0".."4".
+std::optional<TLoTab> LoTabNamed(std::string_view text);
+// The same for the Đặc Biệt tab's inner tabs: "tuan", "nam", "dem", "gan", their titles, or "0".."3".
+std::string_view DeTabKey(TDeTab tab);
+std::optional<TDeTab> DeTabNamed(std::string_view text);
+
+// A lô table as the grid shows it: the engine's text, untouched; a cell the engine marks as a day without a draw or
+// as a day the store lacks (TLoCellKind) gets a background of its own.
 class TLoTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -61,6 +79,15 @@ public:
     // Recomputes the tab shown from the controls; the others are recomputed when they are shown, so the window
     // never blocks on tables nobody looks at.
     void Recompute();
+
+    // Shows a tab (computing it when its tables predate the inputs), and the tab shown.
+    void ShowTab(TLoTab tab);
+    TLoTab CurrentTab() const;
+    QWidget* Page(TLoTab tab) const { return FPages[static_cast<std::size_t>(tab)]; }
+    // Shows an inner tab of Đặc Biệt (not the Đặc Biệt tab itself), and its grid.
+    void ShowDeTab(TDeTab tab);
+    TDeTab CurrentDeTab() const;
+    QTableView* DeGrid(TDeTab tab) const;
 
     // The table "Sao chép" and "Xuất CSV" act on: the one in focus on the current tab, else the tab's first.
     QTableView* CurrentTable() const;
@@ -100,22 +127,40 @@ public:
     QDateEdit* dtpTuThang = nullptr;
     QDateEdit* dtpDenThang = nullptr;
     QSpinBox* edtNam = nullptr;
+    // The caption and chance line follow the inner tab: what the grid shows (its error in red), the counts' window
+    // and chance line, the gan's whole series and its two chance lines. Changing the months or the year shows the
+    // grid they are for.
     QLabel* lblDe = nullptr;
-    QLabel* lblDeMayRui = nullptr; // of the đầu/đuôi/tổng counts
+    QLabel* lblDeMayRui = nullptr;
     QTabWidget* tabDe = nullptr;
     QTableView* grDeTuan = nullptr;
     QTableView* grDeNam = nullptr;
     QTableView* grDeDem = nullptr;
+    QTableView* grDeGan = nullptr;
 
 private:
+    // What lblDe and lblDeMayRui show for one inner tab.
+    struct TDeLines
+    {
+        std::string Caption;
+        bool Ok = false;
+        std::string Chance; // one line or several, "\n" between
+        std::string ChanceTip;
+    };
+
     static void Show(QTableView* grid, TLoTextTable table);
-    void ComputeTab(int tab);
+    void ComputeTab(int index);
+    void Compute(TLoTab tab);
+    void ComputeDacBiet(std::span<const TKQXSOptimized> rows, const std::vector<TLoDay>& lo, const TLoQuery& query);
+    void ShowDeLines();
     void ShowCaption(QLabel* label, const std::string& text, bool ok);
     static void ShowChance(QLabel* label, const std::string& line, const TChanceTop& top);
     QString TabFileName() const;
 
     const TKQXSMemoryManager* FStore = nullptr;
-    std::vector<bool> FStale; // per tab of tabLo: its tables predate the last Recompute
+    std::array<QWidget*, kLoTabCount> FPages{};
+    std::array<bool, kLoTabCount> FStale{}; // per tab: its tables predate the last Recompute
+    std::array<TDeLines, kDeTabCount> FDeLines; // per inner tab
 };
 
 // Shows the owner's "Thống Kê Lô" window (made on first use, a child of the owner) with the store and inputs.

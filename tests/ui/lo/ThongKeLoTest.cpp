@@ -91,7 +91,7 @@ TEST_F(ThongKeLoTest, EveryTabShowsTheEnginesFiguresForTheSameInputs)
     EXPECT_TRUE(Window.lblRoi->text().contains(QStringLiteral("· Thứ 3 đến 13/02/2024 (T3)")))
         << Window.lblRoi->text().toStdString();
 
-    Window.tabLo->setCurrentIndex(1);
+    Window.ShowTab(TLoTab::LoKep);
     const TLoKepResult kep = ComputeLoKep(HistoryRows(), lo, query);
     for (int d = 0; d < 10; ++d) {
         EXPECT_EQ(Cell(Window.grKep, d, 0), ToQString(TwoDigitText(d * 11)));
@@ -99,18 +99,18 @@ TEST_F(ThongKeLoTest, EveryTabShowsTheEnginesFiguresForTheSameInputs)
         EXPECT_EQ(Cell(Window.grKep, d, 4).toInt(), kep.Rows[static_cast<std::size_t>(d)].Gan);
     }
 
-    Window.tabLo->setCurrentIndex(2);
+    Window.ShowTab(TLoTab::LoXien);
     const TLoXienResult xien = ComputeLoXien(HistoryRows(), lo, {query, 2, 30, {}});
     ASSERT_EQ(Rows(Window.grXien), 30);
     EXPECT_EQ(Cell(Window.grXien, 0, 1).toInt(), xien.Top[0].Days);
 
-    Window.tabLo->setCurrentIndex(3);
+    Window.ShowTab(TLoTab::GanDan);
     const TGanDanResult gan = ComputeGanDan(HistoryRows(), lo, {chosen, 3, {7, 70, 77}, false});
     EXPECT_EQ(Rows(Window.grGanDan), static_cast<int>(gan.Gaps.size()));
     EXPECT_TRUE(Window.lblGanDan->text().contains(QStringLiteral("Gan hiện tại %1 ngày").arg(gan.Current)));
 
     // Tết 2024 (09–12/02) in the base day's month reads as no draw, not as a blank.
-    Window.tabLo->setCurrentIndex(4);
+    Window.ShowTab(TLoTab::DacBiet);
     bool tet = false;
     for (int r = 0; r < Rows(Window.grDeTuan); ++r) {
         for (int c = 1; c <= 7; ++c) {
@@ -122,6 +122,28 @@ TEST_F(ThongKeLoTest, EveryTabShowsTheEnginesFiguresForTheSameInputs)
     for (int d = 0; d < 10; ++d) {
         EXPECT_EQ(Cell(Window.grDeDem, d, 1).toInt(), counts.Dau[static_cast<std::size_t>(d)]);
     }
+    // 13/02/2024 (a Tuesday, the third week row of February): the special prize 39100, so 3 càng 100 and đề 00.
+    EXPECT_EQ(Cell(Window.grDeTuan, 2, 2), QStringLiteral("100 (0 0 0)"));
+    const TDeGanResult deGan = ComputeDeGan(HistoryRows(), lo, query);
+    for (int d = 0; d < 10; ++d) {
+        EXPECT_EQ(Cell(Window.grDeGan, d, 1).toInt(), deGan.Dau[static_cast<std::size_t>(d)].Gan);
+        EXPECT_EQ(Cell(Window.grDeGan, d, 4).toInt(), deGan.Duoi[static_cast<std::size_t>(d)].MaxGan);
+    }
+    // The caption follows the inner tab: the gan's window is every Tuesday up to the base day.
+    Window.ShowDeTab(TDeTab::Gan);
+    EXPECT_EQ(Window.lblDe->text(), ToQString(DeGanCaption(deGan, HistoryRows(), 3)));
+    Window.ShowDeTab(TDeTab::Dem);
+    EXPECT_TRUE(Window.lblDe->text().startsWith(QStringLiteral("Đầu, đuôi, tổng của đề, 60 ngày · Thứ 3")))
+        << Window.lblDe->text().toStdString();
+    // Over the week grid, what its cells are; a grid ranks nothing, so no chance line.
+    Window.ShowDeTab(TDeTab::Tuan);
+    EXPECT_EQ(Window.lblDe->text(), QStringLiteral("3 càng theo tuần, 02/2024 – 02/2024 (đề là hai số cuối; trong "
+                                                   "ngoặc: đầu, đuôi, tổng của đề)"));
+    EXPECT_TRUE(Window.lblDeMayRui->isHidden());
+    // Changing the year shows the year's grid.
+    Window.edtNam->setValue(2023);
+    EXPECT_EQ(Window.CurrentDeTab(), TDeTab::Nam);
+    EXPECT_EQ(Window.lblDe->text(), QStringLiteral("3 càng năm 2023 theo ngày (đề là hai số cuối)"));
 }
 
 // Under each ranked table, the plain line of what a fair draw makes of its top row, with its source in the
@@ -137,26 +159,39 @@ TEST_F(ThongKeLoTest, EachRankedTableShowsWhatChanceMakesOfItsTopRow)
     const TLoXienResult xien = ComputeLoXien(HistoryRows(), lo, {query, 2, 30, {}});
     const TDeCounts counts = ComputeDeCounts(HistoryRows(), lo, query);
     const TChanceTop xienTop = LoXienChanceTop(xien);
+    const TDeGanChanceTops deGan = DeGanChanceTops(ComputeDeGan(HistoryRows(), lo, query));
     const struct
     {
-        int Tab;
+        TLoTab Tab;
+        TDeTab Inner; // on the Đặc Biệt tab
         QLabel* Label;
         std::string Line;
-        TChanceTop Top;
+        std::string Tip;
     } cases[] = {
-        {0, Window.lblRoiMayRui, LoRoiChanceLine(LoRoiChanceTop(roi)), LoRoiChanceTop(roi)},
-        {1, Window.lblKepMayRui, LoKepChanceLine(LoKepChanceTop(kep)), LoKepChanceTop(kep)},
-        {2, Window.lblXienMayRui, LoXienChanceLine(xien, xienTop), xienTop},
-        {4, Window.lblDeMayRui, DeCountsChanceLine(DeCountsChanceTop(counts)), DeCountsChanceTop(counts)},
+        {TLoTab::LoRoi, TDeTab::Tuan, Window.lblRoiMayRui, LoRoiChanceLine(LoRoiChanceTop(roi)),
+         ChanceTopSourceText(LoRoiChanceTop(roi))},
+        {TLoTab::LoKep, TDeTab::Tuan, Window.lblKepMayRui, LoKepChanceLine(LoKepChanceTop(kep)),
+         ChanceTopSourceText(LoKepChanceTop(kep))},
+        {TLoTab::LoXien, TDeTab::Tuan, Window.lblXienMayRui, LoXienChanceLine(xien, xienTop),
+         ChanceTopSourceText(xienTop)},
+        {TLoTab::DacBiet, TDeTab::Dem, Window.lblDeMayRui, DeCountsChanceLine(DeCountsChanceTop(counts)),
+         ChanceTopSourceText(DeCountsChanceTop(counts))},
+        // The gan of each đầu and đuôi ranks 10 digits by a longest gan: both its lines, in place of the counts'.
+        {TLoTab::DacBiet, TDeTab::Gan, Window.lblDeMayRui,
+         DeGanChanceLine(deGan.Gan) + "\n" + DeMaxGanChanceLine(deGan.MaxGan),
+         "Gan: " + ChanceTopSourceText(deGan.Gan) + "\nGan max: " + ChanceTopSourceText(deGan.MaxGan)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);
-        Window.tabLo->setCurrentIndex(c.Tab);
+        Window.ShowTab(c.Tab);
+        Window.ShowDeTab(c.Inner);
         ASSERT_FALSE(c.Line.empty());
         EXPECT_FALSE(c.Label->isHidden());
         EXPECT_EQ(c.Label->text(), ToQString(c.Line));
-        EXPECT_EQ(c.Label->toolTip(), ToQString(ChanceTopSourceText(c.Top)));
+        EXPECT_EQ(c.Label->toolTip(), ToQString(c.Tip));
     }
+    EXPECT_TRUE(Window.lblDeMayRui->text().contains(QStringLiteral("chữ số đứng đầu trong 10 chữ số thường gan ")));
+    Window.ShowDeTab(TDeTab::Tuan);
     EXPECT_TRUE(Window.lblXienMayRui->text().startsWith(QStringLiteral("May rủi: cặp đứng đầu trong 4,950 cặp")));
     for (const int row : {0, 29}) {
         EXPECT_EQ(Cell(Window.grXien, row, 3), ToQString(RangeText(xienTop.Ranks[static_cast<std::size_t>(row)])));
@@ -197,7 +232,7 @@ TEST_F(ThongKeLoTest, EachRankedTableShowsWhatChanceMakesOfItsTopRow)
 TEST_F(ThongKeLoTest, CopyAndExportTakeTheTableInFocus)
 {
     Window.SetInputs(EncodeDate(2026, 8, 1), 30);
-    Window.tabLo->setCurrentIndex(1); // Lô Kép
+    Window.ShowTab(TLoTab::LoKep); // Lô Kép
     Window.btnSaoChepClick();
     const QString copied = QApplication::clipboard()->text();
     EXPECT_TRUE(copied.startsWith(QStringLiteral("Số\tNgày về\tLần\tVề gần nhất\tGan\tCác ngày về\n00\t")))
@@ -217,15 +252,15 @@ TEST_F(ThongKeLoTest, CopyAndExportTakeTheTableInFocus)
     EXPECT_EQ(Messages.back().left(11), QStringLiteral("Đã xuất 10 "));
 
     // The special prize's tab exports the inner tab shown.
-    Window.tabLo->setCurrentIndex(4);
-    Window.tabDe->setCurrentIndex(2);
+    Window.ShowTab(TLoTab::DacBiet);
+    Window.ShowDeTab(TDeTab::Dem);
     EXPECT_EQ(Window.CurrentTable(), Window.grDeDem);
 }
 
 TEST_F(ThongKeLoTest, ABadSetShowsItsMessageAndNoTable)
 {
     Window.SetInputs(EncodeDate(2026, 8, 1), 30);
-    Window.tabLo->setCurrentIndex(3);
+    Window.ShowTab(TLoTab::GanDan);
     ASSERT_GT(Rows(Window.grGanDan), 0);
     const struct
     {
@@ -241,7 +276,7 @@ TEST_F(ThongKeLoTest, ABadSetShowsItsMessageAndNoTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
-        Window.tabLo->setCurrentIndex(c.Edit == Window.edtGanDan ? 3 : 2);
+        Window.ShowTab(c.Edit == Window.edtGanDan ? TLoTab::GanDan : TLoTab::LoXien);
         c.Edit->setText(c.Text);
         Window.Recompute();
         EXPECT_TRUE(c.Caption->text().contains(c.Message)) << c.Caption->text().toStdString();
@@ -249,11 +284,44 @@ TEST_F(ThongKeLoTest, ABadSetShowsItsMessageAndNoTable)
         c.Edit->setText(QString());
     }
     Window.edtGanDan->setText(QStringLiteral("00"));
-    Window.tabLo->setCurrentIndex(4); // its first showing takes the base day's month and year
+    Window.ShowTab(TLoTab::DacBiet); // its first showing takes the base day's month and year
     Window.edtNam->setValue(1990);
     Window.Recompute();
     EXPECT_TRUE(Window.lblDe->text().contains(QStringLiteral("Không có ngày nào của năm 1990 trong dữ liệu")));
     EXPECT_EQ(Rows(Window.grDeNam), 0);
+}
+
+// Tools and scripts name a tab by its key, its title as shown, or its place as the tool's --tab N always took it.
+TEST_F(ThongKeLoTest, TabsAreReachedByName)
+{
+    const struct
+    {
+        const char* Text;
+        std::optional<TLoTab> Tab;
+    } cases[] = {
+        {"dac-biet", TLoTab::DacBiet}, {"Đặc Biệt", TLoTab::DacBiet}, {"đặc biệt", TLoTab::DacBiet},
+        {"1", TLoTab::LoKep},          {"gan-dan", TLoTab::GanDan},   {"5", std::nullopt},
+        {"-1", std::nullopt},          {"lo", std::nullopt},          {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(LoTabNamed(c.Text), c.Tab);
+    }
+    for (const TLoTab tab : {TLoTab::LoRoi, TLoTab::LoKep, TLoTab::LoXien, TLoTab::GanDan, TLoTab::DacBiet}) {
+        ASSERT_EQ(LoTabNamed(LoTabKey(tab)), tab);
+        Window.ShowTab(tab);
+        EXPECT_EQ(Window.CurrentTab(), tab);
+        EXPECT_EQ(Window.tabLo->currentWidget(), Window.Page(tab));
+    }
+    EXPECT_EQ(Window.tabLo->tabText(Window.tabLo->currentIndex()), QStringLiteral("Đặc Biệt"));
+    for (const TDeTab tab : {TDeTab::Tuan, TDeTab::Nam, TDeTab::Dem, TDeTab::Gan}) {
+        ASSERT_EQ(DeTabNamed(DeTabKey(tab)), tab);
+        Window.ShowDeTab(tab);
+        EXPECT_EQ(Window.CurrentDeTab(), tab);
+        EXPECT_EQ(Window.CurrentTable(), Window.DeGrid(tab));
+    }
+    EXPECT_EQ(DeTabNamed("Gan đầu / đuôi"), TDeTab::Gan);
+    EXPECT_EQ(DeTabNamed("4"), std::nullopt);
 }
 
 TEST_F(ThongKeLoTest, OpenedFromItsOwnerOnceAndSyncedWithItsInputs)
@@ -284,27 +352,21 @@ TEST_F(ThongKeLoTest, GanTabsWeekdayRecomputesThroughItsSource)
         << panel.lblGan->text().toStdString();
 }
 
-// Every column title says what it holds; the week and year grids name their days and months, and say what a row
-// is in their first column.
+// Every column title says what it holds, the week and year grids' day and month columns included (a 3 càng each).
 TEST_F(ThongKeLoTest, EveryColumnTitleHasATooltip)
 {
     Window.edtGanDan->setText(QStringLiteral("07 70"));
     Window.edtXienDan->setText(QStringLiteral("07 70"));
     Window.SetInputs(EncodeDate(2026, 8, 1), 30);
-    const std::pair<QTableView*, bool> grids[] = {
-        {Window.grRoiSo, true},   {Window.grRoiNgay, true}, {Window.grKep, true},     {Window.grXien, true},
-        {Window.grXienDan, true}, {Window.grGanDan, true},  {Window.grDeTuan, false}, {Window.grDeDem, true},
-    };
-    for (int tab = 0; tab < Window.tabLo->count(); ++tab) {
-        Window.tabLo->setCurrentIndex(tab);
-        for (int de = 0; de < Window.tabDe->count(); ++de) {
-            Window.tabDe->setCurrentIndex(de);
-        }
+    constexpr TLoTab kTabs[] = {TLoTab::LoRoi, TLoTab::LoKep, TLoTab::LoXien, TLoTab::GanDan, TLoTab::DacBiet};
+    for (const TLoTab tab : kTabs) {
+        Window.ShowTab(tab);
     }
-    for (const auto& [grid, everyColumn] : grids) {
+    for (const QTableView* grid : {Window.grRoiSo, Window.grRoiNgay, Window.grKep, Window.grXien, Window.grXienDan,
+                                   Window.grGanDan, Window.grDeTuan, Window.grDeNam, Window.grDeDem, Window.grDeGan}) {
         SCOPED_TRACE(grid->objectName().toStdString());
         ASSERT_GT(grid->model()->columnCount(), 0);
-        for (int c = 0; c < (everyColumn ? grid->model()->columnCount() : 1); ++c) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
             EXPECT_FALSE(grid->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty())
                 << grid->model()->headerData(c, Qt::Horizontal).toString().toStdString();
         }
@@ -318,22 +380,25 @@ TEST_F(ThongKeLoTest, EveryInputRecomputesTheShownTab)
     Window.SetInputs(EncodeDate(2026, 8, 1), 30);
     const struct
     {
-        int Tab;
+        TLoTab Tab;
         QLabel* Caption;
         QTableView* Grid;
         std::function<void()> Change;
     } steps[] = {
-        {0, Window.lblRoi, Window.grRoiSo, [&] { Window.cboThu->setCurrentIndex(Window.cboThu->findData(1)); }},
-        {1, Window.lblKep, Window.grKep, [&] { Window.edtSoNgay->setValue(45); }},
-        {1, Window.lblKep, Window.grKep, [&] { Window.dtpNgay->setDate(QDate(2026, 7, 1)); }},
-        {2, Window.lblXien, Window.grXien, [&] { Window.cboXien->setCurrentIndex(1); }},
-        {3, Window.lblGanDan, Window.grGanDan, [&] { Window.chkDe->setChecked(true); }},
-        {3, Window.lblGanDan, Window.grGanDan, [&] { Window.edtGanDan->setText(QStringLiteral("05,50")); }},
-        {4, Window.lblDe, Window.grDeNam, [&] { Window.edtNam->setValue(2020); }},
+        {TLoTab::LoRoi, Window.lblRoi, Window.grRoiSo,
+         [&] { Window.cboThu->setCurrentIndex(Window.cboThu->findData(1)); }},
+        {TLoTab::LoKep, Window.lblKep, Window.grKep, [&] { Window.edtSoNgay->setValue(45); }},
+        {TLoTab::LoKep, Window.lblKep, Window.grKep, [&] { Window.dtpNgay->setDate(QDate(2026, 7, 1)); }},
+        {TLoTab::LoXien, Window.lblXien, Window.grXien, [&] { Window.cboXien->setCurrentIndex(1); }},
+        {TLoTab::GanDan, Window.lblGanDan, Window.grGanDan, [&] { Window.chkDe->setChecked(true); }},
+        {TLoTab::GanDan, Window.lblGanDan, Window.grGanDan,
+         [&] { Window.edtGanDan->setText(QStringLiteral("05,50")); }},
+        {TLoTab::DacBiet, Window.lblDe, Window.grDeNam, [&] { Window.edtNam->setValue(2020); }},
+        {TLoTab::DacBiet, Window.lblDe, Window.grDeGan, [&] { Window.cboThu->setCurrentIndex(0); }},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Caption->objectName().toStdString() + " " + std::to_string(&step - steps));
-        Window.tabLo->setCurrentIndex(step.Tab);
+        Window.ShowTab(step.Tab);
         const QString before = step.Caption->text() + Cell(step.Grid, 0, 0) + Cell(step.Grid, 0, 1);
         step.Change();
         const QString shown = step.Caption->text() + Cell(step.Grid, 0, 0) + Cell(step.Grid, 0, 1);
@@ -363,13 +428,13 @@ TEST_F(ThongKeLoTest, EveryTabFitsBothSmallScreensWithItsTextsWhole)
         }
     }
     window.resize(kFree1366At100);
-    for (QTableView* grid : {window.grRoiNgay, window.grKep, window.grXien, window.grGanDan}) {
-        window.tabLo->setCurrentWidget(window.tabLo->widget(0)); // any page: the grid's own page is shown below
-        for (int i = 0; i < window.tabLo->count(); ++i) {
-            if (window.tabLo->widget(i)->isAncestorOf(grid)) {
-                window.tabLo->setCurrentIndex(i);
-            }
-        }
+    window.ShowDeTab(TDeTab::Gan); // all ten digits in view, under the gan's caption and its two chance lines
+    const std::pair<QTableView*, TLoTab> grids[] = {
+        {window.grRoiNgay, TLoTab::LoRoi},   {window.grKep, TLoTab::LoKep},       {window.grXien, TLoTab::LoXien},
+        {window.grGanDan, TLoTab::GanDan}, {window.grDeGan, TLoTab::DacBiet},
+    };
+    for (const auto& [grid, tab] : grids) {
+        window.ShowTab(tab);
         QApplication::processEvents();
         SCOPED_TRACE(grid->objectName().toStdString());
         EXPECT_GE(grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize(), 10);
@@ -431,10 +496,17 @@ TEST_F(ThongKeLoTest, AMissingDrawDayIsNamedWhereItIsReadAcross)
     EXPECT_EQ(Window.grRoiNgay->model()->index(2, 1).data(Qt::BackgroundRole), QVariant(QColor(0xFF, 0xD8, 0xD8)));
     EXPECT_FALSE(Window.grRoiNgay->model()->index(1, 1).data(Qt::BackgroundRole).isValid());
     EXPECT_EQ(Cell(Window.grRoiNgay, 5, 1), QStringLiteral("08/02/2024 (T5)")); // 13/02's, across Tết
-    Window.tabLo->setCurrentIndex(1);
+    Window.ShowTab(TLoTab::LoKep);
     EXPECT_TRUE(Window.lblKep->text().endsWith(hole)) << Window.lblKep->text().toStdString();
-    Window.tabLo->setCurrentIndex(3);
+    Window.ShowTab(TLoTab::GanDan);
     EXPECT_TRUE(Window.lblGanDan->text().contains(hole)) << Window.lblGanDan->text().toStdString();
+    // The special prize's week grid shows the day itself as missing; the gan of each đầu and đuôi names it.
+    Window.ShowTab(TLoTab::DacBiet);
+    EXPECT_EQ(Cell(Window.grDeTuan, 2, 5), QStringLiteral("Thiếu")); // Friday 16/02
+    EXPECT_EQ(Window.grDeTuan->model()->index(2, 5).data(Qt::BackgroundRole), QVariant(QColor(0xFF, 0xD8, 0xD8)));
+    EXPECT_EQ(Window.grDeTuan->model()->index(1, 5).data(Qt::BackgroundRole), QVariant(QColor(0xE0, 0xE0, 0xE0)));
+    Window.ShowDeTab(TDeTab::Gan);
+    EXPECT_TRUE(Window.lblDe->text().endsWith(hole)) << Window.lblDe->text().toStdString();
 
     TKetQuaPanel panel;
     panel.ShowGanOf([&](int weekday) {
@@ -442,7 +514,7 @@ TEST_F(ThongKeLoTest, AMissingDrawDayIsNamedWhereItIsReadAcross)
         return std::make_pair(table, ToQString(GanTitle(table, store.OptimizedRows())));
     });
     EXPECT_EQ(panel.lblGan->text().count(hole), 2) << panel.lblGan->text().toStdString();
-    for (const QLabel* label : {Window.lblRoi, Window.lblKep, Window.lblGanDan, panel.lblGan}) {
+    for (const QLabel* label : {Window.lblRoi, Window.lblKep, Window.lblGanDan, Window.lblDe, panel.lblGan}) {
         for (int tet = 9; tet <= 12; ++tet) {
             EXPECT_FALSE(label->text().contains(ToQString(FormatDateDMY(EncodeDate(2024, 2, tet)))))
                 << label->text().toStdString();
