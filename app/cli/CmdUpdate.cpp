@@ -86,12 +86,6 @@ std::string DayList(const std::vector<TDateValue>& ADays, std::size_t AMax = 20)
     return text;
 }
 
-// A day typed as nothing (`--date "$DAY"` with DAY unset) is a mistake, not "no day": without this the whole owed
-// update would run in its place.
-const CLI::Validator kNotEmpty(
-    [](std::string& AValue) { return AValue.empty() ? std::string("a day is needed, not an empty value") : ""; },
-    "DATE");
-
 void RunUpdate(const TCliContext& context, const TUpdateOptions& options)
 {
     // Everything wrong in what was typed is exit 1, before anything is read or downloaded; exit 2 is for a run
@@ -304,10 +298,10 @@ void RegisterUpdateCommands(CLI::App& app, TCliContext& context)
         "update", "Download missing days into the existing RODA.db (all missing days, one day, or a range)");
     context.AddDirOption(*update);
     update->add_option("--date", updateOptions.Date, "Update this one day (yyyy-mm-dd or dd/mm/yyyy)")
-        ->check(kNotEmpty);
+        ->check(NotAnEmptyDay());
     update->add_option("--from", updateOptions.From, "First day of a range whose missing days are updated")
-        ->check(kNotEmpty);
-    update->add_option("--to", updateOptions.To, "Last day of that range (included)")->check(kNotEmpty);
+        ->check(NotAnEmptyDay());
+    update->add_option("--to", updateOptions.To, "Last day of that range (included)")->check(NotAnEmptyDay());
     update->add_flag("--verbose,-v", updateOptions.Verbose, "Show the diagnostic lines on standard error");
     update
         ->add_option("--deadline", updateOptions.DeadlineSeconds,
