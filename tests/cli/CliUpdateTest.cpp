@@ -340,8 +340,14 @@ TEST_F(CliTest, UpdateAndParseRefuseWhatWasMistypedWithExitOne)
 TEST_F(CliTest, EveryCommandAcceptsDir)
 {
     TTempDir dir;
-    const TRun run = RunCli(dir, {"sets", "--head", "5", "--dir", Utf8(dir.Path())});
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    // Those that need no store take it too.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"sets", "--head", "5"}, std::vector<std::string>{"dan", "--dau", "1"}}) {
+        std::vector<std::string> withDir = args;
+        withDir.insert(withDir.end(), {"--dir", Utf8(dir.Path())});
+        const TRun run = RunCli(dir, withDir);
+        EXPECT_EQ(run.ExitCode, 0) << args[0] << ": " << run.Err;
+    }
 }
 
 TEST_F(CliTest, ParseShowsTheRecordAndTheReaderThatReadIt)
