@@ -11,6 +11,15 @@
 
 namespace morvanel::cli {
 
+// The check of an option that names a day: a day typed as nothing (`--date "$DAY"` with DAY unset) is a mistake,
+// never the option's default day.
+inline CLI::Validator NotAnEmptyDay()
+{
+    return CLI::Validator(
+        [](std::string& AValue) { return AValue.empty() ? std::string("a day is needed, not an empty value") : ""; },
+        "DATE");
+}
+
 // The command groups; each adds its subcommands to the app.
 void RegisterDataCommands(CLI::App& app, TCliContext& context);
 void RegisterStatsCommands(CLI::App& app, TCliContext& context);

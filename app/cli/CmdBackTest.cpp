@@ -120,9 +120,21 @@ std::array<int, kKindCount> ReadCounts(const std::string& text)
     if (pieces.size() != kKindCount) {
         throw TCliFailure{"--counts: \"" + text + "\" must hold four counts H,T,S,C (head, tail, sum, touch)"};
     }
+    // The window's count edits read what is not an integer as 0; a count typed on the command line that is not one
+    // is a mistake, and taking it as 0 would run a rule nobody asked for.
     std::array<int, kKindCount> counts{};
     for (std::size_t k = 0; k < kKindCount; ++k) {
-        counts[k] = ParseCountText(pieces[k]); // as the count edits read: not an integer counts as 0
+        std::string_view piece = pieces[k];
+        while (!piece.empty() && piece.front() == ' ') {
+            piece.remove_prefix(1);
+        }
+        while (!piece.empty() && piece.back() == ' ') {
+            piece.remove_suffix(1);
+        }
+        if (!TryParseInt(piece, counts[k]) || counts[k] < 0) {
+            throw TCliFailure{"--counts: \"" + pieces[k] + "\" in \"" + text +
+                              "\" is not a whole number of at least 0"};
+        }
     }
     return counts;
 }

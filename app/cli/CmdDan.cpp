@@ -93,10 +93,11 @@ void Run(const TDanOptions& options)
 
 } // namespace
 
-void RegisterDanCommands(CLI::App& app, TCliContext& /*context*/)
+void RegisterDanCommands(CLI::App& app, TCliContext& context)
 {
     auto options = std::make_shared<TDanOptions>();
     auto* command = app.add_subcommand("dan", "Tạo dàn: a set of numbers from the players' filters");
+    context.AddDirOption(*command); // accepted like everywhere, so a script can give it to every command; unused
     for (std::size_t k = 0; k < kOptions.size(); ++k) {
         command->add_option(kOptions[k].first, options->Filters[k], kHelp[k]);
     }

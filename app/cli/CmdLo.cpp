@@ -26,9 +26,11 @@ void RegisterLoCommands(CLI::App& app, TCliContext& context)
 
 void TLoOptions::AddTo(CLI::App& command, bool withDays)
 {
-    command.add_option("--date", Date,
-                       "The chosen date, YYYY-MM-DD: the base day is the latest draw before it (default: the latest "
-                       "stored draw)");
+    command
+        .add_option("--date", Date,
+                    "The chosen date, YYYY-MM-DD: the base day is the latest draw before it (default: the latest "
+                    "stored draw)")
+        ->check(NotAnEmptyDay());
     if (withDays) {
         command.add_option("--days", Days, "How many draws the window holds")->capture_default_str();
     }

@@ -36,7 +36,7 @@ TDateValue RequireDate(const std::string& text, const char* option)
     TDateValue value = 0;
     if (!TryParseCliDate(text, value)) {
         throw TCliFailure{
-            std::string("Invalid date \"") + text + "\" for " + option + ": expected yyyy-mm-dd or dd/mm/yyyy", 2};
+            std::string("Invalid date \"") + text + "\" for " + option + ": expected yyyy-mm-dd or dd/mm/yyyy", 1};
     }
     return value;
 }
@@ -95,11 +95,13 @@ struct TUpdateAsked
 
 TUpdateAsked ReadUpdateAsked(const TUpdateOptions& options)
 {
+    // Everything wrong in what was typed is exit 1, before anything is read or downloaded; exit 2 is for a run
+    // that went out and did not get every day.
     if (!options.Date.empty() && (!options.From.empty() || !options.To.empty())) {
-        throw TCliFailure{"--date cannot be combined with --from/--to", 2};
+        throw TCliFailure{"--date cannot be combined with --from/--to", 1};
     }
     if (options.From.empty() != options.To.empty()) {
-        throw TCliFailure{"--from and --to must be given together", 2};
+        throw TCliFailure{"--from and --to must be given together", 1};
     }
     TUpdateAsked asked;
     if (!options.Date.empty()) {
@@ -112,7 +114,7 @@ TUpdateAsked ReadUpdateAsked(const TUpdateOptions& options)
     } else if (!options.From.empty()) {
         asked.Range = std::make_pair(RequireDate(options.From, "--from"), RequireDate(options.To, "--to"));
         if (asked.Range->first > asked.Range->second) {
-            throw TCliFailure{"--from " + options.From + " is after --to " + options.To, 2};
+            throw TCliFailure{"--from " + options.From + " is after --to " + options.To, 1};
         }
     }
     return asked;
@@ -327,9 +329,11 @@ void RegisterUpdateCommands(CLI::App& app, TCliContext& context)
     auto* update = app.add_subcommand(
         "update", "Download missing days into the existing RODA.db (all missing days, one day, or a range)");
     context.AddDirOption(*update);
-    update->add_option("--date", updateOptions.Date, "Update this one day (yyyy-mm-dd or dd/mm/yyyy)");
-    update->add_option("--from", updateOptions.From, "First day of a range whose missing days are updated");
-    update->add_option("--to", updateOptions.To, "Last day of that range (included)");
+    update->add_option("--date", updateOptions.Date, "Update this one day (yyyy-mm-dd or dd/mm/yyyy)")
+        ->check(NotAnEmptyDay());
+    update->add_option("--from", updateOptions.From, "First day of a range whose missing days are updated")
+        ->check(NotAnEmptyDay());
+    update->add_option("--to", updateOptions.To, "Last day of that range (included)")->check(NotAnEmptyDay());
     update->add_flag("--verbose,-v", updateOptions.Verbose, "Show the diagnostic lines on standard error");
     update
         ->add_option("--deadline", updateOptions.DeadlineSeconds,

@@ -94,6 +94,15 @@ foreach(days 3O 0 -5)
 endforeach()
 expect_stop("--from 2024-03-06 is after --to 2024-03-01: the range runs backwards"
     backtest --dir "${WORK}/db" --from 2024-03-06 --to 2024-03-01)
+# A count that is not one is refused by name, never read as 0 picks of its kind; blanks around a count are fine.
+foreach(counts "1,b,1,1" "1,-1,1,1" "1,1.5,1,1")
+    string(REPLACE "," ";" pieces "${counts}")
+    list(GET pieces 1 bad)
+    expect_stop("--counts: \"${bad}\" in \"${counts}\" is not a whole number of at least 0"
+        backtest --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --counts ${counts})
+endforeach()
+cli(backtest --dir "${WORK}/db" --from 2024-03-01 --to 2024-03-06 --counts "0, 0, 0, 1")
+expect_equal("counts with blanks exit code" "${rc}" "0")
 expect_stop("Ngày kết thúc 17/02/2026: Không quay (Tết), vui lòng chọn lại!"
     backtest --dir "${WORK}/db" --from 2026-02-01 --to 2026-02-17)
 cli(backtest --dir "${WORK}/db" --from 2024-03-01)

@@ -300,11 +300,54 @@ TEST_F(CliTest, UpdateNeverCreatesADatabase)
     EXPECT_FALSE(std::filesystem::exists(dir / "RODA.db"));
 }
 
+// A mistake in what was typed is a usage error (exit 1), told before anything is downloaded or read, and the
+// value is named; exit 2 is kept for a run that went out and did not get every day.
+TEST_F(CliTest, UpdateAndParseRefuseWhatWasMistypedWithExitOne)
+{
+    TTempDir dir;
+    auto connection = MakeDatabase(dir.Path(), {PublishedDraw(VietnamToday() - 4)});
+    {
+        std::ofstream page(dir / "page.html", std::ios::binary);
+        page << MakeResultPage(PublishedDraw(VietnamToday() - 4));
+    }
+    const std::string at = Utf8(dir.Path());
+    struct TCase
+    {
+        std::vector<std::string> Args;
+        std::string Says;
+    };
+    const TCase cases[] = {
+        {{"update", "--dir", at, "--date", "2026-02-30"}, "\"2026-02-30\""},
+        {{"update", "--dir", at, "--date", "abc"}, "\"abc\""},
+        {{"update", "--dir", at, "--date", ""}, "--date"},
+        {{"update", "--dir", at, "--from", "2026-13-01", "--to", "2026-08-22"}, "\"2026-13-01\""},
+        {{"update", "--dir", at, "--from", "2026-08-22", "--to", "2026-08-01"}, "--from 2026-08-22 is after"},
+        {{"update", "--dir", at, "--from", "2026-08-01"}, "--from and --to"},
+        {{"update", "--dir", at, "--date", "2026-08-22", "--from", "2026-08-01", "--to", "2026-08-22"},
+         "--date cannot be combined"},
+        {{"parse", Utf8(dir / "page.html"), "--date", "2026-08-22x"}, "\"2026-08-22x\""},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = RunCli(dir, c.Args);
+        SCOPED_TRACE(c.Says);
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "DAVARurezav.log")) << "nothing was tried";
+}
+
 TEST_F(CliTest, EveryCommandAcceptsDir)
 {
     TTempDir dir;
-    const TRun run = RunCli(dir, {"sets", "--head", "5", "--dir", Utf8(dir.Path())});
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    // Those that need no store take it too.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"sets", "--head", "5"}, std::vector<std::string>{"dan", "--dau", "1"}}) {
+        std::vector<std::string> withDir = args;
+        withDir.insert(withDir.end(), {"--dir", Utf8(dir.Path())});
+        const TRun run = RunCli(dir, withDir);
+        EXPECT_EQ(run.ExitCode, 0) << args[0] << ": " << run.Err;
+    }
 }
 
 TEST_F(CliTest, ParseShowsTheRecordAndTheReaderThatReadIt)
