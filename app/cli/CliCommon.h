@@ -6,6 +6,8 @@
 #include "app/cli/JsonWriter.h"
 #include "app/cli/ProgressBar.h"
 #include "app/cli/TextTable.h"
+#include "data/DrawCalendar.h"
+#include "data/TextFormat.h"
 
 #include <CLI/CLI.hpp>
 
@@ -18,6 +20,28 @@ inline CLI::Validator NotAnEmptyDay()
     return CLI::Validator(
         [](std::string& AValue) { return AValue.empty() ? std::string("a day is needed, not an empty value") : ""; },
         "DATE");
+}
+
+// The date typed for `option` ("2026-08-22"); refused, naming the option and the text, when it is no date.
+inline TDateValue ParseDateOption(const std::string& option, const std::string& text)
+{
+    TDateValue date = 0;
+    if (!TryParseNgayText(text, date)) {
+        throw TCliFailure{option + ": \"" + text + "\" is not a date YYYY-MM-DD"};
+    }
+    return date;
+}
+
+// A day whose draw a command looks at or predicts: also refused, by name, when no draw is held that day (Tết, the
+// April 2020 pause), rather than quietly read as the draw before it.
+inline TDateValue ParseDrawDayOption(const std::string& option, const std::string& text)
+{
+    const TDateValue date = ParseDateOption(option, text);
+    if (const TNoDrawReason noDraw = NoDrawReasonOf(date); noDraw != TNoDrawReason::None) {
+        throw TCliFailure{option + " " + text + ": " + FormatDateDMY(date) + " " + std::string(NoDrawText(noDraw)) +
+                          ", no draw that day"};
+    }
+    return date;
 }
 
 // The command groups; each adds its subcommands to the app.

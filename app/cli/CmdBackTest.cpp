@@ -21,15 +21,6 @@ namespace morvanel::cli {
 
 namespace {
 
-TDateValue ParseDateOption(const std::string& option, const std::string& text)
-{
-    TDateValue date = 0;
-    if (!TryParseNgayText(text, date)) {
-        throw TCliFailure{option + ": \"" + text + "\" is not a date YYYY-MM-DD"};
-    }
-    return date;
-}
-
 struct TBackTestOptions
 {
     std::string From;

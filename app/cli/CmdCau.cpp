@@ -48,15 +48,6 @@ std::string Fixed(double value, int decimals)
     return text;
 }
 
-TDateValue ParseDate(const std::string& option, const std::string& text)
-{
-    TDateValue date = 0;
-    if (!TryParseNgayText(text, date)) {
-        throw TCliFailure{option + ": \"" + text + "\" is not a date YYYY-MM-DD"};
-    }
-    return date;
-}
-
 TBridgeKind ParseKind(const std::string& text)
 {
     if (const auto kind = ParseBridgeKind(text)) {
@@ -160,7 +151,7 @@ void PrintCauText(const TLiveBridges& live, const TLiveBridgesChance& chance, TB
 
 void RunCau(const TCliContext& context, const TCauOptions& options)
 {
-    const TDateValue date = ParseDate("--date", options.Date);
+    const TDateValue date = ParseDrawDayOption("--date", options.Date);
     const TBridgeKind kind = ParseKind(options.Kind);
     const int minDays = ParseMinDays(options.MinDays);
     const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
@@ -209,8 +200,8 @@ void PrintRateTable(const char* title, const TRateRow* rows, int count, bool byL
 
 void RunCauStats(const TCliContext& context, const TCauOptions& options)
 {
-    const TDateValue from = options.From.empty() ? 0 : ParseDate("--from", options.From);
-    const TDateValue to = options.To.empty() ? 0 : ParseDate("--to", options.To);
+    const TDateValue from = options.From.empty() ? 0 : ParseDateOption("--from", options.From);
+    const TDateValue to = options.To.empty() ? 0 : ParseDateOption("--to", options.To);
     const TBridgeKind kind = ParseKind(options.Kind);
     const int minDays = ParseMinDays(options.MinDays);
     const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);

@@ -41,13 +41,13 @@ void WriteRows(TJsonWriter& json, const TGanRows& rows)
 
 void RunGan(const TCliContext& context, const TGanOptions& options)
 {
-    TDateValue date = 0;
-    if (!TryParseNgayText(options.Date, date)) {
-        throw TCliFailure{"--date: \"" + options.Date + "\" is not a date YYYY-MM-DD"};
-    }
+    const TDateValue date = ParseDrawDayOption("--date", options.Date);
     int days = 0;
     if (!TryParseInt(options.Days, days)) {
         throw TCliFailure{"--days: \"" + options.Days + "\" is not a whole number"};
+    }
+    if (days <= 0) {
+        throw TCliFailure{"--days " + options.Days + ": " + std::string(kMsgLookBackNotPositive)};
     }
     const int weekday = ParseWeekday(options.Weekday);
     if (weekday < 0) {

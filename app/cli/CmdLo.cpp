@@ -1,6 +1,8 @@
 // What the lô commands share, and their registration.
 #include "app/cli/CmdLo.h"
 
+#include "stats/Statistics.h"
+
 #include "data/TextFormat.h"
 
 #include <stdexcept>
@@ -57,6 +59,9 @@ TLoQuery QueryOf(const TLoOptions& options, std::span<const TKQXSOptimized> rows
     }
     if (!TryParseInt(options.Days, query.Days)) {
         throw TCliFailure{"--days: \"" + options.Days + "\" is not a whole number"};
+    }
+    if (query.Days <= 0) {
+        throw TCliFailure{"--days " + options.Days + ": " + std::string(kMsgLookBackNotPositive)};
     }
     query.Weekday = ParseWeekday(options.Weekday);
     if (query.Weekday < 0) {

@@ -32,15 +32,6 @@ struct TSearchOptions
     bool Json = false;
 };
 
-TDateValue ParseDate(const std::string& option, const std::string& text)
-{
-    TDateValue date = 0;
-    if (!TryParseNgayText(text, date)) {
-        throw TCliFailure{option + ": \"" + text + "\" is not a date YYYY-MM-DD"};
-    }
-    return date;
-}
-
 double ParseSplit(const std::string& text)
 {
     std::size_t used = 0;
@@ -180,8 +171,8 @@ void PrintSearchText(const TSearchResult& result, int payout, std::span<const TD
 void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
 {
     TSearchParams params;
-    params.FromDate = ParseDate("--from", options.From);
-    params.ToDate = ParseDate("--to", options.To);
+    params.FromDate = ParseDateOption("--from", options.From);
+    params.ToDate = ParseDateOption("--to", options.To);
     try {
         params.LookBacks = ParseLookBackList(options.Days);
         params.Positions = ParseTestPositions(options.Positions);

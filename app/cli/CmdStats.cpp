@@ -2,8 +2,8 @@
 // would, calls the statistics engine and prints aligned tables with the windows' own column titles, or JSON with
 // --json. A stop of the engine prints its Vietnamese message on standard error and ends with exit code 1.
 #include "app/cli/ChanceTopJson.h"
-#include "app/cli/MissingDaysJson.h"
 #include "app/cli/CliCommon.h"
+#include "app/cli/MissingDaysJson.h"
 #include "data/TextFormat.h"
 #include "stats/BackTestRun.h"
 #include "stats/Positions.h"
@@ -17,15 +17,6 @@
 namespace morvanel::cli {
 
 namespace {
-
-TDateValue ParseDateOption(const std::string& option, const std::string& text)
-{
-    TDateValue date = 0;
-    if (!TryParseNgayText(text, date)) {
-        throw TCliFailure{option + ": \"" + text + "\" is not a date YYYY-MM-DD"};
-    }
-    return date;
-}
 
 std::string Percent(double value)
 {
@@ -147,7 +138,7 @@ void PrintStatsText(const TStatisticsResult& run, const std::vector<TViTriRow>& 
 
 void RunStats(const TCliContext& context, const TStatsOptions& options)
 {
-    const TDateValue date = ParseDateOption("--date", options.Date);
+    const TDateValue date = ParseDrawDayOption("--date", options.Date);
     const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
     const auto rows = store->OptimizedRows();
     // A window counts a look-back that is not a number as 30 and says so; a command line refuses it, since a script
@@ -155,6 +146,9 @@ void RunStats(const TCliContext& context, const TStatsOptions& options)
     int lookBack = 0;
     if (!TryParseInt(options.Days, lookBack)) {
         throw TCliFailure{"--days: \"" + options.Days + "\" is not a whole number"};
+    }
+    if (lookBack <= 0) {
+        throw TCliFailure{"--days " + options.Days + ": " + std::string(kMsgLookBackNotPositive)};
     }
     const TStatisticsResult run = CalculateStatistics(rows, date, lookBack);
     if (!run.Ok) {

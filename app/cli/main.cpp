@@ -71,6 +71,12 @@ int main(int argc, char** argv)
     RegisterLoCommands(app, context);
     RegisterCauCommands(app, context);
     RegisterDanCommands(app, context);
+    // A word where the command goes that names none is named, rather than reported as no command at all.
+    if (argc > 1 && argv[1][0] != '-' &&
+        app.get_subcommands([&](CLI::App* command) { return command->check_name(argv[1]); }).empty()) {
+        std::cerr << "Unknown command \"" << argv[1] << "\"; run morvanel-cli --help for the list\n";
+        return 1;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -239,6 +239,13 @@ TEST_F(CliLoTest, BadInputEndsWithExitOneAMessageNamingTheValueAndNoOutput)
         {"dac-biet --from 2024-13", "--from: \"2024-13\""},
         {"dac-biet --from 2024-03 --to 2024-02", "Khoảng tháng ngược"},
         {"lo-kep --date 2024-01-01", "Không tìm thấy ngày dữ liệu phù hợp!"},
+        {"lo-roi --days 0", "--days 0: Số ngày thống kê phải > 0!"},
+        {"gan --date 2024-02-14 --days -5", "--days -5: Số ngày thống kê phải > 0!"},
+        {"stats --date 2024-02-14 --days -5", "--days -5: Số ngày thống kê phải > 0!"},
+        {"stats --date 2024-02-10", "--date 2024-02-10: 10/02/2024 "},
+        {"cau --date 2024-02-10", "--date 2024-02-10: 10/02/2024 "},
+        {"gan --date 2024-02-10", "--date 2024-02-10: 10/02/2024 "},
+        {"frobnicate", "Unknown command \"frobnicate\""},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);

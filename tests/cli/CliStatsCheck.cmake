@@ -113,7 +113,7 @@ cli(stats --help)
 expect_equal("--help exits 0" "${rc}" "0")
 
 expect_stop("Chưa có dữ liệu RODA để thống kê!" stats --dir "${WORK}/empty" --date 2024-03-06)
-expect_stop("Số ngày thống kê phải > 0!" stats --dir "${WORK}/db" --date 2024-03-06 --days 0)
+expect_stop("--days 0: Số ngày thống kê phải > 0!" stats --dir "${WORK}/db" --date 2024-03-06 --days 0)
 expect_stop("Không tìm thấy ngày dữ liệu phù hợp!" stats --dir "${WORK}/db" --date 2024-03-01)
 expect_stop("Vị trí 1-5 không hợp lệ (1-107)" stats --dir "${WORK}/db" --date 2024-03-06 --positions "7,1-5")
 
@@ -217,7 +217,7 @@ expect_equal("gan number 55" "${gan55}" "55")
 expect_equal("gan 55 seen" "${seen55}" "26")
 expect_equal("gan 55 gan" "${gan55Gan}" "0")
 expect_equal("gan special 40 seen" "${special40}" "1")
-expect_stop("Số ngày thống kê phải > 0!" gan --dir "${WORK}/db" --date 2024-03-06 --days 0)
+expect_stop("--days 0: Số ngày thống kê phải > 0!" gan --dir "${WORK}/db" --date 2024-03-06 --days 0)
 
 cli(result --dir "${WORK}/db" --date 2024-03-05)
 expect_equal("result exit code" "${rc}" "0")
