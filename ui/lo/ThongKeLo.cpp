@@ -243,6 +243,20 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("frmThongKeLo"));
     setWindowTitle(QStringLiteral("Thống Kê Lô"));
 
+    QHBoxLayout* top = BuildTopBar();
+    BuildTabs();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(tabLo, 1);
+
+    ConnectInputs();
+    FitToScreen(this, 1300, 700);
+}
+
+// The inputs shared by every tab, and the buttons that act on the shown table.
+QHBoxLayout* TfrmThongKeLo::BuildTopBar()
+{
     auto* top = new QHBoxLayout;
     dtpNgay = new QDateEdit(this);
     dtpNgay->setObjectName(QStringLiteral("dtpNgay"));
@@ -273,7 +287,12 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     top->addStretch(1);
     top->addWidget(btnSaoChep);
     top->addWidget(btnXuatCsv);
+    return top;
+}
 
+// One tab per table, each with its own inputs, caption and chance line.
+void TfrmThongKeLo::BuildTabs()
+{
     tabLo = new QTabWidget(this);
     tabLo->setObjectName(QStringLiteral("tabLo"));
     const auto addTab = [this](TLoTab tab, QWidget* page) {
@@ -353,11 +372,11 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
         tabDe->addTab(DeGrid(tab), QString::fromUtf8(kDeTabs[static_cast<std::size_t>(tab)].Title));
     }
     addTab(TLoTab::DacBiet, MakeTab(deControls, lblDe, lblDeMayRui, {{tabDe, 1}}));
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(tabLo, 1);
-
+// What each input and button does, and the keys of the window.
+void TfrmThongKeLo::ConnectInputs()
+{
     connect(btnXem, &QPushButton::clicked, this, &TfrmThongKeLo::Recompute);
     connect(tabLo, &QTabWidget::currentChanged, this, &TfrmThongKeLo::ComputeTab);
     connect(tabDe, &QTabWidget::currentChanged, this, &TfrmThongKeLo::ShowDeLines);
@@ -386,7 +405,6 @@ TfrmThongKeLo::TfrmThongKeLo(QWidget* parent) : QWidget(parent, Qt::Window)
     TWindowKeys keys;
     keys.Enter = {{this, btnXem}};
     SetUpWindowKeys(this, keys);
-    FitToScreen(this, 1300, 700);
 }
 
 void TfrmThongKeLo::SetInputs(TDateValue chosen, int days)
@@ -576,8 +594,8 @@ void TfrmThongKeLo::ComputeDacBiet(std::span<const TKQXSOptimized> rows, const s
     ganLines = {DeGanCaption(gan, rows, query.Weekday), gan.Ok, {}, {}};
     if (gan.Ok) {
         ganLines.Chance = DeGanChanceLine(ganChance.Gan) + "\n" + DeMaxGanChanceLine(ganChance.MaxGan);
-        ganLines.ChanceTip = "Gan: " + ChanceTopSourceText(ganChance.Gan) +
-                             "\nGan max: " + ChanceTopSourceText(ganChance.MaxGan);
+        ganLines.ChanceTip =
+            "Gan: " + ChanceTopSourceText(ganChance.Gan) + "\nGan max: " + ChanceTopSourceText(ganChance.MaxGan);
     }
     Show(grDeTuan, weeks.Ok ? DeWeeksTable(weeks) : TLoTextTable{});
     Show(grDeNam, year.Ok ? DeYearTable(year) : TLoTextTable{});

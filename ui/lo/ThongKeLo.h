@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -139,6 +140,9 @@ public:
     QTableView* grDeGan = nullptr;
 
 private:
+    QHBoxLayout* BuildTopBar();
+    void BuildTabs();
+    void ConnectInputs();
     // What lblDe and lblDeMayRui show for one inner tab.
     struct TDeLines
     {
@@ -159,7 +163,7 @@ private:
 
     const TKQXSMemoryManager* FStore = nullptr;
     std::array<QWidget*, kLoTabCount> FPages{};
-    std::array<bool, kLoTabCount> FStale{}; // per tab: its tables predate the last Recompute
+    std::array<bool, kLoTabCount> FStale{};     // per tab: its tables predate the last Recompute
     std::array<TDeLines, kDeTabCount> FDeLines; // per inner tab
 };
 

@@ -134,6 +134,52 @@ TfrmSoiCau::~TfrmSoiCau()
 
 void TfrmSoiCau::BuildControls()
 {
+    QHBoxLayout* top = BuildTopBar();
+    lblMayRui = new QLabel(this);
+    lblMayRui->setObjectName(QStringLiteral("lblMayRui"));
+    QFont bold = lblMayRui->font();
+    bold.setBold(true);
+    lblMayRui->setFont(bold);
+    lblSoNhieuNhat = new QLabel(this);
+    lblSoNhieuNhat->setObjectName(QStringLiteral("lblSoNhieuNhat"));
+    lblSoNhieuNhat->setStyleSheet(QStringLiteral("QLabel { color: #000080; }"));
+
+    BuildTables();
+    QSplitter* middle = BuildMiddle();
+    BuildRates();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(lblMayRui);
+    layout->addWidget(lblSoNhieuNhat);
+    // The rates tables take what the bridges leave, and the player can move the line between them.
+    auto* body = new QSplitter(Qt::Vertical, this);
+    body->setObjectName(QStringLiteral("splThan"));
+    body->setChildrenCollapsible(false);
+    body->addWidget(middle);
+    body->addWidget(tabTyLe);
+    body->setStretchFactor(0, 1);
+    body->setStretchFactor(1, 0);
+    layout->addWidget(body, 1);
+
+    connect(dtpNgay, &QDateEdit::dateChanged, this, [this] { btnSoiCauClick(); });
+    connect(cboKieu, &QComboBox::currentIndexChanged, this, [this] { btnSoiCauClick(); });
+    connect(edtChayToiThieu, &QSpinBox::valueChanged, this, [this] { btnSoiCauClick(); });
+    connect(chkTheoThu, &QCheckBox::toggled, this, [this] { btnSoiCauClick(); });
+    connect(btnSaoChep, &QPushButton::clicked, this, &TfrmSoiCau::CopyLiveNumbers);
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    copy->setContext(Qt::WindowShortcut);
+    connect(copy, &QShortcut::activated, this, &TfrmSoiCau::CopyLiveNumbers);
+    connect(grCau->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { ShowRoad(current.row()); });
+    connect(btnTyLe, &QPushButton::clicked, this, &TfrmSoiCau::btnTyLeClick);
+    connect(btnTyLeSoCau, &QPushButton::clicked, this, &TfrmSoiCau::btnTyLeSoCauClick);
+    connect(btnHuy, &QPushButton::clicked, this, &TfrmSoiCau::btnHuyClick);
+}
+
+// The inputs along the top: the day, the kind, the minimum run, the weekday and the copy button.
+QHBoxLayout* TfrmSoiCau::BuildTopBar()
+{
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Ngày cần soi:"), this));
     dtpNgay = new TDateField(this);
@@ -168,16 +214,12 @@ void TfrmSoiCau::BuildControls()
     btnSaoChep = new QPushButton(QStringLiteral("Sao chép số (Ctrl+C)"), this);
     btnSaoChep->setObjectName(QStringLiteral("btnSaoChep"));
     top->addWidget(btnSaoChep);
+    return top;
+}
 
-    lblMayRui = new QLabel(this);
-    lblMayRui->setObjectName(QStringLiteral("lblMayRui"));
-    QFont bold = lblMayRui->font();
-    bold.setBold(true);
-    lblMayRui->setFont(bold);
-    lblSoNhieuNhat = new QLabel(this);
-    lblSoNhieuNhat->setObjectName(QStringLiteral("lblSoNhieuNhat"));
-    lblSoNhieuNhat->setStyleSheet(QStringLiteral("QLabel { color: #000080; }"));
-
+// The live bridges' table, the grid of bridges per number with its legend, and the road of the chosen bridge.
+void TfrmSoiCau::BuildTables()
+{
     FLiveModel = std::make_unique<TLiveBridgeModel>(
         std::vector<TRowTableModelBase::TColumn>{
             {QStringLiteral("So"), QStringLiteral("Số"), 44, Qt::AlignCenter},
@@ -237,7 +279,11 @@ void TfrmSoiCau::BuildControls()
     grDuongCau->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grDuongCau->setTabKeyNavigation(false);
     grDuongCau->horizontalHeader()->setStretchLastSection(true);
+}
 
+// The three columns between the inputs and the rates: bridges, the grid, the road and the base day's sheet.
+QSplitter* TfrmSoiCau::BuildMiddle()
+{
     // Three columns side by side, each as wide as the player drags it; the grid of counts scrolls when the
     // window is too low or narrow for it (small screens, high scaling).
     auto* middle = new QSplitter(Qt::Horizontal, this);
@@ -300,7 +346,12 @@ void TfrmSoiCau::BuildControls()
     middle->setStretchFactor(0, 0);
     middle->setStretchFactor(1, 0);
     middle->setStretchFactor(2, 1);
+    return middle;
+}
 
+// The two rates tables in their tabs, with the scan's button, progress and cancel beside them.
+void TfrmSoiCau::BuildRates()
+{
     // The scan's button, progress and cancel sit beside the tabs of its two tables.
     auto* ratesBar = new QWidget(this);
     auto* ratesBarLayout = new QHBoxLayout(ratesBar);
@@ -337,34 +388,6 @@ void TfrmSoiCau::BuildControls()
     grTyLeSoCau->setObjectName(QStringLiteral("grTyLeSoCau"));
     lblTyLeSoCau->setObjectName(QStringLiteral("lblTyLeSoCau"));
     SetRatesText(QStringLiteral("Tỷ lệ trúng hôm sau trên toàn bộ dữ liệu: chưa tính"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(lblMayRui);
-    layout->addWidget(lblSoNhieuNhat);
-    // The rates tables take what the bridges leave, and the player can move the line between them.
-    auto* body = new QSplitter(Qt::Vertical, this);
-    body->setObjectName(QStringLiteral("splThan"));
-    body->setChildrenCollapsible(false);
-    body->addWidget(middle);
-    body->addWidget(tabTyLe);
-    body->setStretchFactor(0, 1);
-    body->setStretchFactor(1, 0);
-    layout->addWidget(body, 1);
-
-    connect(dtpNgay, &QDateEdit::dateChanged, this, [this] { btnSoiCauClick(); });
-    connect(cboKieu, &QComboBox::currentIndexChanged, this, [this] { btnSoiCauClick(); });
-    connect(edtChayToiThieu, &QSpinBox::valueChanged, this, [this] { btnSoiCauClick(); });
-    connect(chkTheoThu, &QCheckBox::toggled, this, [this] { btnSoiCauClick(); });
-    connect(btnSaoChep, &QPushButton::clicked, this, &TfrmSoiCau::CopyLiveNumbers);
-    auto* copy = new QShortcut(QKeySequence::Copy, this);
-    copy->setContext(Qt::WindowShortcut);
-    connect(copy, &QShortcut::activated, this, &TfrmSoiCau::CopyLiveNumbers);
-    connect(grCau->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { ShowRoad(current.row()); });
-    connect(btnTyLe, &QPushButton::clicked, this, &TfrmSoiCau::btnTyLeClick);
-    connect(btnTyLeSoCau, &QPushButton::clicked, this, &TfrmSoiCau::btnTyLeSoCauClick);
-    connect(btnHuy, &QPushButton::clicked, this, &TfrmSoiCau::btnHuyClick);
 }
 
 QWidget* TfrmSoiCau::BuildRatesPage(QTableWidget*& grid, QLabel*& line, const QStringList& columns)

@@ -23,6 +23,8 @@
 #include <vector>
 
 class QCheckBox;
+class QHBoxLayout;
+class QSplitter;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -123,6 +125,14 @@ private:
     };
 
     void BuildControls();
+
+    QHBoxLayout* BuildTopBar();
+
+    void BuildTables();
+
+    QSplitter* BuildMiddle();
+
+    void BuildRates();
     QWidget* BuildRatesPage(QTableWidget*& grid, QLabel*& line, const QStringList& columns);
     // The copy of the store's rows and lô, made again after a load; null without rows.
     std::shared_ptr<const TInputs> Inputs();

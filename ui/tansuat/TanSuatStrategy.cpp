@@ -90,6 +90,7 @@ bool ReadWhole(const QLineEdit* edit, int low, int high, const QString& name, in
 
 } // namespace
 
+// Long on purpose: the group is one grid whose rows are the strategies' pages, built in the order they are seen.
 void TfrmTanSuat::BuildStrategyGroup()
 {
     GroupBox4 = new QGroupBox(QStringLiteral("Kiểu Chơi Và Chiến Lược"), this);
@@ -320,6 +321,8 @@ void TfrmTanSuat::btnChonFileClick()
     }
 }
 
+// Long on purpose: one check per field in screen order, each naming its field; cut apart, the pieces would only
+// pass the same parameters and message around.
 bool TfrmTanSuat::ReadReplayParams(TReplayParams& params, QString& why) const
 {
     const TBetKind bet = BetKind();

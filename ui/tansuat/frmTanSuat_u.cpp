@@ -119,7 +119,53 @@ TfrmTanSuat::~TfrmTanSuat()
 
 void TfrmTanSuat::BuildControls()
 {
-    // Group 1: the date range, the day count and the look-back.
+    BuildDateGroup();
+    BuildRuleGroup();
+    // Group 3: the positions.
+    GroupBox3 = new QGroupBox(QStringLiteral("Chọn Vị Trí"), this);
+    mmChonViTri = new QPlainTextEdit(GroupBox3);
+    mmChonViTri->setObjectName(QStringLiteral("mmChonViTri"));
+    auto* box3 = new QVBoxLayout(GroupBox3);
+    box3->addWidget(MakeLabel(GroupBox3, QStringLiteral("Nhập Vị Trí Cần Lọc:")));
+    box3->addWidget(mmChonViTri, 1);
+
+    // Group 4: the bet, the strategy with its inputs, and the prices.
+    BuildStrategyGroup();
+
+    auto* groups = new QHBoxLayout();
+    groups->setSpacing(4);
+    // As high as the settings need in the font in use, and never lower than the design's height.
+    int groupHeight = kGroupHeight;
+    for (const QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3, GroupBox4}) {
+        groupHeight = std::max(groupHeight, box->minimumSizeHint().height());
+    }
+    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3, GroupBox4}) {
+        box->setFixedHeight(groupHeight);
+    }
+    groups->addWidget(GroupBox1, 24);
+    groups->addWidget(GroupBox2, 27);
+    groups->addWidget(GroupBox3, 20);
+    groups->addWidget(GroupBox4, 29);
+
+    BuildSummaryLines();
+    BuildResultTabs();
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 6);
+    main->setSpacing(4);
+    main->addLayout(groups);
+    main->addWidget(lblKetQua);
+    main->addWidget(lblNgauNhien);
+    main->addWidget(tabKetQua, 1);
+
+    connect(btnTestNguoc, &QPushButton::clicked, this, [this] { btnTestNguocClick(); });
+    connect(btnXuatCSV, &QPushButton::clicked, this, [this] { btnXuatCSVClick(); });
+    connect(btnDemLai, &QPushButton::clicked, this, [this] { btnDemLaiClick(); });
+}
+
+// Group 1: the date range, the day count and the look-back.
+void TfrmTanSuat::BuildDateGroup()
+{
     GroupBox1 = new QGroupBox(QStringLiteral("Chọn Ngày Test Ngược"), this);
     DateTimePicker1 = MakePicker(GroupBox1, "DateTimePicker1");
     DateTimePicker2 = MakePicker(GroupBox1, "DateTimePicker2");
@@ -135,8 +181,11 @@ void TfrmTanSuat::BuildControls()
     grid1->addWidget(MakeLabel(GroupBox1, QStringLiteral("Số Ngày TK:")), 3, 0);
     grid1->addWidget(Edit2, 3, 1);
     grid1->setColumnStretch(1, 1);
+}
 
-    // Group 2: how the set is built, and the buttons.
+// Group 2: how the set is built, and the buttons.
+void TfrmTanSuat::BuildRuleGroup()
+{
     GroupBox2 = new QGroupBox(QStringLiteral("Cài Đặt Cách Lấy Dàn"), this);
     cboCachLay = new QComboBox(GroupBox2);
     cboCachLay->setObjectName(QStringLiteral("cboCachLay"));
@@ -182,34 +231,12 @@ void TfrmTanSuat::BuildControls()
     grid2->addWidget(cboKhung, 4, 2, 1, 2);
     grid2->addWidget(btnTestNguoc, 5, 0, 1, 2);
     grid2->addWidget(btnXuatCSV, 5, 2, 1, 2);
-
-    // Group 3: the positions.
-    GroupBox3 = new QGroupBox(QStringLiteral("Chọn Vị Trí"), this);
-    mmChonViTri = new QPlainTextEdit(GroupBox3);
-    mmChonViTri->setObjectName(QStringLiteral("mmChonViTri"));
-    auto* box3 = new QVBoxLayout(GroupBox3);
-    box3->addWidget(MakeLabel(GroupBox3, QStringLiteral("Nhập Vị Trí Cần Lọc:")));
-    box3->addWidget(mmChonViTri, 1);
-
-    // Group 4: the bet, the strategy with its inputs, and the prices.
-    BuildStrategyGroup();
-
-    auto* groups = new QHBoxLayout();
-    groups->setSpacing(4);
-    // As high as the settings need in the font in use, and never lower than the design's height.
     grid2->setVerticalSpacing(4);
-    int groupHeight = kGroupHeight;
-    for (const QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3, GroupBox4}) {
-        groupHeight = std::max(groupHeight, box->minimumSizeHint().height());
-    }
-    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3, GroupBox4}) {
-        box->setFixedHeight(groupHeight);
-    }
-    groups->addWidget(GroupBox1, 24);
-    groups->addWidget(GroupBox2, 27);
-    groups->addWidget(GroupBox3, 20);
-    groups->addWidget(GroupBox4, 29);
+}
 
+// The summary and the chance line under the groups.
+void TfrmTanSuat::BuildSummaryLines()
+{
     // The summary: users copy it, so its text can be selected.
     lblKetQua = new QLabel(this);
     lblKetQua->setObjectName(QStringLiteral("lblKetQua"));
@@ -237,7 +264,11 @@ void TfrmTanSuat::BuildControls()
                        "Thử nhiều quy tắc thì quy tắc tốt nhất trông tốt chỉ do may rủi: p sau khi tính số lần thử là "
                        "xác suất để quy tắc tốt nhất trong ngần ấy quy tắc đạt p như vậy. Quy tắc chọn từ Tối Ưu chỉ "
                        "được đánh giá trên những ngày không dùng để chọn nó."));
+}
 
+// The result tabs (table, chart, search) with the tries counter in their corner.
+void TfrmTanSuat::BuildResultTabs()
+{
     // The tries the chance line is corrected for, and the button that starts counting them again: beside the tabs,
     // where they take no room from the lines above or the rows below.
     lblDaThu = new QLabel(this);
@@ -272,18 +303,6 @@ void TfrmTanSuat::BuildControls()
     triesRow->addWidget(lblDaThu);
     triesRow->addWidget(btnDemLai);
     tabKetQua->setCornerWidget(tries, Qt::TopRightCorner);
-
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(6, 6, 6, 6);
-    main->setSpacing(4);
-    main->addLayout(groups);
-    main->addWidget(lblKetQua);
-    main->addWidget(lblNgauNhien);
-    main->addWidget(tabKetQua, 1);
-
-    connect(btnTestNguoc, &QPushButton::clicked, this, [this] { btnTestNguocClick(); });
-    connect(btnXuatCSV, &QPushButton::clicked, this, [this] { btnXuatCSVClick(); });
-    connect(btnDemLai, &QPushButton::clicked, this, [this] { btnDemLaiClick(); });
 }
 
 void TfrmTanSuat::FormCreate()

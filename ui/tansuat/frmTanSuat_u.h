@@ -183,6 +183,10 @@ protected:
 
 private:
     void BuildControls();
+    void BuildDateGroup();
+    void BuildRuleGroup();
+    void BuildSummaryLines();
+    void BuildResultTabs();
     void FormCreate();
     void CreateResultTable();
     void BuildStrategyGroup();

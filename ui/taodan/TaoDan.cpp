@@ -50,6 +50,64 @@ TfrmTaoDan::TfrmTaoDan(QWidget* parent) : QWidget(parent, Qt::Window)
     setFont(ApplicationFont());
     auto* outer = new QVBoxLayout(this);
 
+    outer->addWidget(BuildFilters());
+
+    lblLoi = new QLabel(this);
+    lblLoi->setObjectName(QStringLiteral("lblLoi"));
+    lblLoi->setStyleSheet(QStringLiteral("QLabel { color: #B00000; }"));
+    lblLoi->setWordWrap(true);
+    outer->addWidget(lblLoi);
+    auto* head = new QHBoxLayout;
+    lblDan = new QLabel(this);
+    lblDan->setObjectName(QStringLiteral("lblDan"));
+    btnSaoChep = new QPushButton(QStringLiteral("Sao chép"), this);
+    btnSaoChep->setObjectName(QStringLiteral("btnSaoChep"));
+    connect(btnSaoChep, &QPushButton::clicked, this, &TfrmTaoDan::btnSaoChepClick);
+    head->addWidget(lblDan, 1);
+    head->addWidget(btnSaoChep);
+    outer->addLayout(head);
+    mmDan = new QPlainTextEdit(this);
+    mmDan->setObjectName(QStringLiteral("mmDan"));
+    mmDan->setReadOnly(true);
+    mmDan->setMinimumHeight(36); // two lines; the window gives it more where the screen has room
+    outer->addWidget(mmDan, 1);
+
+    auto* saved = new QHBoxLayout;
+    cboDanDaLuu = new QComboBox(this);
+    cboDanDaLuu->setObjectName(QStringLiteral("cboDanDaLuu"));
+    cboDanDaLuu->setToolTip(QStringLiteral("Chọn một dàn đã lưu: nó vào ô \"Dàn nhập\", các bộ lọc khác được xoá"));
+    connect(cboDanDaLuu, &QComboBox::activated, this, &TfrmTaoDan::cboDanDaLuuActivated);
+    edtTenDan = new QLineEdit(this);
+    edtTenDan->setObjectName(QStringLiteral("edtTenDan"));
+    edtTenDan->setPlaceholderText(QStringLiteral("Tên dàn"));
+    btnLuu = new QPushButton(QStringLiteral("Lưu dàn"), this);
+    btnLuu->setObjectName(QStringLiteral("btnLuu"));
+    btnXoa = new QPushButton(QStringLiteral("Xoá"), this);
+    btnXoa->setObjectName(QStringLiteral("btnXoa"));
+    connect(btnLuu, &QPushButton::clicked, this, &TfrmTaoDan::btnLuuClick);
+    connect(btnXoa, &QPushButton::clicked, this, &TfrmTaoDan::btnXoaClick);
+    saved->addWidget(new QLabel(QStringLiteral("Dàn đã lưu:"), this));
+    saved->addWidget(cboDanDaLuu, 1);
+    saved->addWidget(edtTenDan, 1);
+    saved->addWidget(btnLuu);
+    saved->addWidget(btnXoa);
+    outer->addLayout(saved);
+
+    outer->addWidget(BuildReplayGroup());
+
+    LoadSavedNames();
+    Rebuild();
+    // Enter plays the dàn back; in the day to check it checks that day, in the name it saves the dàn.
+    TWindowKeys keys;
+    keys.Enter = {{this, btnChoiThu}, {dtpDoSo, btnDoSo}, {edtTenDan, btnLuu}};
+    SetUpWindowKeys(this, keys);
+    FitToScreen(this, 620, 680);
+    CentreOnScreen(this);
+}
+
+// The filters a dàn is made from: the typed ones, the kinds to tick and the numbers left out at the end.
+QGroupBox* TfrmTaoDan::BuildFilters()
+{
     auto* filters = new QGroupBox(QStringLiteral("Bộ lọc"), this);
     auto* g = new QGridLayout(filters);
     for (std::size_t k = 0; k < kTypedFilters.size(); ++k) {
@@ -101,49 +159,12 @@ TfrmTaoDan::TfrmTaoDan(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(edtBoRa, &QLineEdit::textChanged, this, &TfrmTaoDan::Rebuild);
     g->addWidget(new QLabel(QStringLiteral("Bỏ số:"), filters), 8, 0);
     g->addWidget(edtBoRa, 8, 1, 1, 3);
-    outer->addWidget(filters);
+    return filters;
+}
 
-    lblLoi = new QLabel(this);
-    lblLoi->setObjectName(QStringLiteral("lblLoi"));
-    lblLoi->setStyleSheet(QStringLiteral("QLabel { color: #B00000; }"));
-    lblLoi->setWordWrap(true);
-    outer->addWidget(lblLoi);
-    auto* head = new QHBoxLayout;
-    lblDan = new QLabel(this);
-    lblDan->setObjectName(QStringLiteral("lblDan"));
-    btnSaoChep = new QPushButton(QStringLiteral("Sao chép"), this);
-    btnSaoChep->setObjectName(QStringLiteral("btnSaoChep"));
-    connect(btnSaoChep, &QPushButton::clicked, this, &TfrmTaoDan::btnSaoChepClick);
-    head->addWidget(lblDan, 1);
-    head->addWidget(btnSaoChep);
-    outer->addLayout(head);
-    mmDan = new QPlainTextEdit(this);
-    mmDan->setObjectName(QStringLiteral("mmDan"));
-    mmDan->setReadOnly(true);
-    mmDan->setMinimumHeight(36); // two lines; the window gives it more where the screen has room
-    outer->addWidget(mmDan, 1);
-
-    auto* saved = new QHBoxLayout;
-    cboDanDaLuu = new QComboBox(this);
-    cboDanDaLuu->setObjectName(QStringLiteral("cboDanDaLuu"));
-    cboDanDaLuu->setToolTip(QStringLiteral("Chọn một dàn đã lưu: nó vào ô \"Dàn nhập\", các bộ lọc khác được xoá"));
-    connect(cboDanDaLuu, &QComboBox::activated, this, &TfrmTaoDan::cboDanDaLuuActivated);
-    edtTenDan = new QLineEdit(this);
-    edtTenDan->setObjectName(QStringLiteral("edtTenDan"));
-    edtTenDan->setPlaceholderText(QStringLiteral("Tên dàn"));
-    btnLuu = new QPushButton(QStringLiteral("Lưu dàn"), this);
-    btnLuu->setObjectName(QStringLiteral("btnLuu"));
-    btnXoa = new QPushButton(QStringLiteral("Xoá"), this);
-    btnXoa->setObjectName(QStringLiteral("btnXoa"));
-    connect(btnLuu, &QPushButton::clicked, this, &TfrmTaoDan::btnLuuClick);
-    connect(btnXoa, &QPushButton::clicked, this, &TfrmTaoDan::btnXoaClick);
-    saved->addWidget(new QLabel(QStringLiteral("Dàn đã lưu:"), this));
-    saved->addWidget(cboDanDaLuu, 1);
-    saved->addWidget(edtTenDan, 1);
-    saved->addWidget(btnLuu);
-    saved->addWidget(btnXoa);
-    outer->addLayout(saved);
-
+// Playing the dàn back over past days, and checking it against one day.
+QGroupBox* TfrmTaoDan::BuildReplayGroup()
+{
     auto* replay = new QGroupBox(QStringLiteral("Chơi thử và dò số dàn này"), this);
     auto* r = new QGridLayout(replay);
     cboKieuChoi = new QComboBox(replay);
@@ -184,16 +205,7 @@ TfrmTaoDan::TfrmTaoDan(QWidget* parent) : QWidget(parent, Qt::Window)
     r->addWidget(btnDoSo, 1, 4);
     r->addWidget(lblKetQua, 2, 0, 1, 5);
     r->setColumnStretch(1, 1);
-    outer->addWidget(replay);
-
-    LoadSavedNames();
-    Rebuild();
-    // Enter plays the dàn back; in the day to check it checks that day, in the name it saves the dàn.
-    TWindowKeys keys;
-    keys.Enter = {{this, btnChoiThu}, {dtpDoSo, btnDoSo}, {edtTenDan, btnLuu}};
-    SetUpWindowKeys(this, keys);
-    FitToScreen(this, 620, 680);
-    CentreOnScreen(this);
+    return replay;
 }
 
 void TfrmTaoDan::Rebuild()

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -39,6 +40,10 @@ public:
     const TDanSet& CurrentSet() const { return FSet; }
 
     void Rebuild();
+
+    QGroupBox* BuildFilters();
+
+    QGroupBox* BuildReplayGroup();
     void btnSaoChepClick();
     void btnLuuClick();
     void btnXoaClick();

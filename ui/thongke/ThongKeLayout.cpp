@@ -192,6 +192,30 @@ void TfrmThongKe::BuildControls()
     rightGrid->setSpacing(0);
     rightGrid->setRowStretch(2, 1);
 
+    BuildQueryBar(right, rightGrid);
+    BuildResultsBlock(right, rightGrid);
+    // Number sets: the picks panel.
+    pnlChonDan = new TPicksPanel(right);
+    rightGrid->addWidget(pnlChonDan, 2, 0);
+    mmChonDan = pnlChonDan->mmChonDan;
+    mmDanLay = pnlChonDan->mmDanLay;
+    mmDanLoai = pnlChonDan->mmDanLoai;
+    btnSaoChepLay = pnlChonDan->btnSaoChepLay;
+    btnSaoChepLoai = pnlChonDan->btnSaoChepLoai;
+    chkMoiSoMotDong = pnlChonDan->chkMoiSoMotDong;
+
+    BuildStatusBar(outer);
+
+    ConnectControls();
+    SetTabOrder();
+
+    FitToScreen(this, kClientWidth, kClientHeight);
+    CentreOnScreen(this);
+}
+
+// The query bar over the results: the date, the look-back, the positions and the buttons.
+void TfrmThongKe::BuildQueryBar(QWidget* right, QGridLayout* rightGrid)
+{
     // Query bar: 85 | 115 | 145 | 60 | rest, two rows of equal height.
     auto* query = new QWidget(right);
     query->setFixedHeight(kQueryBarHeight);
@@ -245,7 +269,11 @@ void TfrmThongKe::BuildControls()
     edtChonViTri->setToolTip(PositionFilterToolTip());
     lblViTri->setToolTip(edtChonViTri->toolTip());
     q->addWidget(edtChonViTri, 1, 1, 1, 4);
+}
 
+// The block of the four ratio grids with their titles, the result and the chance line under them.
+void TfrmThongKe::BuildResultsBlock(QWidget* right, QGridLayout* rightGrid)
+{
     // Results block: 145 | 5 | 145 | 5 | 145 | 5 | 145 across, 30 | rest | 30 down.
     auto* results = new QWidget(right);
     results->setFixedHeight(kResultsBlockHeight);
@@ -320,17 +348,11 @@ void TfrmThongKe::BuildControls()
     lblMayRui->setFixedWidth(4 * 145 + 3 * 5);
     r->addWidget(lblMayRui, 3, 0, 1, 7);
     r->setRowMinimumHeight(3, 30);
+}
 
-    // Number sets: the picks panel.
-    pnlChonDan = new TPicksPanel(right);
-    rightGrid->addWidget(pnlChonDan, 2, 0);
-    mmChonDan = pnlChonDan->mmChonDan;
-    mmDanLay = pnlChonDan->mmDanLay;
-    mmDanLoai = pnlChonDan->mmDanLoai;
-    btnSaoChepLay = pnlChonDan->btnSaoChepLay;
-    btnSaoChepLoai = pnlChonDan->btnSaoChepLoai;
-    chkMoiSoMotDong = pnlChonDan->chkMoiSoMotDong;
-
+// The status bar along the bottom: the fixed panel, the status line, "Dừng" and the other windows' buttons.
+void TfrmThongKe::BuildStatusBar(QGridLayout* outer)
+{
     // Status bar: a fixed 260 px panel, then the status line (50 px at least; it takes the rest of the bar).
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -371,7 +393,11 @@ void TfrmThongKe::BuildControls()
     StatusBar1->addPermanentWidget(btnTaoDan);
     connect(btnTaoDan, &QPushButton::clicked, this, [this] { OpenTaoDan(this, MemoryManager()); });
     outer->addWidget(StatusBar1, 1, 0, 1, 3);
+}
 
+// What the controls do, and the keys of the window.
+void TfrmThongKe::ConnectControls()
+{
     // Design-time bindings (the double-click of the ratio grids is bound at start-up).
     connect(btnThongKe, &QPushButton::clicked, this, &TfrmThongKe::btnThongKeClick);
     connect(btnCapNhat, &QPushButton::clicked, this, &TfrmThongKe::btnCapNhatClick);
@@ -402,10 +428,6 @@ void TfrmThongKe::BuildControls()
     keys.Enter = {{dtpNgayTK->parentWidget(), btnThongKe}};
     keys.EscapeCloses = false;
     SetUpWindowKeys(this, keys);
-    SetTabOrder();
-
-    FitToScreen(this, kClientWidth, kClientHeight);
-    CentreOnScreen(this);
 }
 
 void TfrmThongKe::SetTabOrder()

@@ -42,6 +42,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTableView;
+class QGridLayout;
 class QTimer;
 
 namespace morvanel {
@@ -167,6 +168,10 @@ protected:
 private:
     // The layout (ThongKeLayout.cpp): every control, their bindings and the focus order.
     void BuildControls();
+    void BuildQueryBar(QWidget* right, QGridLayout* rightGrid);
+    void BuildResultsBlock(QWidget* right, QGridLayout* rightGrid);
+    void BuildStatusBar(QGridLayout* outer);
+    void ConnectControls();
     void SetTabOrder();
     QTableView* MakeGrid(const char* name);
     void CreateMemTables();

@@ -96,6 +96,7 @@ std::pair<double, double> TimedClick(TfrmTanSuat& window)
 
 } // namespace
 
+// Long on purpose: the script of the pictures, step after step as a player would click; not part of the program.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);

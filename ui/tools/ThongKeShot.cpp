@@ -52,6 +52,7 @@ bool FitsScreen(QWidget* window)
 
 } // namespace
 
+// Long on purpose: the script of the pictures, step after step as a player would click; not part of the program.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
