@@ -20,7 +20,7 @@ void Replay(benchmark::State& state, TStrategy strategy, TBetKind bet)
     for (auto _ : state) {
         const TReplayResult result = RunReplay(rows, BundledLo(), params);
         if (!result.Ok) {
-            state.SkipWithError(result.Error.c_str());
+            state.SkipWithError(result.Refusal.c_str());
         }
         benchmark::DoNotOptimize(result.Total);
     }

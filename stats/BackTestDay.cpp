@@ -42,9 +42,9 @@ TBackTestScores ToDateStop(TDateValue toDate)
     TBackTestScores scores;
     scores.Stop = TBackTestStop::ToDateHasNoResult;
     const TNoDrawReason reason = NoDrawReasonOf(toDate);
-    scores.StopMessage = reason == TNoDrawReason::None ? std::string(kMsgToDateHasNoResult)
-                                                       : "Ngày kết thúc " + FormatDateDMY(toDate) + ": " +
-                                                             std::string(NoDrawText(reason)) + ", vui lòng chọn lại!";
+    scores.Refusal = reason == TNoDrawReason::None ? std::string(kMsgToDateHasNoResult)
+                                                   : "Ngày kết thúc " + FormatDateDMY(toDate) + ": " +
+                                                         std::string(NoDrawText(reason)) + ", vui lòng chọn lại!";
     return scores;
 }
 
@@ -85,7 +85,7 @@ TBackTestScores CheckSettings(const TBackTestParams& params)
     const auto refuse = [&scores](std::string message) {
         scores.Ok = false;
         scores.Stop = TBackTestStop::BadSetting;
-        scores.StopMessage = std::move(message);
+        scores.Refusal = std::move(message);
     };
     if (params.Frame < 1 || params.Frame > kMaxFrame) {
         refuse("Khung " + std::to_string(params.Frame) + " ngày không hợp lệ (1-" + std::to_string(kMaxFrame) + ")");

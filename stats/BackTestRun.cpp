@@ -183,7 +183,7 @@ TBackTestResult RowsOfScores(TBackTestScores&& scores)
     TBackTestResult result;
     result.Ok = scores.Ok;
     result.Stop = scores.Stop;
-    result.StopMessage = std::move(scores.StopMessage);
+    result.Refusal = std::move(scores.Refusal);
     result.RuleTitle = std::move(scores.RuleTitle);
     result.Rows.reserve(scores.Days.size());
     int32_t total = 0;

@@ -9,6 +9,7 @@
 #include "stats/Chance.h"
 #include "stats/Kinds.h"
 #include "stats/Positions.h"
+#include "stats/Refusal.h"
 
 #include <array>
 #include <atomic>
@@ -219,14 +220,12 @@ enum class TBackTestStop {
     None,              // the run completed
     ToDateHasNoResult, // kMsgToDateHasNoResult: no row of the to-date, or its position-4/5 digit missing (a day
                        // without a draw has a message naming why instead)
-    BadSetting,        // a frame, payout or chosen part out of range: StopMessage names the value
+    BadSetting,        // a frame, payout or chosen part out of range: Refusal names the value
 };
 
-struct TBackTestResult
+struct TBackTestResult : TRefusable
 {
-    bool Ok = false; // false on a stop; then nothing below is filled
     TBackTestStop Stop = TBackTestStop::None;
-    std::string StopMessage;        // the Vietnamese message of the stop; empty when Ok
     std::string RuleTitle;          // "Dàn Loại" or "Dàn Lấy" by mode
     std::vector<TBackTestRow> Rows; // newest day first; days without a result write no row
     int32_t Wins = 0;               // rows whose gain is > 0
@@ -273,11 +272,9 @@ struct TScoredDay
 };
 
 // A run as scored days, with the same figures as TBackTestResult.
-struct TBackTestScores
+struct TBackTestScores : TRefusable
 {
-    bool Ok = false;
     TBackTestStop Stop = TBackTestStop::None;
-    std::string StopMessage;
     std::string RuleTitle;
     std::vector<TScoredDay> Days; // newest day first; what TBackTestResult::Rows holds, one for one
     int32_t Wins = 0;

@@ -262,8 +262,8 @@ TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<
     result.Kind = kind;
     result.Weekday = weekday;
     result.MinDays = minDays;
-    result.Message = BridgeInputProblem(rows.size(), lo.size(), minDays);
-    if (!result.Message.empty()) {
+    result.Refusal = BridgeInputProblem(rows.size(), lo.size(), minDays);
+    if (!result.Refusal.empty()) {
         return result;
     }
     const TDateValue first = from > 0 ? DateOf(from) : 0;
@@ -280,7 +280,7 @@ TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<
     if (result.Days < 2) {
         const std::string fromText = first > 0 ? FormatDateDMY(first) : "đầu dữ liệu";
         const std::string toText = last > 0 ? FormatDateDMY(last) : "cuối dữ liệu";
-        result.Message = "Khoảng ngày từ " + fromText + " đến " + toText + " chỉ có " + std::to_string(result.Days) +
+        result.Refusal = "Khoảng ngày từ " + fromText + " đến " + toText + " chỉ có " + std::to_string(result.Days) +
                          " ngày quay; cần ít nhất 2 ngày!";
         return result;
     }
@@ -318,7 +318,7 @@ TBridgeRates ComputeBridgeRates(std::span<const TKQXSOptimized> rows, std::span<
     if (result.Tests == 0 && !result.Cancelled) {
         // Rates of nothing would read as "no better than chance": refuse instead of giving a verdict.
         result.Ok = false;
-        result.Message =
+        result.Refusal =
             "Khoảng ngày từ " + FormatDateDMY(result.From) + " đến " + FormatDateDMY(result.To) + " có " +
             std::to_string(result.Days) + " ngày quay nhưng không có lần thử nào" +
             (weekday ? " theo thứ: cần hai ngày cùng thứ trong khoảng!" : ": các ngày trong khoảng thiếu chữ số!");

@@ -9,6 +9,7 @@
 // days finds its bridges' lengths on its first day by walking back from it, so chunks are independent.
 
 #include "stats/Bridges.h"
+#include "stats/Refusal.h"
 #include "stats/WorkControl.h"
 
 #include <atomic>
@@ -30,11 +31,9 @@ struct TRateRow
     double StdError = 0; // of Rate, with each day as one sample (a day's tests hit or miss together); 0 when unknown
 };
 
-struct TBridgeRates
+struct TBridgeRates : TRefusable
 {
-    bool Ok = false;
     bool Cancelled = false; // the scan stopped on request; the rows are partial
-    std::string Message;    // Vietnamese, naming the value, when not Ok
     TDateValue From = 0;    // the first and last stored day of the range
     TDateValue To = 0;
     int Days = 0; // stored days in the range

@@ -303,15 +303,15 @@ TLiveBridges FindLiveBridges(std::span<const TKQXSOptimized> rows, std::span<con
     result.Kind = kind;
     result.MinDays = minDays;
     result.Weekday = weekday;
-    result.Message = BridgeInputProblem(rows.size(), lo.size(), minDays);
-    if (!result.Message.empty()) {
+    result.Refusal = BridgeInputProblem(rows.size(), lo.size(), minDays);
+    if (!result.Refusal.empty()) {
         return result;
     }
     const TDateValue day = DateOf(chosenDate);
     const int dow = DayOfWeek(day);
     const int base = BaseDayBefore(rows, day, weekday);
     if (base < 0) {
-        result.Message = NoBaseMessage(day, weekday);
+        result.Refusal = NoBaseMessage(day, weekday);
         return result;
     }
 

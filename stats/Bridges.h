@@ -13,6 +13,7 @@
 
 #include "data/DigitRow.h"
 #include "stats/LoDays.h"
+#include "stats/Refusal.h"
 
 #include <array>
 #include <cstdint>
@@ -120,10 +121,8 @@ struct TLiveBridge
     int Length = 0;
 };
 
-struct TLiveBridges
+struct TLiveBridges : TRefusable
 {
-    bool Ok = false;
-    std::string Message; // Vietnamese, naming the value, when not Ok; nothing else is filled then
     int BaseIndex = -1;
     TDateValue BaseDate = 0;
     TBridgeKind Kind = TBridgeKind::BachThu;

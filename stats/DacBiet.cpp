@@ -129,30 +129,31 @@ TDeWeekGrid ComputeDeWeeks(std::span<const TKQXSOptimized> rows, std::span<const
     TDeWeekGrid grid;
     for (const int month : {fromMonth, toMonth}) {
         if (month < 1 || month > 12) {
-            grid.Error = "Tháng không hợp lệ: " + std::to_string(month);
+            grid.Refusal = "Tháng không hợp lệ: " + std::to_string(month);
             return grid;
         }
     }
     for (const int year : {fromYear, toYear}) {
-        if (grid.Error = CheckYear(year); !grid.Error.empty()) {
+        if (grid.Refusal = CheckYear(year); !grid.Refusal.empty()) {
             return grid;
         }
     }
     const int months = (toYear - fromYear) * 12 + (toMonth - fromMonth) + 1;
     if (months < 1) {
-        grid.Error = "Khoảng tháng ngược: " + std::to_string(fromMonth) + "/" + std::to_string(fromYear) + " sau " +
-                     std::to_string(toMonth) + "/" + std::to_string(toYear);
+        grid.Refusal = "Khoảng tháng ngược: " + std::to_string(fromMonth) + "/" + std::to_string(fromYear) + " sau " +
+                       std::to_string(toMonth) + "/" + std::to_string(toYear);
         return grid;
     }
     if (months > kMaxGridMonths) {
-        grid.Error = "Khoảng tháng quá dài: " + std::to_string(months) + " tháng (tối đa " +
-                     std::to_string(kMaxGridMonths) + ")";
+        grid.Refusal = "Khoảng tháng quá dài: " + std::to_string(months) + " tháng (tối đa " +
+                       std::to_string(kMaxGridMonths) + ")";
         return grid;
     }
     const TDateValue first = EncodeDate(fromYear, fromMonth, 1);
     const TDateValue last = LastDayOfMonth(toYear, toMonth);
     if (!AnyStoredBetween(rows, first, last)) {
-        grid.Error = "Không có ngày nào từ " + FormatDateDMY(first) + " đến " + FormatDateDMY(last) + " trong dữ liệu";
+        grid.Refusal =
+            "Không có ngày nào từ " + FormatDateDMY(first) + " đến " + FormatDateDMY(last) + " trong dữ liệu";
         return grid;
     }
     grid.Ok = true;
@@ -177,11 +178,11 @@ TDeYearTable ComputeDeYear(std::span<const TKQXSOptimized> rows, std::span<const
 {
     TDeYearTable table;
     table.Year = year;
-    if (table.Error = CheckYear(year); !table.Error.empty()) {
+    if (table.Refusal = CheckYear(year); !table.Refusal.empty()) {
         return table;
     }
     if (!AnyStoredBetween(rows, EncodeDate(year, 1, 1), EncodeDate(year, 12, 31))) {
-        table.Error = "Không có ngày nào của năm " + std::to_string(year) + " trong dữ liệu";
+        table.Refusal = "Không có ngày nào của năm " + std::to_string(year) + " trong dữ liệu";
         return table;
     }
     table.Ok = true;
@@ -202,7 +203,7 @@ TDeCounts ComputeDeCounts(std::span<const TKQXSOptimized> rows, std::span<const 
     counts.Series = SeriesOf(rows, query);
     const TLoSeries& s = counts.Series;
     if (!s.Ok) {
-        counts.Error = s.Error;
+        counts.Refusal = s.Refusal;
         return counts;
     }
     counts.Ok = true;
@@ -230,14 +231,12 @@ TDeGanResult ComputeDeGan(std::span<const TKQXSOptimized> rows, std::span<const 
     result.Series = WholeSeriesOf(rows, query.ChosenDate, query.Weekday);
     const TLoSeries& s = result.Series;
     result.Ok = s.Ok;
-    result.Error = s.Error;
+    result.Refusal = s.Refusal;
     if (!result.Ok) {
         return result;
     }
     const int n = s.Days;
-    const auto dateAt = [&](int k) {
-        return rows[AsIndex(s.Index[AsIndex(k)])].Ngay;
-    };
+    const auto dateAt = [&](int k) { return rows[AsIndex(s.Index[AsIndex(k)])].Ngay; };
     result.MissingDays = MissingDaysOf(rows, s, query.Weekday);
     // Series positions of the last draw with each digit there; -1 before the first draw.
     std::array<int, 10> lastDau{}, lastDuoi{};

@@ -7,6 +7,7 @@
 #include "data/DrawCalendar.h"
 #include "stats/ChanceTop.h"
 #include "stats/LoSeries.h"
+#include "stats/Refusal.h"
 
 namespace morvanel {
 
@@ -52,10 +53,8 @@ std::string CangText(int cang);
 // The kind's JSON name: "draw", "no_draw", "missing", "not_stored", "outside".
 std::string_view DeCellKindName(TDeCellKind kind);
 
-struct TDeWeekGrid
+struct TDeWeekGrid : TRefusable
 {
-    bool Ok = false;
-    std::string Error;
     std::vector<std::array<TDeCell, 7>> Weeks; // oldest first; columns Thứ 2 .. Chủ Nhật
 };
 
@@ -65,10 +64,8 @@ struct TDeWeekGrid
 TDeWeekGrid ComputeDeWeeks(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, int fromYear,
                            int fromMonth, int toYear, int toMonth);
 
-struct TDeYearTable
+struct TDeYearTable : TRefusable
 {
-    bool Ok = false;
-    std::string Error;
     int Year = 0;
     std::array<std::array<TDeCell, 12>, 31> Days{}; // [day of month − 1][month − 1]
 };
@@ -76,10 +73,8 @@ struct TDeYearTable
 // Errors: a year outside 1900..9999, or a year without a stored day -> "Không có ngày nào của năm Y trong dữ liệu".
 TDeYearTable ComputeDeYear(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, int year);
 
-struct TDeCounts
+struct TDeCounts : TRefusable
 {
-    bool Ok = false;
-    std::string Error;
     TLoSeries Series;
     int Draws = 0; // window draws with a đề
     std::array<int, 10> Dau{}, Duoi{}, Tong{};
@@ -103,10 +98,8 @@ struct TDeDigitGan
     TDateValue LastSeen = 0; // 0 when never
 };
 
-struct TDeGanResult
+struct TDeGanResult : TRefusable
 {
-    bool Ok = false;
-    std::string Error;
     TLoSeries Series; // its window is the whole series up to the base day
     std::array<TDeDigitGan, 10> Dau{}, Duoi{};
     // The draw days of the series the store lacks up to the base day, ascending: a gan across one is one draw short.

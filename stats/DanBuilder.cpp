@@ -161,7 +161,7 @@ TDanParse ParseDanFilter(TDanFilterKind kind, std::string_view text)
     const std::string label(DanFilterLabel(kind));
     const std::vector<std::string_view> pieces = SplitListPieces(text);
     if (pieces.empty()) {
-        out.Error = label + ": chưa nhập giá trị nào";
+        out.Refusal = label + ": chưa nhập giá trị nào";
         return out;
     }
     std::vector<std::vector<std::string_view>> names;
@@ -201,7 +201,7 @@ TDanParse ParseDanFilter(TDanFilterKind kind, std::string_view text)
             }
         }
         if (value < 0) {
-            out.Error = label + ": \"" + std::string(piece) + "\" không hợp lệ (cần " + expected + ")";
+            out.Refusal = label + ": \"" + std::string(piece) + "\" không hợp lệ (cần " + expected + ")";
             return out;
         }
         if (!Contains(out.Filter.Values, value)) {

@@ -3,6 +3,7 @@
 // (0–18), chạm, bộ (a number with its shadows), kép, chẵn/lẻ and to/nhỏ of each digit, a typed list — combined by
 // "and" or "or", with a list of numbers removed. Plain functions; any thread.
 
+#include "stats/Refusal.h"
 #include <array>
 #include <bitset>
 #include <optional>
@@ -53,10 +54,8 @@ int ShadowDigit(int digit);
 std::string DanText(const TDanSet& set, std::string_view separator = ",");
 std::vector<int> DanNumbers(const TDanSet& set);
 
-struct TDanParse
+struct TDanParse : TRefusable
 {
-    bool Ok = false;
-    std::string Error; // names the piece and what was expected
     TDanFilter Filter;
 };
 

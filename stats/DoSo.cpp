@@ -19,12 +19,12 @@ TDoSoResult DoSo(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> l
     out.Set.assign(set.begin(), set.end());
     std::sort(out.Set.begin(), out.Set.end());
     if (const TNoDrawReason reason = NoDrawReasonOf(out.Ngay); reason != TNoDrawReason::None) {
-        out.Error = FormatDateDMY(out.Ngay) + ": " + std::string(NoDrawText(reason));
+        out.Refusal = FormatDateDMY(out.Ngay) + ": " + std::string(NoDrawText(reason));
         return out;
     }
     const int index = FindDayIndex(rows, out.Ngay);
     if (index < 0 || lo.size() != rows.size()) {
-        out.Error = "Không có kết quả ngày " + FormatDateDMY(out.Ngay) + " trong RODA";
+        out.Refusal = "Không có kết quả ngày " + FormatDateDMY(out.Ngay) + " trong RODA";
         return out;
     }
     const auto i = AsIndex(index);

@@ -4,6 +4,7 @@
 // any thread.
 
 #include "stats/Bets.h"
+#include "stats/Refusal.h"
 
 #include <span>
 #include <string>
@@ -17,10 +18,8 @@ struct TDoSoNumber
     int Nhay = 0; // prizes of the day ending in it, at least 1
 };
 
-struct TDoSoResult
+struct TDoSoResult : TRefusable
 {
-    bool Ok = false;
-    std::string Error; // the day is not stored, or has no draw: named with its date
     TDateValue Ngay = 0;
     std::vector<int> Set;          // ascending
     std::vector<TDoSoNumber> Came; // the set's numbers that came, ascending

@@ -212,7 +212,7 @@ TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate
     // One series for both the stops and the counting: every stored day, or one weekday's draws.
     const TLoSeries series = SeriesOf(rows, {chosenDate, days, weekday});
     if (!series.Ok) {
-        table.StopMessage = series.Error;
+        table.Refusal = series.Refusal;
         return table;
     }
     const int base = static_cast<int>(series.Index.size()) - 1; // series positions from here on
@@ -257,7 +257,7 @@ TGanTable ComputeGan(std::span<const TKQXSOptimized> rows, TDateValue chosenDate
 std::string GanTitle(const TGanTable& table, std::span<const TKQXSOptimized> rows)
 {
     if (!table.Ok) {
-        return table.StopMessage;
+        return table.Refusal;
     }
     std::string title = "Lô gan";
     if (table.Weekday != 0) {

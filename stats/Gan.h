@@ -8,6 +8,7 @@
 
 #include "data/DigitRow.h"
 #include "stats/ChanceTop.h"
+#include "stats/Refusal.h"
 
 #include <array>
 #include <span>
@@ -34,10 +35,8 @@ struct TGanRow
 
 using TGanRows = std::array<TGanRow, 100>; // indexed by number
 
-struct TGanTable
+struct TGanTable : TRefusable
 {
-    bool Ok = false;         // false on a stop; then nothing below but the message is filled
-    std::string StopMessage; // Vietnamese, as the statistics' stops read
     int BaseIndex = -1;
     TDateValue BaseDate = 0;
     int RequestedDays = 0; // N as asked

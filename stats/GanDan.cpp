@@ -33,22 +33,22 @@ TGanDanResult ComputeGanDan(std::span<const TKQXSOptimized> rows, std::span<cons
     result.Series = WholeSeriesOf(rows, query.ChosenDate, query.Weekday);
     const TLoSeries& s = result.Series;
     if (!s.Ok) {
-        result.Error = s.Error;
+        result.Refusal = s.Refusal;
         return result;
     }
     if (query.Set.empty()) {
-        result.Error = "Dàn số trống: hãy nhập ít nhất một số 00–99";
+        result.Refusal = "Dàn số trống: hãy nhập ít nhất một số 00–99";
         return result;
     }
     std::array<uint64_t, 2> mask{};
     for (const int x : query.Set) {
         if (x < 0 || x > 99) {
-            result.Error = "Số không hợp lệ: " + std::to_string(x);
+            result.Refusal = "Số không hợp lệ: " + std::to_string(x);
             return result;
         }
         const uint64_t bit = uint64_t{1} << (x & 63);
         if (mask[AsIndex(x >> 6)] & bit) {
-            result.Error = "Số lặp lại trong dàn: " + TwoDigitText(x);
+            result.Refusal = "Số lặp lại trong dàn: " + TwoDigitText(x);
             return result;
         }
         mask[AsIndex(x >> 6)] |= bit;

@@ -5,6 +5,7 @@
 // note name it (Holes.h). Plain function; any thread.
 
 #include "stats/LoSeries.h"
+#include "stats/Refusal.h"
 
 namespace morvanel {
 
@@ -29,10 +30,8 @@ struct TGanDanQuery
     bool De = false;      // the đề instead of the lô
 };
 
-struct TGanDanResult
+struct TGanDanResult : TRefusable
 {
-    bool Ok = false;
-    std::string Error;
     TLoSeries Series;             // its window is the whole series
     int Current = 0;              // draws since a number of the set last came out; 0 when it did on the base day
     TDateValue LastHit = 0;       // that draw; 0 when never

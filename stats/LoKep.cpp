@@ -13,7 +13,7 @@ TLoKepResult ComputeLoKep(std::span<const TKQXSOptimized> rows, std::span<const 
     result.Series = SeriesOf(rows, query);
     const TLoSeries& s = result.Series;
     if (!s.Ok) {
-        result.Error = s.Error;
+        result.Refusal = s.Refusal;
         return result;
     }
     result.Ok = true;

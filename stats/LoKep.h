@@ -5,6 +5,7 @@
 
 #include "stats/ChanceTop.h"
 #include "stats/LoSeries.h"
+#include "stats/Refusal.h"
 
 namespace morvanel {
 
@@ -24,10 +25,8 @@ struct TLoKepRow
     int Gan = 0;                 // series draws since LastSeen (0 on the base day); the series' length when never
 };
 
-struct TLoKepResult
+struct TLoKepResult : TRefusable
 {
-    bool Ok = false;
-    std::string Error;
     TLoSeries Series;
     std::array<TLoKepRow, 10> Rows{}; // 00 first
     // The draw days of the series the store lacks in what the table reads, ascending: from the window's first draw,

@@ -44,12 +44,12 @@ TLoRoiResult ComputeLoRoi(std::span<const TKQXSOptimized> rows, std::span<const 
     result.Series = SeriesOf(rows, query);
     const TLoSeries& s = result.Series;
     if (!s.Ok) {
-        result.Error = s.Error;
+        result.Refusal = s.Refusal;
         return result;
     }
     const int n = static_cast<int>(s.Index.size());
     if (n < 2) {
-        result.Error = "Không có ngày quay trước ngày " + FormatDateDMY(rows[AsIndex(s.Index[0])].Ngay);
+        result.Refusal = "Không có ngày quay trước ngày " + FormatDateDMY(rows[AsIndex(s.Index[0])].Ngay);
         return result;
     }
     result.Ok = true;

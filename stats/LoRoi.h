@@ -6,6 +6,7 @@
 
 #include "stats/ChanceTop.h"
 #include "stats/LoSeries.h"
+#include "stats/Refusal.h"
 
 namespace morvanel {
 
@@ -30,10 +31,8 @@ struct TLoRoiDay
     int DeFellTimes = 0; // how often that đề is among the day's lô ("rơi từ đề"); 0 when it did not fall
 };
 
-struct TLoRoiResult
+struct TLoRoiResult : TRefusable
 {
-    bool Ok = false;
-    std::string Error;
     TLoSeries Series;
     TLoRoiDay Base;                    // the base day
     std::vector<TLoRoiNumber> Numbers; // the base day's fallen numbers, ascending

@@ -62,15 +62,15 @@ TLoSeries SeriesOf(std::span<const TKQXSOptimized> rows, const TLoQuery& query)
     TLoSeries series;
     series.RequestedDays = query.Days;
     if (rows.empty()) {
-        series.Error = std::string(kMsgNoStatisticsData);
+        series.Refusal = std::string(kMsgNoStatisticsData);
         return series;
     }
     if (query.Days <= 0) {
-        series.Error = std::string(kMsgLookBackNotPositive);
+        series.Refusal = std::string(kMsgLookBackNotPositive);
         return series;
     }
     if (query.Weekday < 0 || query.Weekday > 7) {
-        series.Error = "Thứ không hợp lệ: " + std::to_string(query.Weekday);
+        series.Refusal = "Thứ không hợp lệ: " + std::to_string(query.Weekday);
         return series;
     }
     const int base = FindBaseIndex(rows, query.ChosenDate);
@@ -81,7 +81,7 @@ TLoSeries SeriesOf(std::span<const TKQXSOptimized> rows, const TLoQuery& query)
         }
     }
     if (series.Index.empty()) {
-        series.Error = std::string(kMsgNoBaseDay);
+        series.Refusal = std::string(kMsgNoBaseDay);
         return series;
     }
     series.Ok = true;
@@ -101,8 +101,8 @@ TLoSeries WholeSeriesOf(std::span<const TKQXSOptimized> rows, TDateValue chosenD
 
 std::vector<TDateValue> MissingDaysOf(std::span<const TKQXSOptimized> rows, const TLoSeries& series, TWeekday weekday)
 {
-    return MissingDrawDays(rows, rows[AsIndex(series.Index.front())].Ngay,
-                           rows[AsIndex(series.Index.back())].Ngay, weekday);
+    return MissingDrawDays(rows, rows[AsIndex(series.Index.front())].Ngay, rows[AsIndex(series.Index.back())].Ngay,
+                           weekday);
 }
 
 std::string WindowText(const TLoSeries& series, TWeekday weekday)

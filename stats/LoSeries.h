@@ -5,6 +5,7 @@
 
 #include "data/DigitRow.h"
 #include "stats/LoDays.h"
+#include "stats/Refusal.h"
 
 #include <array>
 #include <cstdint>
@@ -34,10 +35,8 @@ struct TLoQuery
 };
 
 // The draws a table reads, oldest first, as indices into the rows.
-struct TLoSeries
+struct TLoSeries : TRefusable
 {
-    bool Ok = false;
-    std::string Error;      // Vietnamese, naming the value; empty when Ok
     std::vector<int> Index; // the series up to and including the base day; back() is the base day
     int RequestedDays = 0;  // N as asked
     int Days = 0;           // the window's draws: N, or fewer when the series is shorter

@@ -72,7 +72,7 @@ std::string ChanceText(double value)
 std::string LoRoiCaption(const TLoRoiResult& r, TWeekday weekday)
 {
     if (!r.Ok) {
-        return r.Error;
+        return r.Refusal;
     }
     return "Lô rơi " + WindowText(r.Series, weekday) + " đến " + DayText(r.Base.Date) + MissingDaysNote(r.MissingDays) +
            ". Ngày trước " + DayText(r.Base.DayBefore) +
@@ -87,13 +87,13 @@ std::string LoKepCaption(const TLoKepResult& r, std::span<const TKQXSOptimized> 
 {
     return r.Ok ? "Lô kép " + WindowText(r.Series, weekday) + " đến " + BaseText(r.Series, rows) +
                       MissingDaysNote(r.MissingDays)
-                : r.Error;
+                : r.Refusal;
 }
 
 std::string LoXienCaption(const TLoXienResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday)
 {
     if (!r.Ok) {
-        return r.Error;
+        return r.Refusal;
     }
     return "Lô xiên " + std::to_string(r.Size) + ", " + WindowText(r.Series, weekday) + " đến " +
            BaseText(r.Series, rows) + ". Một " + (r.Size == 2 ? "cặp" : "bộ ba") + " cho trước cùng về trung bình " +
@@ -103,7 +103,7 @@ std::string LoXienCaption(const TLoXienResult& r, std::span<const TKQXSOptimized
 std::string GanDanCaption(const TGanDanResult& r, std::span<const TKQXSOptimized> rows, const TGanDanQuery& q)
 {
     if (!r.Ok) {
-        return r.Error;
+        return r.Refusal;
     }
     std::string text = std::string("Gan dàn (") + (q.De ? "đề" : "lô") + ") đến " + BaseText(r.Series, rows) +
                        (q.Weekday != 0 ? " · " + WeekdayName(q.Weekday) : "") + ", " + std::to_string(r.Series.Days) +
@@ -121,13 +121,13 @@ std::string GanDanCaption(const TGanDanResult& r, std::span<const TKQXSOptimized
 std::string DeCountsCaption(const TDeCounts& r, std::span<const TKQXSOptimized> rows, TWeekday weekday)
 {
     return r.Ok ? "Đầu, đuôi, tổng của đề, " + WindowText(r.Series, weekday) + " đến " + BaseText(r.Series, rows)
-                : r.Error;
+                : r.Refusal;
 }
 
 std::string DeWeeksCaption(const TDeWeekGrid& g)
 {
     if (!g.Ok) {
-        return g.Error;
+        return g.Refusal;
     }
     // The first and last week may hold days of the months around the range: its months are those of the first
     // and last day inside it.
@@ -146,7 +146,7 @@ std::string DeWeeksCaption(const TDeWeekGrid& g)
 
 std::string DeYearCaption(const TDeYearTable& t)
 {
-    return t.Ok ? "3 càng năm " + std::to_string(t.Year) + " theo ngày (đề là hai số cuối)" : t.Error;
+    return t.Ok ? "3 càng năm " + std::to_string(t.Year) + " theo ngày (đề là hai số cuối)" : t.Refusal;
 }
 
 std::string DeGanCaption(const TDeGanResult& r, std::span<const TKQXSOptimized> rows, TWeekday weekday)
@@ -154,7 +154,7 @@ std::string DeGanCaption(const TDeGanResult& r, std::span<const TKQXSOptimized> 
     return r.Ok ? "Gan đầu, đuôi của đề" + (weekday != 0 ? " · " + WeekdayName(weekday) : std::string()) + " đến " +
                       BaseText(r.Series, rows) + ", toàn bộ " + FormatGrouped(r.Series.Days) + " ngày" +
                       MissingDaysNote(r.MissingDays)
-                : r.Error;
+                : r.Refusal;
 }
 
 std::string LoRoiChanceLine(const TChanceTop& top)
@@ -211,8 +211,8 @@ TLoTextTable LoRoiDaysTable(const TLoRoiResult& r)
             t.SetKind(t.Rows.size(), 1, TLoCellKind::Missing);
         }
         t.Rows.push_back(
-            {DayText(d.Date), DayText(d.DayBefore) + MissingDaysNote(across),
-             std::to_string(d.Fallen), std::to_string(d.Distinct), FormatFixed(d.Expected, 2),
+            {DayText(d.Date), DayText(d.DayBefore) + MissingDaysNote(across), std::to_string(d.Fallen),
+             std::to_string(d.Distinct), FormatFixed(d.Expected, 2),
              d.DeFellTimes > 0 ? TwoDigitText(d.DeBefore) + " (" + std::to_string(d.DeFellTimes) + ")" : ""});
     }
     return t;

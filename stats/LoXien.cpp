@@ -227,12 +227,12 @@ TLoXienResult ComputeLoXien(std::span<const TKQXSOptimized> rows, std::span<cons
     result.Series = SeriesOf(rows, query.Window);
     const TLoSeries& s = result.Series;
     if (!s.Ok) {
-        result.Error = s.Error;
+        result.Refusal = s.Refusal;
         return result;
     }
     const int size = query.Set.empty() ? query.Size : static_cast<int>(query.Set.size());
     if (std::string refusal = RefusalOfQuery(query, size); !refusal.empty()) {
-        result.Error = std::move(refusal);
+        result.Refusal = std::move(refusal);
         return result;
     }
     result.Ok = true;

@@ -5,6 +5,7 @@
 
 #include "stats/ChanceTop.h"
 #include "stats/LoSeries.h"
+#include "stats/Refusal.h"
 
 namespace morvanel {
 
@@ -23,10 +24,8 @@ struct TLoXienQuery
     std::vector<int> Set; // a player's pair or triple, or empty
 };
 
-struct TLoXienResult
+struct TLoXienResult : TRefusable
 {
-    bool Ok = false;
-    std::string Error;
     TLoSeries Series;
     int Size = 2;
     // Draws a given pair (triple) shares in the window by chance alone: Days × ChanceAllOf(Size).

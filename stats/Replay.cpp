@@ -196,12 +196,12 @@ TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TL
     result.Prices = params.Prices;
     result.Frame = params.Frame;
     if (std::string refusal = RefusalOfSettings(params); !refusal.empty()) {
-        result.Error = std::move(refusal);
+        result.Refusal = std::move(refusal);
         return result;
     }
     TStrategyPlan plan = PlanStrategy(rows, lo, params.From, params.To, params.Strategy, params.Bet);
     if (!plan.Ok) {
-        result.Error = std::move(plan.Error);
+        result.Refusal = std::move(plan.Refusal);
         return result;
     }
     result.Ok = true;

@@ -3,6 +3,7 @@
 // (or, inside a frame, the frame's first set again), is scored at the bet's prices, and the run is compared with
 // what a fair draw gives the same tickets. Plain function; any thread.
 
+#include "stats/Refusal.h"
 #include "stats/Strategies.h"
 
 #include <array>
@@ -39,10 +40,8 @@ struct TReplayRow
     std::vector<TDateValue> Missing;
 };
 
-struct TReplayResult
+struct TReplayResult : TRefusable
 {
-    bool Ok = false;
-    std::string Error;
     TBetKind Bet = TBetKind::De;
     TBetPrices Prices;
     int Frame = 1;
@@ -68,7 +67,7 @@ struct TReplayResult
     std::string MissingLine; // "Các ngày sau tính qua ngày quay không có trong dữ liệu: thiếu …"; "" without
 };
 
-// Refusals (Ok false, Error naming the value): those of PlanStrategy; a frame outside 1..kMaxFrame; a stake or
+// Refusals (Ok false, Refusal naming the value): those of PlanStrategy; a frame outside 1..kMaxFrame; a stake or
 // payout outside 1..kMaxStake / kMaxBetPayout.
 TReplayResult RunReplay(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, const TReplayParams& params);
 

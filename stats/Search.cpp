@@ -191,7 +191,7 @@ int32_t CountTestedDays(std::span<const TKQXSOptimized> rows, TDateValue from, T
 TSearchResult Refuse(std::string message)
 {
     TSearchResult result;
-    result.Error = std::move(message);
+    result.Refusal = std::move(message);
     return result;
 }
 

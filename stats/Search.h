@@ -11,6 +11,7 @@
 #include "stats/BackTestRun.h"
 #include "stats/Chance.h"
 #include "stats/Positions.h"
+#include "stats/Refusal.h"
 
 #include <array>
 #include <atomic>
@@ -69,11 +70,9 @@ struct TSearchParams
     int Payout = kDefaultPayout; // 1..kMaxPayout: a hit of one unit pays this many (1 ăn X)
 };
 
-struct TSearchResult
+struct TSearchResult : TRefusable
 {
-    bool Ok = false;        // false: bad input (Error says which value) or cancelled; nothing below is filled
-    bool Cancelled = false; // the search was stopped before it ended
-    std::string Error;      // the Vietnamese message naming the bad value
+    bool Cancelled = false;                // the search was stopped before it ended
     TDateValue OlderFrom = 0, OlderTo = 0; // first and last tested day of each part
     TDateValue NewerFrom = 0, NewerTo = 0;
     int32_t OlderDays = 0, NewerDays = 0;

@@ -29,7 +29,7 @@ TStatisticsResult Stopped(TStatisticsStop stop, std::string_view message)
 {
     TStatisticsResult result;
     result.Stop = stop;
-    result.StopMessage = std::string(message);
+    result.Refusal = std::string(message);
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/DigitRow.h"
 #include "stats/Kinds.h"
+#include "stats/Refusal.h"
 
 #include <array>
 #include <cstdint>
@@ -62,11 +63,9 @@ enum class TStatisticsStop {
     NoBaseDay,           // no stored day before D: kMsgNoBaseDay
 };
 
-struct TStatisticsResult
+struct TStatisticsResult : TRefusable
 {
-    bool Ok = false; // false on a stop; then nothing below is filled
     TStatisticsStop Stop = TStatisticsStop::None;
-    std::string StopMessage; // the Vietnamese message of the stop; empty when Ok
 
     int BaseIndex = -1;      // B: index of the base day in the rows
     TDateValue BaseDate = 0; // its Ngay

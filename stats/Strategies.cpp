@@ -100,9 +100,9 @@ TItemSet ParseItemSet(std::string_view text, int maxItem, int digits)
     if (ReadItems(text, maxItem, digits, out.Items, bad)) {
         out.Ok = true;
     } else if (!bad.empty()) {
-        out.Error = "Số không hợp lệ: \"" + bad + "\" (cần " + RangeWords(maxItem, digits) + ")";
+        out.Refusal = "Số không hợp lệ: \"" + bad + "\" (cần " + RangeWords(maxItem, digits) + ")";
     } else {
-        out.Error = "Dàn số trống";
+        out.Refusal = "Dàn số trống";
     }
     return out;
 }
@@ -129,7 +129,7 @@ TPicksFile ParsePicksFile(std::string_view text, int maxItem, int digits)
         const std::string where = "dòng " + std::to_string(lineNumber) + ": ";
         if (!header) {
             if (TrimControl(line) != "Ngay,So") {
-                out.Error = where + "cần tiêu đề \"Ngay,So\", không phải \"" + std::string(line) + "\"";
+                out.Refusal = where + "cần tiêu đề \"Ngay,So\", không phải \"" + std::string(line) + "\"";
                 return out;
             }
             header = true;
@@ -137,23 +137,23 @@ TPicksFile ParsePicksFile(std::string_view text, int maxItem, int digits)
         }
         const std::size_t comma = line.find(',');
         if (comma == std::string_view::npos) {
-            out.Error = where + "cần \"ngày,số\", không phải \"" + std::string(line) + "\"";
+            out.Refusal = where + "cần \"ngày,số\", không phải \"" + std::string(line) + "\"";
             return out;
         }
         const std::string_view dayText = TrimControl(line.substr(0, comma));
         TDateValue day = 0;
         if (!TryParseNgayText(dayText, day)) {
-            out.Error = where + "ngày \"" + std::string(dayText) + "\" không phải YYYY-MM-DD";
+            out.Refusal = where + "ngày \"" + std::string(dayText) + "\" không phải YYYY-MM-DD";
             return out;
         }
         if (out.Picks.contains(day)) {
-            out.Error = where + "ngày " + std::string(dayText) + " đã có ở dòng trước";
+            out.Refusal = where + "ngày " + std::string(dayText) + " đã có ở dòng trước";
             return out;
         }
         std::vector<int> items;
         std::string bad;
         if (!ReadItems(line.substr(comma + 1), maxItem, digits, items, bad)) {
-            out.Error =
+            out.Refusal =
                 where + (bad.empty() ? "ngày " + std::string(dayText) + " không có số nào"
                                      : "số \"" + bad + "\" không hợp lệ (cần " + RangeWords(maxItem, digits) + ")");
             return out;
@@ -161,7 +161,7 @@ TPicksFile ParsePicksFile(std::string_view text, int maxItem, int digits)
         out.Picks.emplace(day, std::move(items));
     }
     if (!header) {
-        out.Error = "File trống: cần tiêu đề \"Ngay,So\"";
+        out.Refusal = "File trống: cần tiêu đề \"Ngay,So\"";
         return out;
     }
     out.Ok = true;
@@ -173,7 +173,7 @@ namespace {
 TStrategyPlan Refused(std::string message)
 {
     TStrategyPlan plan;
-    plan.Error = std::move(message);
+    plan.Refusal = std::move(message);
     return plan;
 }
 

@@ -6,6 +6,7 @@
 #include "stats/BackTestRun.h"
 #include "stats/Bets.h"
 #include "stats/Bridges.h"
+#include "stats/Refusal.h"
 
 #include <map>
 #include <optional>
@@ -53,10 +54,8 @@ struct TPlannedDay
     std::vector<int> Items; // ascending
 };
 
-struct TStrategyPlan
+struct TStrategyPlan : TRefusable
 {
-    bool Ok = false;
-    std::string Error;             // Vietnamese, naming the value; empty when Ok
     std::vector<TPlannedDay> Days; // oldest first
 };
 
@@ -67,10 +66,8 @@ struct TStrategyPlan
 TStrategyPlan PlanStrategy(std::span<const TKQXSOptimized> rows, std::span<const TLoDay> lo, TDateValue from,
                            TDateValue to, const TStrategy& strategy, TBetKind bet);
 
-struct TPicksFile
+struct TPicksFile : TRefusable
 {
-    bool Ok = false;
-    std::string Error; // "dòng 3: …" naming the line and the piece
     std::map<TDateValue, std::vector<int>> Picks;
 };
 
@@ -81,10 +78,8 @@ TPicksFile ParsePicksFile(std::string_view text, int maxItem, int digits);
 
 // Reads a typed set of items (numbers 0..maxItem of up to `digits` digits, separated by blanks, ',' or ';');
 // repetitions dropped, ascending. Error names the first bad piece, or says the set is empty.
-struct TItemSet
+struct TItemSet : TRefusable
 {
-    bool Ok = false;
-    std::string Error;
     std::vector<int> Items;
 };
 TItemSet ParseItemSet(std::string_view text, int maxItem, int digits);

@@ -386,7 +386,7 @@ void RunBackTestCommand(const TCliContext& context, const TBackTestOptions& opti
     const auto store = context.LoadStore(TLoadScope::DigitRowsOnly);
     TBackTestScores scores = ScoreBackTest(store->OptimizedRows(), params);
     if (!scores.Ok) {
-        throw TCliFailure{scores.StopMessage};
+        throw TCliFailure{scores.Refusal};
     }
     if (options.Json) {
         if (!options.Csv.empty()) {

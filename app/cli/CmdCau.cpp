@@ -159,7 +159,7 @@ void RunCau(const TCliContext& context, const TCauOptions& options)
     const std::vector<TLoDay> lo = BuildLoDays(rows);
     const TLiveBridges live = FindLiveBridges(rows, lo, date, kind, minDays, options.Weekday);
     if (!live.Ok) {
-        throw TCliFailure{live.Message};
+        throw TCliFailure{live.Refusal};
     }
     const TLiveBridgesChance chance = SimulateLiveBridgesChance(kind, minDays);
     if (options.Json) {
@@ -209,7 +209,7 @@ void RunCauStats(const TCliContext& context, const TCauOptions& options)
     const std::vector<TLoDay> lo = BuildLoDays(rows);
     const TBridgeRates rates = ComputeBridgeRates(rows, lo, kind, from, to, options.Weekday, minDays);
     if (!rates.Ok) {
-        throw TCliFailure{rates.Message};
+        throw TCliFailure{rates.Refusal};
     }
     if (options.Json) {
         TJsonWriter json;

@@ -59,7 +59,7 @@ void Run(const TDanOptions& options)
         }
         const TDanParse parse = ParseDanFilter(kOptions[k].second, options.Filters[k]);
         if (!parse.Ok) {
-            throw TCliFailure{std::string(kOptions[k].first) + ": " + parse.Error};
+            throw TCliFailure{std::string(kOptions[k].first) + ": " + parse.Refusal};
         }
         query.Filters.push_back(parse.Filter);
     }
@@ -70,7 +70,7 @@ void Run(const TDanOptions& options)
     if (!options.Removed.empty()) {
         const TDanParse removed = ParseDanFilter(TDanFilterKind::Set, options.Removed);
         if (!removed.Ok) {
-            throw TCliFailure{"--bo-ra: " + removed.Error};
+            throw TCliFailure{"--bo-ra: " + removed.Refusal};
         }
         query.Removed = removed.Filter.Values;
     }

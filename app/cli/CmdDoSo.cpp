@@ -46,7 +46,7 @@ void Run(const TCliContext& context, const TDoSoOptions& options)
     const TLoStore store = LoadLoStore(context);
     const TDoSoResult r = DoSo(store.Rows, store.Lo, day, set, payout);
     if (!r.Ok) {
-        throw TCliFailure{r.Error};
+        throw TCliFailure{r.Refusal};
     }
     if (!options.Json) {
         std::cout << FormatDoSo(r, DateToThuCode(r.Ngay));

@@ -57,7 +57,7 @@ void RunGan(const TCliContext& context, const TGanOptions& options)
     const auto rows = store->OptimizedRows();
     const TGanTable table = ComputeGan(rows, date, days, weekday);
     if (!table.Ok) {
-        throw TCliFailure{table.StopMessage};
+        throw TCliFailure{table.Refusal};
     }
     const std::vector<TGanChanceTop> chance = GanChanceTops(table);
     if (options.Json) {

@@ -220,7 +220,7 @@ void RunDacBiet(const TCliContext& context, const TDacBietOptions& options)
     const TLoQuery query = QueryOf(options, store.Rows);
     const TDeCounts counts = ComputeDeCounts(store.Rows, store.Lo, query);
     if (!counts.Ok) {
-        throw TCliFailure{counts.Error};
+        throw TCliFailure{counts.Refusal};
     }
     const TChanceTop chance = DeCountsChanceTop(counts);
     const TDeGanResult gan = ComputeDeGan(store.Rows, store.Lo, query);
@@ -241,12 +241,12 @@ void RunDacBiet(const TCliContext& context, const TDacBietOptions& options)
     if (options.Year.empty()) {
         grid = ComputeDeWeeks(store.Rows, store.Lo, fromYear, fromMonth, toYear, toMonth);
         if (!grid.Ok) {
-            throw TCliFailure{grid.Error};
+            throw TCliFailure{grid.Refusal};
         }
     } else {
         table = ComputeDeYear(store.Rows, store.Lo, year);
         if (!table.Ok) {
-            throw TCliFailure{table.Error};
+            throw TCliFailure{table.Refusal};
         }
     }
     if (options.Json) {
@@ -267,7 +267,8 @@ void RegisterDacBiet(CLI::App& app, TCliContext& context)
 {
     auto options = std::make_shared<TDacBietOptions>();
     auto* command = app.add_subcommand(
-        "dac-biet", "The special prize's 3 càng by week or by year, its đầu/đuôi/tổng and the gan of each đầu and đuôi");
+        "dac-biet",
+        "The special prize's 3 càng by week or by year, its đầu/đuôi/tổng and the gan of each đầu and đuôi");
     context.AddDirOption(*command);
     options->AddTo(*command);
     command->add_option("--from", options->From, "First month of the week grid, YYYY-MM (default: the base day's)");

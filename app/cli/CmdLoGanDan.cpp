@@ -113,7 +113,7 @@ void RegisterGanDan(CLI::App& app, TCliContext& context)
         q.Weekday = query.Weekday;
         const TGanDanResult r = ComputeGanDan(store.Rows, store.Lo, q);
         if (!r.Ok) {
-            throw TCliFailure{r.Error};
+            throw TCliFailure{r.Refusal};
         }
         options->Json ? WriteJson(r, store, query, q) : WriteText(r, store, query, q);
     });

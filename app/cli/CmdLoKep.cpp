@@ -73,7 +73,7 @@ void RegisterLoKep(CLI::App& app, TCliContext& context)
         const TLoQuery query = QueryOf(*options, store.Rows);
         const TLoKepResult r = ComputeLoKep(store.Rows, store.Lo, query);
         if (!r.Ok) {
-            throw TCliFailure{r.Error};
+            throw TCliFailure{r.Refusal};
         }
         const TChanceTop chance = LoKepChanceTop(r);
         options->Json ? WriteJson(r, chance, store, query.Weekday) : WriteText(r, chance, store, query.Weekday);

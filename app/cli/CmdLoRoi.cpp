@@ -94,7 +94,7 @@ void RegisterLoRoi(CLI::App& app, TCliContext& context)
         const TLoQuery query = QueryOf(*options, store.Rows);
         const TLoRoiResult r = ComputeLoRoi(store.Rows, store.Lo, query);
         if (!r.Ok) {
-            throw TCliFailure{r.Error};
+            throw TCliFailure{r.Refusal};
         }
         const TChanceTop chance = LoRoiChanceTop(r);
         options->Json ? WriteJson(r, chance, store, query.Weekday) : WriteText(r, chance, query.Weekday);

@@ -107,7 +107,7 @@ void RegisterLoXien(CLI::App& app, TCliContext& context)
         query.Window = QueryOf(*options, store.Rows);
         const TLoXienResult r = ComputeLoXien(store.Rows, store.Lo, query);
         if (!r.Ok) {
-            throw TCliFailure{r.Error};
+            throw TCliFailure{r.Refusal};
         }
         const TChanceTop chance = LoXienChanceTop(r);
         options->Json ? WriteJson(r, chance, store, query.Window.Weekday, query.Set)

@@ -60,7 +60,7 @@ TStrategy ReadStrategy(const TReplayOptions& options, TBetKind bet, const TBackT
         }
         const TItemSet set = ParseItemSet(options.Set, maxItem, digits);
         if (!set.Ok) {
-            throw TCliFailure{"--set: " + set.Error};
+            throw TCliFailure{"--set: " + set.Refusal};
         }
         strategy.Set = set.Items;
         break;
@@ -77,7 +77,7 @@ TStrategy ReadStrategy(const TReplayOptions& options, TBetKind bet, const TBackT
         text << in.rdbuf();
         const TPicksFile file = ParsePicksFile(text.str(), maxItem, digits);
         if (!file.Ok) {
-            throw TCliFailure{options.Picks + ": " + file.Error};
+            throw TCliFailure{options.Picks + ": " + file.Refusal};
         }
         strategy.Picks = file.Picks;
         break;
@@ -271,7 +271,7 @@ void RunReplayCommand(const TCliContext& context, const TReplayOptions& options,
     const TLoStore store = LoadLoStore(context);
     const TReplayResult result = RunReplay(store.Rows, store.Lo, params);
     if (!result.Ok) {
-        throw TCliFailure{result.Error};
+        throw TCliFailure{result.Refusal};
     }
     if (!csvPath.empty()) {
         std::ofstream out(csvPath, std::ios::binary);

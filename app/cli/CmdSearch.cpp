@@ -191,7 +191,7 @@ void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
         RunSearch(store->OptimizedRows(), params, [&bar](int64_t done, int64_t total) { bar.Update(done, total); });
     bar.Finish();
     if (!result.Ok) {
-        throw TCliFailure{result.Error};
+        throw TCliFailure{result.Refusal};
     }
     const std::vector<TDateValue> missing =
         MissingDrawDaysWithLookBack(store->OptimizedRows(), params.FromDate, params.ToDate,

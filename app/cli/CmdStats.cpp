@@ -152,7 +152,7 @@ void RunStats(const TCliContext& context, const TStatsOptions& options)
     }
     const TStatisticsResult run = CalculateStatistics(rows, date, lookBack);
     if (!run.Ok) {
-        throw TCliFailure{run.StopMessage};
+        throw TCliFailure{run.Refusal};
     }
     // As the window does after every run: the typed positions restrict the rows, and the ratio tables and the
     // summary line are recomputed over what stays visible.

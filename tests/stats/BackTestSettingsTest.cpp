@@ -71,7 +71,7 @@ TEST(BackTestFrameTest, FrameDaysAndSummaryOfAHandMadeRun)
             params.Frame = c.Frame;
             params.Payout = payout;
             for (const auto& run : {RunBackTest(rows, params), RunBackTestLiteral(rows, params)}) {
-                ASSERT_TRUE(run.Ok) << run.StopMessage;
+                ASSERT_TRUE(run.Ok) << run.Refusal;
                 ASSERT_EQ(run.Rows.size(), rows.size());
                 std::vector<int> frameDays;
                 for (auto it = run.Rows.rbegin(); it != run.Rows.rend(); ++it) {
@@ -334,7 +334,7 @@ TEST(BackTestSettingsTest, ValuesOutOfRangeStopTheRunNamingThem)
         for (const auto& run : {RunBackTest(rows, params), RunBackTestLiteral(rows, params)}) {
             EXPECT_FALSE(run.Ok);
             EXPECT_EQ(run.Stop, TBackTestStop::BadSetting);
-            EXPECT_EQ(run.StopMessage, c.Message);
+            EXPECT_EQ(run.Refusal, c.Message);
             EXPECT_TRUE(run.Rows.empty());
         }
     }

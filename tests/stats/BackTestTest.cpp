@@ -247,7 +247,7 @@ TEST(RunBackTestTest, StopsWhenTheToDateHasNoResult)
         for (const auto& r : {RunBackTest(rows, params), RunBackTestLiteral(rows, params)}) {
             EXPECT_FALSE(r.Ok);
             EXPECT_EQ(r.Stop, TBackTestStop::ToDateHasNoResult);
-            EXPECT_EQ(r.StopMessage, message);
+            EXPECT_EQ(r.Refusal, message);
             EXPECT_TRUE(r.Rows.empty());
         }
     }
@@ -315,7 +315,7 @@ void ExpectSameRun(const TBackTestResult& fast, const TBackTestResult& literal)
 {
     ASSERT_EQ(fast.Ok, literal.Ok);
     EXPECT_EQ(fast.Stop, literal.Stop);
-    EXPECT_EQ(fast.StopMessage, literal.StopMessage);
+    EXPECT_EQ(fast.Refusal, literal.Refusal);
     EXPECT_EQ(fast.RuleTitle, literal.RuleTitle);
     ASSERT_EQ(fast.Rows.size(), literal.Rows.size());
     for (std::size_t i = 0; i < fast.Rows.size(); ++i) {

@@ -301,7 +301,7 @@ TEST(BridgesTest, LiveBridgesAndRatesMatchTheLiteralScanOnRandomStores)
             }
             const oracle::TScan& scan = found->second;
             const TLiveBridges live = FindLiveBridges(store.Rows, store.Lo, chosen, c.Kind, c.MinDays, c.Weekday);
-            ASSERT_TRUE(live.Ok) << live.Message;
+            ASSERT_TRUE(live.Ok) << live.Refusal;
             const oracle::TLive expected = oracle::Live(store, scan, chosen, c.MinDays, c.Weekday);
             ASSERT_EQ(live.Live.size(), expected.Live.size());
             for (std::size_t k = 0; k < live.Live.size(); ++k) {
@@ -314,7 +314,7 @@ TEST(BridgesTest, LiveBridgesAndRatesMatchTheLiteralScanOnRandomStores)
             EXPECT_EQ(live.Pairs, static_cast<int>(scan.Pairs.size()));
 
             const TBridgeRates rates = ComputeBridgeRates(store.Rows, store.Lo, c.Kind, from, to, c.Weekday, c.MinDays);
-            ASSERT_TRUE(rates.Ok) << rates.Message;
+            ASSERT_TRUE(rates.Ok) << rates.Refusal;
             const oracle::TRates slow = oracle::Rates(store, scan, from, to, c.MinDays);
             int64_t tests = 0;
             int64_t hits = 0;
@@ -500,7 +500,7 @@ TEST(BridgesTest, BadInputStopsWithAMessageNamingTheValue)
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(c.live.Ok);
         EXPECT_TRUE(c.live.Live.empty());
-        EXPECT_NE(c.live.Message.find(c.needle), std::string::npos) << c.live.Message;
+        EXPECT_NE(c.live.Refusal.find(c.needle), std::string::npos) << c.live.Refusal;
     }
     const TDateValue third = store.Days[2].Ngay;
     const struct
@@ -517,7 +517,7 @@ TEST(BridgesTest, BadInputStopsWithAMessageNamingTheValue)
     for (const auto& c : rateCases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(c.rates.Ok);
-        EXPECT_NE(c.rates.Message.find(c.needle), std::string::npos) << c.rates.Message;
+        EXPECT_NE(c.rates.Refusal.find(c.needle), std::string::npos) << c.rates.Refusal;
     }
     EXPECT_FALSE(ParseBridgeKind("bachthu").has_value());
     EXPECT_EQ(ParseBridgeKind("ca-cap"), TBridgeKind::CaCap);

@@ -8,7 +8,7 @@ namespace {
 TDanFilter Parsed(TDanFilterKind kind, std::string_view text)
 {
     const TDanParse parse = ParseDanFilter(kind, text);
-    EXPECT_TRUE(parse.Ok) << parse.Error;
+    EXPECT_TRUE(parse.Ok) << parse.Refusal;
     return parse.Filter;
 }
 
@@ -72,7 +72,7 @@ TEST(DanBuilderTest, BadValuesAreNamed)
         {TDanFilterKind::Bo, "1x", "Bộ: \"1x\" không hợp lệ (cần 00–99)"},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(ParseDanFilter(c.Kind, c.Text).Error, c.Error) << c.Text;
+        EXPECT_EQ(ParseDanFilter(c.Kind, c.Text).Refusal, c.Error) << c.Text;
     }
 }
 

@@ -41,7 +41,7 @@ TEST(GanTest, CountsSeenGanAndLongestGanOnAHandMadeHistory)
     const std::vector<TKQXSOptimized> rows = SmallHistory();
     // Chosen the day after the last stored one: the base is day 5, the last 3 days are days 3, 4 and 5.
     const TGanTable t = ComputeGan(rows, kDay0 + 6, 3);
-    ASSERT_TRUE(t.Ok) << t.StopMessage;
+    ASSERT_TRUE(t.Ok) << t.Refusal;
     EXPECT_EQ(t.BaseIndex, 5);
     EXPECT_EQ(t.Days, 3);
 
@@ -111,7 +111,7 @@ TEST(GanTest, StopsSayWhyNothingIsShown)
         SCOPED_TRACE(c.Name);
         const TGanTable t = ComputeGan(c.Rows, c.Date, c.Days);
         EXPECT_FALSE(t.Ok);
-        EXPECT_EQ(t.StopMessage, c.Message);
+        EXPECT_EQ(t.Refusal, c.Message);
     }
 }
 

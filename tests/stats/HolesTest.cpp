@@ -159,7 +159,7 @@ TEST(HolesTest, EveryTableNamesTheMissingDayAndNeverTet)
     ASSERT_TRUE(roi.Ok && roiBefore.Ok && kep.Ok && kepBefore.Ok && gan.Ok && ganBefore.Ok && ganDan.Ok && live.Ok &&
                 liveAfterHole.Ok && liveToHole.Ok && liveBefore.Ok && rates.Ok && ratesBefore.Ok && run.Ok &&
                 literal.Ok && runBefore.Ok && replay.Ok)
-        << replay.Error;
+        << replay.Refusal;
 
     const auto row = [](const auto& rows, TDateValue day) {
         return *std::find_if(rows.begin(), rows.end(), [day](const auto& r) { return r.Ngay == day; });
@@ -235,7 +235,7 @@ TEST(HolesTest, BridgeRunsStopAtTheMissingDayAndNotAtTet)
     for (const auto& c : cases) {
         SCOPED_TRACE(FormatDateDMY(c.Chosen));
         const TLiveBridges live = FindLiveBridges(s.Rows, s.Lo, c.Chosen, TBridgeKind::BachThu, 1, false);
-        ASSERT_TRUE(live.Ok) << live.Message;
+        ASSERT_TRUE(live.Ok) << live.Refusal;
         EXPECT_EQ(live.RunSteps, c.RunSteps);
         EXPECT_EQ(live.RunsCutShort(), c.RunSteps == 0);
         const auto bridge = std::find_if(live.Live.begin(), live.Live.end(),
@@ -254,7 +254,7 @@ TEST(HolesTest, BridgeRunsStopAtTheMissingDayAndNotAtTet)
     // The rates test every step but the one across the hole, 15/02 → 17/02, the only step from a run of 5; the
     // runs start again on 17/02.
     const TBridgeRates rates = ComputeBridgeRates(s.Rows, s.Lo, TBridgeKind::BachThu, 0, 0, false);
-    ASSERT_TRUE(rates.Ok) << rates.Message;
+    ASSERT_TRUE(rates.Ok) << rates.Refusal;
     const int64_t pairs = static_cast<int64_t>(BridgePairs(TBridgeKind::BachThu).size());
     EXPECT_EQ(rates.Tests, 6 * pairs);
     EXPECT_GT(rates.ByLength[4].Tests, 0); // from 14/02

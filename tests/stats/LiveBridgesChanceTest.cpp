@@ -89,7 +89,7 @@ TEST(LiveBridgesChanceTest, FreshFairHistoriesFallInsideTheRangesAtAboutTheState
             const TFairStore store = FairStore(days, 900'000 + static_cast<uint64_t>(h));
             const TLiveBridges live =
                 FindLiveBridges(store.Rows, store.Lo, store.Rows.back().Ngay + 1, c.Kind, c.MinDays, c.Weekday);
-            ASSERT_TRUE(live.Ok) << live.Message;
+            ASSERT_TRUE(live.Ok) << live.Refusal;
             const auto count = static_cast<double>(live.Live.size());
             const auto best = static_cast<double>(*std::max_element(live.PerNumber.begin(), live.PerNumber.end()));
             liveInside += count >= chance.Live.Best.Low && count <= chance.Live.Best.High ? 1 : 0;

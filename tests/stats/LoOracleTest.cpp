@@ -133,7 +133,7 @@ protected:
 TEST_P(LoOracleTest, LoRoiCountsTheFallenNumbersOfEveryWindowDay)
 {
     const TLoRoiResult r = ComputeLoRoi(S.Rows, S.Lo, Query);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok) << r.Refusal;
     std::size_t w = 0;
     for (std::size_t k = Series.size() - 1; k >= 1 && k + Window.size() >= Series.size(); --k, ++w) {
         const TKQXSRecord& day = *Series[k];
@@ -173,7 +173,7 @@ TEST_P(LoOracleTest, LoRoiCountsTheFallenNumbersOfEveryWindowDay)
 TEST_P(LoOracleTest, LoKepListsEveryDayADoubleCameOut)
 {
     const TLoKepResult r = ComputeLoKep(S.Rows, S.Lo, Query);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok) << r.Refusal;
     for (int d = 0; d < 10; ++d) {
         const TLoKepRow& row = r.Rows[static_cast<std::size_t>(d)];
         SCOPED_TRACE(row.Number);
@@ -233,7 +233,7 @@ TEST_P(LoOracleTest, LoXienRanksEveryPairAndTripleLikeACountOfTheTexts)
         });
         TLoXienQuery q{Query, size, 15, {}};
         const TLoXienResult r = ComputeLoXien(S.Rows, S.Lo, q);
-        ASSERT_TRUE(r.Ok) << r.Error;
+        ASSERT_TRUE(r.Ok) << r.Refusal;
         ASSERT_EQ(r.Top.size(), std::min<std::size_t>(15, ranked.size()));
         for (std::size_t i = 0; i < r.Top.size(); ++i) {
             std::vector<int> numbers(r.Top[i].Numbers.begin(), r.Top[i].Numbers.begin() + size);
@@ -246,7 +246,7 @@ TEST_P(LoOracleTest, LoXienRanksEveryPairAndTripleLikeACountOfTheTexts)
         // The most shared combination as the player's set: its days are the ones counted above.
         q.Set = ranked[0].first;
         const TLoXienResult mine = ComputeLoXien(S.Rows, S.Lo, q);
-        ASSERT_TRUE(mine.Ok) << mine.Error;
+        ASSERT_TRUE(mine.Ok) << mine.Refusal;
         EXPECT_EQ(static_cast<int>(mine.SetDays.size()), ranked[0].second.first);
     }
 }
@@ -272,7 +272,7 @@ TEST_P(LoOracleTest, GanDanFindsEveryRunWithoutTheSet)
                 length = hit ? 0 : length + 1;
             }
             const TGanDanResult r = ComputeGanDan(S.Rows, S.Lo, {Query.ChosenDate, Query.Weekday, set, de});
-            ASSERT_TRUE(r.Ok) << r.Error;
+            ASSERT_TRUE(r.Ok) << r.Refusal;
             ASSERT_EQ(r.Gaps.size(), runs.size());
             for (std::size_t i = 0; i < runs.size(); ++i) {
                 EXPECT_EQ(DateToNgayText(r.Gaps[i].From), runs[i].first);
@@ -288,7 +288,7 @@ TEST_P(LoOracleTest, GanDanFindsEveryRunWithoutTheSet)
 TEST_P(LoOracleTest, SpecialPrizeTablesReadEachDaysDe)
 {
     const TDeCounts counts = ComputeDeCounts(S.Rows, S.Lo, Query);
-    ASSERT_TRUE(counts.Ok) << counts.Error;
+    ASSERT_TRUE(counts.Ok) << counts.Refusal;
     std::array<int, 10> dau{}, duoi{}, tong{};
     for (const TKQXSRecord* r : Window) {
         const std::string two = r->GDB.substr(3);
@@ -323,14 +323,14 @@ TEST_P(LoOracleTest, SpecialPrizeTablesReadEachDaysDe)
         }
     };
     const TDeYearTable year = ComputeDeYear(S.Rows, S.Lo, 2020);
-    ASSERT_TRUE(year.Ok) << year.Error;
+    ASSERT_TRUE(year.Ok) << year.Refusal;
     for (const auto& row : year.Days) {
         for (const TDeCell& cell : row) {
             check(cell);
         }
     }
     const TDeWeekGrid weeks = ComputeDeWeeks(S.Rows, S.Lo, 2020, 1, 2020, 6);
-    ASSERT_TRUE(weeks.Ok) << weeks.Error;
+    ASSERT_TRUE(weeks.Ok) << weeks.Refusal;
     for (const auto& week : weeks.Weeks) {
         EXPECT_EQ(DayOfWeek(week[0].Date), 2); // Thứ 2 first
         for (const TDeCell& cell : week) {
@@ -341,7 +341,7 @@ TEST_P(LoOracleTest, SpecialPrizeTablesReadEachDaysDe)
     // The gan of each đầu and đuôi over the whole series, literally: the series' draws back from the base day until
     // the đề's character there is the digit; every run between two such draws for the longest.
     const TDeGanResult gan = ComputeDeGan(S.Rows, S.Lo, Query);
-    ASSERT_TRUE(gan.Ok) << gan.Error;
+    ASSERT_TRUE(gan.Ok) << gan.Refusal;
     const int n = static_cast<int>(Series.size());
     for (const std::size_t place : {std::size_t{3}, std::size_t{4}}) {
         for (char digit = '0'; digit <= '9'; ++digit) {

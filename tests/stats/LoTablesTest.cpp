@@ -81,7 +81,7 @@ TEST(LoTablesTest, LoRoiOverAWindowAcrossTet)
 {
     const TStore& s = HandMade();
     const TLoRoiResult r = ComputeLoRoi(s.Rows, s.Lo, {kAfterD5, 4, 0});
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok) << r.Refusal;
     ASSERT_EQ(r.Numbers.size(), 1U);
     EXPECT_EQ(r.Numbers[0].Number, 99);
     EXPECT_EQ(r.Numbers[0].TimesBefore, 25);
@@ -121,14 +121,14 @@ TEST(LoTablesTest, LoRoiOverAWindowAcrossTet)
     EXPECT_EQ(whole.Window.back().Date, D[1]);
     const TLoRoiResult first = ComputeLoRoi(s.Rows, s.Lo, {D[0] + 1, 30, 0});
     EXPECT_FALSE(first.Ok);
-    EXPECT_EQ(first.Error, "Không có ngày quay trước ngày 06/02/2024");
+    EXPECT_EQ(first.Refusal, "Không có ngày quay trước ngày 06/02/2024");
 }
 
 TEST(LoTablesTest, LoKepCountsADoubleTwiceOnOneDayAsOneDayOfTwoTimes)
 {
     const TStore& s = HandMade();
     const TLoKepResult r = ComputeLoKep(s.Rows, s.Lo, {kAfterD5, 30, 0});
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok) << r.Refusal;
     EXPECT_EQ(r.Series.Days, 6); // clamped to the store
     EXPECT_EQ(WindowText(r.Series, 0), "30 ngày (có 6)");
     struct Case
@@ -189,7 +189,7 @@ TEST(LoTablesTest, LoXienRanksByDaysThenByTheLatestDay)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.Size << " set of " << c.Set.size());
         const TLoXienResult r = ComputeLoXien(s.Rows, s.Lo, {{kAfterD5, 30, 0}, c.Size, 3, c.Set});
-        ASSERT_TRUE(r.Ok) << r.Error;
+        ASSERT_TRUE(r.Ok) << r.Refusal;
         EXPECT_EQ(r.Size, c.Size);
         ASSERT_FALSE(r.Top.empty());
         EXPECT_EQ(r.Top[0].Numbers, c.First);
@@ -266,7 +266,7 @@ TEST(LoTablesTest, GanDanGapsOfSetsAndTheOpenGapAtTheStoresLastDay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const TGanDanResult r = ComputeGanDan(s.Rows, s.Lo, {c.Chosen, 0, c.Set, c.De});
-        ASSERT_TRUE(r.Ok) << r.Error;
+        ASSERT_TRUE(r.Ok) << r.Refusal;
         EXPECT_EQ(r.Current, c.Current);
         ASSERT_EQ(r.Gaps.size(), c.Gaps.size());
         for (std::size_t i = 0; i < c.Gaps.size(); ++i) {
@@ -289,7 +289,7 @@ TEST(LoTablesTest, SpecialPrizeTablesShowTetAsNoDrawAndAMissingDayAsMissing)
 {
     const TStore& s = HandMade();
     const TDeWeekGrid grid = ComputeDeWeeks(s.Rows, s.Lo, 2024, 2, 2024, 2);
-    ASSERT_TRUE(grid.Ok) << grid.Error;
+    ASSERT_TRUE(grid.Ok) << grid.Refusal;
     ASSERT_EQ(grid.Weeks.size(), 5U); // 29/01 .. 03/03, Monday first
     EXPECT_EQ(grid.Weeks[0][0].Date, EncodeDate(2024, 1, 29));
     struct Case
@@ -328,7 +328,7 @@ TEST(LoTablesTest, SpecialPrizeTablesShowTetAsNoDrawAndAMissingDayAsMissing)
     }
 
     const TDeYearTable year = ComputeDeYear(s.Rows, s.Lo, 2024);
-    ASSERT_TRUE(year.Ok) << year.Error;
+    ASSERT_TRUE(year.Ok) << year.Refusal;
     EXPECT_EQ(DeCellText(year.Days[7][1]), "-33");              // 08/02
     EXPECT_EQ(DeCellText(year.Days[9][1]), "Không quay (Tết)"); // 10/02
     EXPECT_EQ(year.Days[29][0].Kind, TDeCellKind::NotStored);   // 30/01: before the first stored draw
@@ -338,7 +338,7 @@ TEST(LoTablesTest, SpecialPrizeTablesShowTetAsNoDrawAndAMissingDayAsMissing)
     EXPECT_EQ(DeYearTable(year).KindAt(8, 2), TLoCellKind::NoDraw);   // 09/02
 
     const TDeCounts counts = ComputeDeCounts(s.Rows, s.Lo, {kAfterD5, 4, 0}); // 33, 07, 50, 51
-    ASSERT_TRUE(counts.Ok) << counts.Error;
+    ASSERT_TRUE(counts.Ok) << counts.Refusal;
     EXPECT_EQ(counts.Draws, 4);
     EXPECT_EQ(counts.Dau, (std::array<int, 10>{1, 0, 0, 1, 0, 2, 0, 0, 0, 0}));
     EXPECT_EQ(counts.Duoi, (std::array<int, 10>{1, 1, 0, 1, 0, 0, 0, 1, 0, 0}));
@@ -362,24 +362,24 @@ TEST(LoTablesTest, GanOfEachDauAndDuoiOfTheDe)
     };
     const TDateValue afterD6 = D[6] + 1;
     const Case cases[] = {
-        {afterD6, 0, true, 4, 6, 6, D[0]},   // only on the first draw: the current gan is the longest
-        {afterD6, 0, true, 5, 1, 4, D[5]},   // 50, 51: four draws before the first, one since the last
-        {afterD6, 0, true, 6, 0, 6, D[6]},   // on the base day
-        {afterD6, 0, true, 2, 7, 7, 0},      // never: the series' length
-        {afterD6, 0, false, 0, 0, 4, D[6]},  // 50, 60
-        {afterD6, 0, false, 5, 6, 6, D[0]},  // 45
-        {afterD6, 0, false, 3, 4, 4, D[2]},  // 33: two before it, four since
-        {D[3], 0, true, 3, 0, 2, D[2]},      // base 08/02: the series is 06–08/02
-        {D[3], 0, false, 7, 3, 3, 0},        // 07 comes after the base day
-        {afterD6, 3, true, 0, 0, 1, D[3]},   // Tuesdays 06/02 and 13/02 only
-        {afterD6, 3, false, 5, 1, 1, D[0]},  // 45 on the first Tuesday
-        {afterD6, 3, false, 0, 2, 2, 0},     // 50 was a Wednesday
+        {afterD6, 0, true, 4, 6, 6, D[0]},  // only on the first draw: the current gan is the longest
+        {afterD6, 0, true, 5, 1, 4, D[5]},  // 50, 51: four draws before the first, one since the last
+        {afterD6, 0, true, 6, 0, 6, D[6]},  // on the base day
+        {afterD6, 0, true, 2, 7, 7, 0},     // never: the series' length
+        {afterD6, 0, false, 0, 0, 4, D[6]}, // 50, 60
+        {afterD6, 0, false, 5, 6, 6, D[0]}, // 45
+        {afterD6, 0, false, 3, 4, 4, D[2]}, // 33: two before it, four since
+        {D[3], 0, true, 3, 0, 2, D[2]},     // base 08/02: the series is 06–08/02
+        {D[3], 0, false, 7, 3, 3, 0},       // 07 comes after the base day
+        {afterD6, 3, true, 0, 0, 1, D[3]},  // Tuesdays 06/02 and 13/02 only
+        {afterD6, 3, false, 5, 1, 1, D[0]}, // 45 on the first Tuesday
+        {afterD6, 3, false, 0, 2, 2, 0},    // 50 was a Wednesday
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(FormatDateDMY(c.Chosen) + " weekday " + std::to_string(c.Weekday) + (c.Dau ? " đầu " : " đuôi ") +
                      std::to_string(c.Digit));
         const TDeGanResult r = ComputeDeGan(s.Rows, s.Lo, {c.Chosen, 30, c.Weekday});
-        ASSERT_TRUE(r.Ok) << r.Error;
+        ASSERT_TRUE(r.Ok) << r.Refusal;
         const TDeDigitGan& gan = (c.Dau ? r.Dau : r.Duoi)[static_cast<std::size_t>(c.Digit)];
         EXPECT_EQ(gan.Gan, c.Gan);
         EXPECT_EQ(gan.MaxGan, c.MaxGan);
@@ -398,7 +398,7 @@ TEST(LoTablesTest, GanOfEachDauAndDuoiOfTheDe)
 
     const TDeGanResult none = ComputeDeGan(s.Rows, s.Lo, {D[0], 30, 0});
     EXPECT_FALSE(none.Ok);
-    EXPECT_EQ(none.Error, "Không tìm thấy ngày dữ liệu phù hợp!");
+    EXPECT_EQ(none.Refusal, "Không tìm thấy ngày dữ liệu phù hợp!");
     EXPECT_EQ(DeGanChanceTops(none).Gan.Candidates, 0);
 }
 
@@ -668,17 +668,17 @@ TEST(LoTablesTest, BadInputIsRefusedWithAMessageNamingTheValue)
         std::string Expected;
     };
     const auto xien = [&](int size, std::vector<int> set, int top) {
-        return ComputeLoXien(s.Rows, s.Lo, {{kAfterD5, 30, 0}, size, top, std::move(set)}).Error;
+        return ComputeLoXien(s.Rows, s.Lo, {{kAfterD5, 30, 0}, size, top, std::move(set)}).Refusal;
     };
     const auto ganDan = [&](std::vector<int> set) {
-        return ComputeGanDan(s.Rows, s.Lo, {kAfterD5, 0, std::move(set), false}).Error;
+        return ComputeGanDan(s.Rows, s.Lo, {kAfterD5, 0, std::move(set), false}).Refusal;
     };
     const std::vector<TKQXSOptimized> none;
     const Case cases[] = {
-        {"no rows", ComputeLoKep(none, {}, {kAfterD5, 30, 0}).Error, "Chưa có dữ liệu RODA để thống kê!"},
-        {"no days", ComputeLoKep(s.Rows, s.Lo, {kAfterD5, 0, 0}).Error, "Số ngày thống kê phải > 0!"},
-        {"weekday", ComputeLoRoi(s.Rows, s.Lo, {kAfterD5, 30, 9}).Error, "Thứ không hợp lệ: 9"},
-        {"no base day", ComputeDeCounts(s.Rows, s.Lo, {D[0], 30, 0}).Error, "Không tìm thấy ngày dữ liệu phù hợp!"},
+        {"no rows", ComputeLoKep(none, {}, {kAfterD5, 30, 0}).Refusal, "Chưa có dữ liệu RODA để thống kê!"},
+        {"no days", ComputeLoKep(s.Rows, s.Lo, {kAfterD5, 0, 0}).Refusal, "Số ngày thống kê phải > 0!"},
+        {"weekday", ComputeLoRoi(s.Rows, s.Lo, {kAfterD5, 30, 9}).Refusal, "Thứ không hợp lệ: 9"},
+        {"no base day", ComputeDeCounts(s.Rows, s.Lo, {D[0], 30, 0}).Refusal, "Không tìm thấy ngày dữ liệu phù hợp!"},
         {"xiên of four", xien(2, {1, 2, 3, 4}, 5), "Dàn xiên phải có 2 hoặc 3 số, không phải 4"},
         {"xiên 4", xien(4, {}, 5), "Xiên phải là 2 hoặc 3, không phải 4"},
         {"xiên number", xien(2, {1, 100}, 5), "Số không hợp lệ: 100"},
@@ -686,12 +686,12 @@ TEST(LoTablesTest, BadInputIsRefusedWithAMessageNamingTheValue)
         {"empty set", ganDan({}), "Dàn số trống: hãy nhập ít nhất một số 00–99"},
         {"set number", ganDan({5, -1}), "Số không hợp lệ: -1"},
         {"repeated", ganDan({5, 7, 5}), "Số lặp lại trong dàn: 05"},
-        {"month", ComputeDeWeeks(s.Rows, s.Lo, 2024, 13, 2024, 2).Error, "Tháng không hợp lệ: 13"},
-        {"backwards", ComputeDeWeeks(s.Rows, s.Lo, 2024, 3, 2024, 2).Error, "Khoảng tháng ngược: 3/2024 sau 2/2024"},
-        {"no stored month", ComputeDeWeeks(s.Rows, s.Lo, 2024, 4, 2024, 5).Error,
+        {"month", ComputeDeWeeks(s.Rows, s.Lo, 2024, 13, 2024, 2).Refusal, "Tháng không hợp lệ: 13"},
+        {"backwards", ComputeDeWeeks(s.Rows, s.Lo, 2024, 3, 2024, 2).Refusal, "Khoảng tháng ngược: 3/2024 sau 2/2024"},
+        {"no stored month", ComputeDeWeeks(s.Rows, s.Lo, 2024, 4, 2024, 5).Refusal,
          "Không có ngày nào từ 01/04/2024 đến 31/05/2024 trong dữ liệu"},
-        {"no stored year", ComputeDeYear(s.Rows, s.Lo, 2023).Error, "Không có ngày nào của năm 2023 trong dữ liệu"},
-        {"year", ComputeDeYear(s.Rows, s.Lo, 99999).Error, "Năm không hợp lệ: 99999"},
+        {"no stored year", ComputeDeYear(s.Rows, s.Lo, 2023).Refusal, "Không có ngày nào của năm 2023 trong dữ liệu"},
+        {"year", ComputeDeYear(s.Rows, s.Lo, 99999).Refusal, "Năm không hợp lệ: 99999"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.Error, c.Expected) << c.Name;

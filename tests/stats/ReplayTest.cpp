@@ -176,7 +176,7 @@ TEST_F(StrategyTest, EachDaysSetAgreesWithTheTablesOfThatDay)
     const TStrategyPlan roiPlan = Plan(roi);
     const TStrategyPlan ganPlan = Plan(gan);
     const TStrategyPlan cauPlan = Plan(cau);
-    ASSERT_TRUE(roiPlan.Ok && ganPlan.Ok && cauPlan.Ok) << roiPlan.Error << ganPlan.Error << cauPlan.Error;
+    ASSERT_TRUE(roiPlan.Ok && ganPlan.Ok && cauPlan.Ok) << roiPlan.Refusal << ganPlan.Refusal << cauPlan.Refusal;
     ASSERT_EQ(roiPlan.Days.size(), 60U);
     for (std::size_t d = 0; d < roiPlan.Days.size(); ++d) {
         const int i = roiPlan.Days[d].Index;
@@ -207,7 +207,7 @@ TEST_F(StrategyTest, EachDaysSetAgreesWithTheTablesOfThatDay)
         // Bridges: every number a live bridge of length 2 or more points to.
         const TLiveBridges live =
             FindLiveBridges(Rows, Lo, Rows[static_cast<std::size_t>(i)].Ngay, TBridgeKind::BachThu, 2, false);
-        ASSERT_TRUE(live.Ok) << live.Message;
+        ASSERT_TRUE(live.Ok) << live.Refusal;
         std::vector<int> pointed;
         for (int n = 0; n < 100; ++n) {
             if (live.PerNumber[static_cast<std::size_t>(n)] > 0) {
@@ -239,7 +239,7 @@ TEST_F(StrategyTest, RankedRuleOnTheDeIsTheBackTest)
     replay.Strategy.Kind = TStrategyKind::Rule;
     replay.Strategy.Rule = params;
     const TReplayResult r = RunReplay(Rows, Lo, replay);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok) << r.Refusal;
     ASSERT_EQ(r.Rows.size(), backTest.Rows.size());
     for (std::size_t k = 0; k < r.Rows.size(); ++k) {
         EXPECT_EQ(r.Rows[k].Ngay, backTest.Rows[k].Ngay);
@@ -254,7 +254,7 @@ TEST_F(StrategyTest, FileOfPicksPlaysOnlyItsDaysAndFramesEndOnAHit)
     const std::string csv = "\xEF\xBB\xBFNgay,So\r\n" + DateToNgayText(Rows[250].Ngay) + ",13 54;83\r\n\r\n" +
                             DateToNgayText(Rows[255].Ngay) + ",07\r\n";
     const TPicksFile file = ParsePicksFile(csv, 99, 2);
-    ASSERT_TRUE(file.Ok) << file.Error;
+    ASSERT_TRUE(file.Ok) << file.Refusal;
     TReplayParams p;
     p.From = Rows[250].Ngay;
     p.To = Rows.back().Ngay;
@@ -262,7 +262,7 @@ TEST_F(StrategyTest, FileOfPicksPlaysOnlyItsDaysAndFramesEndOnAHit)
     p.Strategy.Kind = TStrategyKind::File;
     p.Strategy.Picks = file.Picks;
     const TReplayResult r = RunReplay(Rows, Lo, p);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok) << r.Refusal;
     EXPECT_EQ(r.PlayedDays, 2);
     EXPECT_EQ(r.NotPlayedDays, static_cast<int>(r.Rows.size()) - 2);
     EXPECT_NE(r.ChanceLine.find(std::to_string(r.NotPlayedDays) + " ngày không có số, không chơi"), std::string::npos);
@@ -279,7 +279,7 @@ TEST_F(StrategyTest, FileOfPicksPlaysOnlyItsDaysAndFramesEndOnAHit)
         framed.Strategy.Set.push_back(n);
     }
     const TReplayResult f = RunReplay(Rows, Lo, framed);
-    ASSERT_TRUE(f.Ok) << f.Error;
+    ASSERT_TRUE(f.Ok) << f.Refusal;
     EXPECT_EQ(f.Frames.Frames, f.PlayedDays);
     EXPECT_EQ(f.Frames.HitsOnDay[0], f.PlayedDays);
     EXPECT_EQ(f.Frames.MissedFrames, 0);
@@ -304,7 +304,7 @@ TEST(DoSoTest, ADayCheckedAgainstASet)
     };
     for (const TCase& c : cases) {
         const TDoSoResult r = DoSo(rows, lo, EncodeDate(2024, 1, 1), c.Set);
-        ASSERT_TRUE(r.Ok) << r.Error;
+        ASSERT_TRUE(r.Ok) << r.Refusal;
         EXPECT_EQ(static_cast<int>(r.Came.size()), c.Came);
         EXPECT_EQ(r.Nhay, c.Nhay);
         EXPECT_EQ(r.DeInSet, c.De);
@@ -314,9 +314,9 @@ TEST(DoSoTest, ADayCheckedAgainstASet)
     EXPECT_EQ(FormatDoSo(DoSo(rows, lo, EncodeDate(2024, 1, 1), std::vector<int>{13, 54}), "T2"),
               "Dò số ngày 01/01/2024 (T2): 2 số 13 54\nVề 2/2 số, 4 nháy: 13×3, 54\nLô (23/điểm, 80/nháy): vốn 46, "
               "thưởng 320, lãi +274\nĐề 13: trúng — 1 ăn 100: vốn 2, thưởng 100, lãi +98\n");
-    EXPECT_EQ(DoSo(rows, lo, EncodeDate(2024, 1, 2), std::vector<int>{13}).Error,
+    EXPECT_EQ(DoSo(rows, lo, EncodeDate(2024, 1, 2), std::vector<int>{13}).Refusal,
               "Không có kết quả ngày 02/01/2024 trong RODA");
-    EXPECT_EQ(DoSo(rows, lo, EncodeDate(2026, 2, 17), std::vector<int>{13}).Error, "17/02/2026: Không quay (Tết)");
+    EXPECT_EQ(DoSo(rows, lo, EncodeDate(2026, 2, 17), std::vector<int>{13}).Refusal, "17/02/2026: Không quay (Tết)");
 }
 
 TEST(StrategyRefusalTest, BadInputsAreNamed)
@@ -334,7 +334,7 @@ TEST(StrategyRefusalTest, BadInputsAreNamed)
         {"12", 9, 1, "Số không hợp lệ: \"12\" (cần 0–9)"},
     };
     for (const TCase& c : sets) {
-        EXPECT_EQ(ParseItemSet(c.Text, c.MaxItem, c.Digits).Error, c.Error) << c.Text;
+        EXPECT_EQ(ParseItemSet(c.Text, c.MaxItem, c.Digits).Refusal, c.Error) << c.Text;
     }
     EXPECT_EQ(ParseItemSet("513 07 7", 999, 3).Items, (std::vector<int>{7, 513}));
 
@@ -347,7 +347,7 @@ TEST(StrategyRefusalTest, BadInputsAreNamed)
         {"", 99, 2, "File trống: cần tiêu đề \"Ngay,So\""},
     };
     for (const TCase& c : files) {
-        EXPECT_EQ(ParsePicksFile(c.Text, c.MaxItem, c.Digits).Error, c.Error) << c.Text;
+        EXPECT_EQ(ParsePicksFile(c.Text, c.MaxItem, c.Digits).Refusal, c.Error) << c.Text;
     }
 
     const std::vector<TKQXSOptimized> rows = {DayEndingIn(EncodeDate(2024, 1, 1), HandMadeEndings())};
@@ -355,23 +355,23 @@ TEST(StrategyRefusalTest, BadInputsAreNamed)
     TReplayParams p;
     p.From = EncodeDate(2024, 1, 2);
     p.To = EncodeDate(2024, 1, 1);
-    EXPECT_EQ(RunReplay(rows, lo, p).Error, "Khoảng ngày ngược: từ 02/01/2024 đến 01/01/2024");
+    EXPECT_EQ(RunReplay(rows, lo, p).Refusal, "Khoảng ngày ngược: từ 02/01/2024 đến 01/01/2024");
     p.From = p.To;
     p.Bet = TBetKind::BaCang;
     p.Strategy.Kind = TStrategyKind::Gan;
     p.Strategy.Top = 3;
-    EXPECT_EQ(RunReplay(rows, lo, p).Error,
+    EXPECT_EQ(RunReplay(rows, lo, p).Refusal,
               "Lô gan cho ra số hai chữ số, không chơi được 3 càng: chọn dàn cố định hoặc file số");
     p.Bet = TBetKind::Lo;
     p.Strategy.Top = 0;
-    EXPECT_EQ(RunReplay(rows, lo, p).Error, "Số lô gan phải > 0: 0");
+    EXPECT_EQ(RunReplay(rows, lo, p).Refusal, "Số lô gan phải > 0: 0");
     p.Strategy.Kind = TStrategyKind::Set;
     p.Strategy.Set = {5};
     p.Prices = {0, 80};
-    EXPECT_EQ(RunReplay(rows, lo, p).Error, "Tiền cược phải từ 1 đến 1,000,000: 0");
+    EXPECT_EQ(RunReplay(rows, lo, p).Refusal, "Tiền cược phải từ 1 đến 1,000,000: 0");
     p.Prices = {23, 80};
     p.Frame = 4;
-    EXPECT_EQ(RunReplay(rows, lo, p).Error, "Nuôi khung phải từ 1 đến 3 ngày: 4");
+    EXPECT_EQ(RunReplay(rows, lo, p).Refusal, "Nuôi khung phải từ 1 đến 3 ngày: 4");
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST(SearchTest, ListedFiguresEqualTheBackTestAndNoSampledRuleBeatsThem)
     TSearchParams params = SearchParamsOver(rows);
     params.Top = 60;
     const TSearchResult result = RunSearch(rows, params);
-    ASSERT_TRUE(result.Ok) << result.Error;
+    ASSERT_TRUE(result.Ok) << result.Refusal;
     ASSERT_EQ(result.Rows.size(), 60u);
     EXPECT_EQ(result.RulesTried, 2 * kSearchRulesPerLookBack);
     EXPECT_EQ(result.Caution, kSearchCaution);
@@ -115,7 +115,7 @@ TEST(SearchTest, PayoutBelowTheFullOneRanksAndScoresAtThatPayout)
     params.Top = 25;
     params.Payout = 80;
     const TSearchResult result = RunSearch(rows, params);
-    ASSERT_TRUE(result.Ok) << result.Error;
+    ASSERT_TRUE(result.Ok) << result.Refusal;
     ASSERT_EQ(result.Rows.size(), 25u);
     for (std::size_t i = 0; i < result.Rows.size(); ++i) {
         const TSearchRow& row = result.Rows[i];
@@ -171,7 +171,7 @@ TEST(SearchTest, BadInputNamesTheValueAndRunsNothing)
         const TSearchResult result = RunSearch(rows, params, [&](int64_t, int64_t) { progressed = true; });
         EXPECT_FALSE(result.Ok);
         EXPECT_FALSE(result.Cancelled);
-        EXPECT_NE(result.Error.find(c.Named), std::string::npos) << result.Error;
+        EXPECT_NE(result.Refusal.find(c.Named), std::string::npos) << result.Refusal;
         EXPECT_TRUE(result.Rows.empty());
         EXPECT_FALSE(progressed);
     }

@@ -36,7 +36,7 @@ TEST_F(WorkedExampleTest, PositionSevenCountsTheDaysAfterItsMatches)
 {
     ASSERT_EQ(Rows.size(), 6u);
     const auto r = CalculateStatistics(Rows, EncodeDate(2024, 3, 6), 4);
-    ASSERT_TRUE(r.Ok) << r.StopMessage;
+    ASSERT_TRUE(r.Ok) << r.Refusal;
     EXPECT_EQ(r.BaseIndex, 4);
     EXPECT_EQ(r.BaseDate, EncodeDate(2024, 3, 5));
     EXPECT_EQ(r.ResultLabel, "Kết Quả: 61");
@@ -134,7 +134,7 @@ TEST(CalculateStatisticsTest, StopsCarryTheirMessagesInCheckOrder)
         const auto r = CalculateStatistics(c.Rows, c.Date, c.N);
         EXPECT_FALSE(r.Ok);
         EXPECT_EQ(r.Stop, c.Stop);
-        EXPECT_EQ(r.StopMessage, c.Message);
+        EXPECT_EQ(r.Refusal, c.Message);
         EXPECT_TRUE(r.ViTri.empty());
         EXPECT_EQ(r.BaseIndex, -1);
     }

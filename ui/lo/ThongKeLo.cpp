@@ -534,7 +534,7 @@ void TfrmThongKeLo::Compute(TLoTab tab)
             }
             xien = ComputeLoXien(rows, lo, q);
         } catch (const std::invalid_argument& e) {
-            xien.Error = e.what();
+            xien.Refusal = e.what();
         }
         ShowCaption(lblXien, LoXienCaption(xien, rows, query.Weekday), xien.Ok);
         const TChanceTop chance = LoXienChanceTop(xien);
@@ -550,7 +550,7 @@ void TfrmThongKeLo::Compute(TLoTab tab)
             ganQuery.Set = ParseNumberSet(edtGanDan->text().toStdString());
             gan = ComputeGanDan(rows, lo, ganQuery);
         } catch (const std::invalid_argument& e) {
-            gan.Error = e.what();
+            gan.Refusal = e.what();
         }
         ShowCaption(lblGanDan, GanDanCaption(gan, rows, ganQuery), gan.Ok);
         Show(grGanDan, GanDanGapsTable(gan));

@@ -115,7 +115,7 @@ TfrmSoiCau::TfrmSoiCau(QWidget* parent)
                                        [this](TBridgeRates rates) { RatesDone(std::move(rates)); },
                                        [this](const QString& what) {
                                            TBridgeRates failed;
-                                           failed.Message = "Lỗi tính tỷ lệ: " + what.toStdString();
+                                           failed.Refusal = "Lỗi tính tỷ lệ: " + what.toStdString();
                                            RatesDone(std::move(failed));
                                        })
 {
@@ -466,7 +466,7 @@ void TfrmSoiCau::btnSoiCauClick()
     const TBridgeKind kind = ChosenKind();
     if (!inputs) {
         FLive = TLiveBridges{};
-        FLive.Message = "Chưa có dữ liệu RODA để soi cầu!";
+        FLive.Refusal = "Chưa có dữ liệu RODA để soi cầu!";
     } else {
         FLive = FindLiveBridges(inputs->Rows, inputs->Lo, FromQDate(dtpNgay->date()), kind, edtChayToiThieu->value(),
                                 chkTheoThu->isChecked());
@@ -483,7 +483,7 @@ void TfrmSoiCau::btnSoiCauClick()
     if (!FLive.Ok) {
         lblNgayCoSo->setText(QStringLiteral("Ngày cơ sở: —"));
         lblMayRui->setStyleSheet(QStringLiteral("QLabel { color: #B00000; }"));
-        lblMayRui->setText(ToQString(FLive.Message));
+        lblMayRui->setText(ToQString(FLive.Refusal));
         lblMayRui->setToolTip(QString());
         return;
     }

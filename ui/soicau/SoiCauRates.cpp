@@ -104,8 +104,8 @@ void TfrmSoiCau::ShowRates()
         grTyLe->clearContents();
         grTyLeSoCau->clearContents();
         prgTyLe->setValue(0);
-        SetRatesText(ToQString(FRates.Message));
-        ShowMessage(ToQString(FRates.Message));
+        SetRatesText(ToQString(FRates.Refusal));
+        ShowMessage(ToQString(FRates.Refusal));
         return;
     }
     prgTyLe->setValue(prgTyLe->maximum());

@@ -79,7 +79,7 @@ TTanSuatSearchTab::TTanSuatSearchTab(TInputsSource inputs, TRuleSink loadRule, Q
               [this](TSearchResult result) { Finish(std::move(result)); },
               [this](const QString& what) {
                   TSearchResult failed;
-                  failed.Error = "Lỗi tìm quy tắc: " + what.toStdString();
+                  failed.Refusal = "Lỗi tìm quy tắc: " + what.toStdString();
                   Finish(std::move(failed));
               })
 {
@@ -254,8 +254,8 @@ void TTanSuatSearchTab::Finish(TSearchResult result)
         lblThongBao->setText(QStringLiteral("Đã dừng: không có kết quả."));
     } else if (!FResult.Ok) {
         pbTim->setValue(0);
-        lblThongBao->setText(ToQString(FResult.Error));
-        ShowMessage(ToQString(FResult.Error));
+        lblThongBao->setText(ToQString(FResult.Refusal));
+        ShowMessage(ToQString(FResult.Refusal));
     } else {
         pbTim->setValue(100);
         ShowRows();

@@ -365,7 +365,7 @@ bool TfrmTanSuat::ReadReplayParams(TReplayParams& params, QString& why) const
     case TStrategyKind::Set: {
         const TItemSet set = ParseItemSet(edtDan->text().toStdString(), maxItem, digits);
         if (!set.Ok) {
-            why = QStringLiteral("Dàn cố định: ") + ToQString(set.Error);
+            why = QStringLiteral("Dàn cố định: ") + ToQString(set.Refusal);
             return false;
         }
         strategy.Set = set.Items;
@@ -410,7 +410,7 @@ bool TfrmTanSuat::ReadReplayParams(TReplayParams& params, QString& why) const
         TPicksFile picks =
             ParsePicksFile(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), maxItem, digits);
         if (!picks.Ok) {
-            why = QStringLiteral("File số \"%1\": %2").arg(path, ToQString(picks.Error));
+            why = QStringLiteral("File số \"%1\": %2").arg(path, ToQString(picks.Refusal));
             return false;
         }
         strategy.Picks = std::move(picks.Picks);
@@ -444,7 +444,7 @@ void TfrmTanSuat::RunStrategyReplay()
         return;
     }
     if (!result.Ok) {
-        ShowRunRefused(ToQString(result.Error));
+        ShowRunRefused(ToQString(result.Refusal));
         return;
     }
     ShowRulesTried(FTries.Record(params));

@@ -527,7 +527,7 @@ void TfrmTanSuat::RunBackTestOfRule()
         return;
     }
     if (!result.Ok) {
-        ShowRunRefused(ToQString(result.StopMessage));
+        ShowRunRefused(ToQString(result.Refusal));
         return;
     }
     ShowRulesTried(FTries.Record(params));

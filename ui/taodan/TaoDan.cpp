@@ -221,7 +221,7 @@ void TfrmTaoDan::Rebuild()
         if (parse.Ok) {
             query.Filters.push_back(parse.Filter);
         } else if (error.isEmpty()) {
-            error = ToQString(parse.Error);
+            error = ToQString(parse.Refusal);
         }
     }
     auto addChecked = [&](TDanFilterKind kind, const auto& boxes) {
@@ -243,7 +243,7 @@ void TfrmTaoDan::Rebuild()
         if (removed.Ok) {
             query.Removed = removed.Filter.Values;
         } else if (error.isEmpty()) {
-            error = QStringLiteral("Bỏ số: ") + ToQString(removed.Error);
+            error = QStringLiteral("Bỏ số: ") + ToQString(removed.Refusal);
         }
     }
     FSet = BuildDan(query);
@@ -355,7 +355,7 @@ void TfrmTaoDan::btnChoiThuClick()
     params.Strategy.Set = DanNumbers(FSet);
     const TReplayResult result = RunReplay(rows, lo, params);
     if (!result.Ok) {
-        lblKetQua->setText(ToQString(result.Error));
+        lblKetQua->setText(ToQString(result.Refusal));
         return;
     }
     lblKetQua->setText(
@@ -387,7 +387,7 @@ void TfrmTaoDan::btnDoSoClick()
     const TDateValue day = FromQDate(dtpDoSo->date());
     const TDoSoResult result = DoSo(rows, lo, day, DanNumbers(FSet));
     lblKetQua->setText(result.Ok ? ToQString(FormatDoSo(result, DateToThuCode(day))).trimmed()
-                                 : ToQString(result.Error));
+                                 : ToQString(result.Refusal));
 }
 
 TfrmTaoDan* OpenTaoDan(QWidget* owner, const TKQXSMemoryManager* store)

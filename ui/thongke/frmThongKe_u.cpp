@@ -245,7 +245,7 @@ void TfrmThongKe::CalculateStatistics()
         ShowDayPanels(rows, chosen, lookBack, result.Ok ? result.BaseIndex : FindBaseIndex(rows, chosen));
         if (!result.Ok) {
             ClearStatistics();
-            ShowMessage(ToQString(result.StopMessage));
+            ShowMessage(ToQString(result.Refusal));
         } else {
             FStatisticsShown = true;
             FRunLookBack = lookBack;

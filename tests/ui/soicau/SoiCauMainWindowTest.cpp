@@ -22,7 +22,7 @@ TEST_F(SoiCauFromMainWindow, ButtonOpensTheWindowOnTheChosenDay)
     auto* soiCau = window.findChild<TfrmSoiCau*>();
     ASSERT_NE(soiCau, nullptr);
     EXPECT_TRUE(soiCau->isVisible());
-    ASSERT_TRUE(soiCau->Live().Ok) << soiCau->Live().Message;
+    ASSERT_TRUE(soiCau->Live().Ok) << soiCau->Live().Refusal;
     EXPECT_EQ(soiCau->Live().BaseDate, EncodeDate(2024, 3, 9));
     EXPECT_EQ(soiCau->Live().Pairs, 11342);
 

@@ -80,7 +80,7 @@ TEST(TanSuatSearchTabTest, SearchesOffTheWindowThreadAndLoadsARuleIntoTheSetting
     ASSERT_TRUE(f.WaitForEnd());
 
     const TSearchResult& result = f.Tab->Result();
-    ASSERT_TRUE(result.Ok) << result.Error;
+    ASSERT_TRUE(result.Ok) << result.Refusal;
     const auto* model = qobject_cast<QStandardItemModel*>(f.Tab->grKetQua->model());
     ASSERT_EQ(model->rowCount(), 6);
     EXPECT_EQ(f.Tab->pbTim->value(), 100);
@@ -177,7 +177,7 @@ TEST(TanSuatSearchTabTest, UsesTheWindowsPayoutAndShowsEachRowsVerdict)
     f.Tab->btnTim->click();
     ASSERT_TRUE(f.WaitForEnd());
     const TSearchResult& result = f.Tab->Result();
-    ASSERT_TRUE(result.Ok) << result.Error;
+    ASSERT_TRUE(result.Ok) << result.Refusal;
     TSearchParams params;
     params.FromDate = FirstDay() + 30;
     params.ToDate = FirstDay() + 159;

@@ -97,7 +97,7 @@ protected:
 
 void ExpectSameReplay(const TfrmTanSuat& window, const TReplayResult& engine)
 {
-    ASSERT_TRUE(engine.Ok) << engine.Error;
+    ASSERT_TRUE(engine.Ok) << engine.Refusal;
     const std::vector<TReplayRow>& shown = window.ReplayTable()->Rows();
     ASSERT_EQ(shown.size(), engine.Rows.size());
     for (std::size_t i = 0; i < shown.size(); ++i) {
