@@ -297,7 +297,8 @@ TKetQuaPanel::TKetQuaPanel(QWidget* parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("tabKetQuaNgay"));
 
-    auto* resultPage = new QWidget(this);
+    pgKetQua = new QWidget(this);
+    QWidget* resultPage = pgKetQua;
     auto* resultBox = new QVBoxLayout(resultPage);
     resultBox->setContentsMargins(2, 2, 2, 2);
     resultBox->setSpacing(2);
@@ -334,7 +335,8 @@ TKetQuaPanel::TKetQuaPanel(QWidget* parent) : QTabWidget(parent)
     resultBox->addWidget(lblLoto);
     addTab(resultPage, QStringLiteral("Kết Quả Ngày"));
 
-    auto* ganPage = new QWidget(this);
+    pgGan = new QWidget(this);
+    QWidget* ganPage = pgGan;
     auto* ganBox = new QVBoxLayout(ganPage);
     ganBox->setContentsMargins(2, 2, 2, 2);
     ganBox->setSpacing(2);

@@ -90,6 +90,8 @@ public:
     using TGanCompute = std::function<std::pair<TGanTable, QString>(int weekday)>;
     void ShowGanOf(TGanCompute compute);
 
+    QWidget* pgKetQua = nullptr;      // the page of the day's result sheet
+    QWidget* pgGan = nullptr;         // the page of the gan table
     QLabel* lblNgayKQ = nullptr;      // "Kết quả ngày 22/08/2026 (T7)" or why there is none
     QLabel* lblCanhBao = nullptr;     // BaseDayNote when there is one; hidden otherwise
     QTableWidget* grKetQua = nullptr; // ranks down, prizes across

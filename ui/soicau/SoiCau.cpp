@@ -323,11 +323,11 @@ QSplitter* TfrmSoiCau::BuildMiddle()
     // the main window.
     pnlKetQua = new TKetQuaPanel(this);
     pnlKetQua->setObjectName(QStringLiteral("pnlKetQua"));
-    QWidget* ganPage = pnlKetQua->widget(1);
-    pnlKetQua->removeTab(1);
-    ganPage->hide();
+    pnlKetQua->removeTab(pnlKetQua->indexOf(pnlKetQua->pgGan));
+    pnlKetQua->pgGan->hide();
     tabDuongCau = new QTabWidget(this);
     tabDuongCau->setObjectName(QStringLiteral("tabDuongCau"));
+    pgDuongCau = roadTab;
     tabDuongCau->addTab(roadTab, QStringLiteral("Đường cầu"));
     // Where the column is low (high scaling), the sheet keeps each prize's line readable and scrolls.
     const int line = pnlKetQua->grKetQua->fontMetrics().height();
@@ -340,6 +340,7 @@ QSplitter* TfrmSoiCau::BuildMiddle()
     sheetScroll->setWidget(pnlKetQua);
     sheetScroll->setWidgetResizable(true);
     sheetScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pgKetQua = sheetScroll;
     tabDuongCau->addTab(sheetScroll, QStringLiteral("Bảng kết quả ngày cơ sở"));
     roadColumn->addWidget(tabDuongCau, 1);
     middle->addWidget(roadPage);
@@ -382,7 +383,8 @@ void TfrmSoiCau::BuildRates()
     tabTyLe->setObjectName(QStringLiteral("tabTyLe"));
     tabTyLe->setCornerWidget(ratesBar, Qt::TopRightCorner);
     tabTyLe->addTab(BuildRatesPage(grTyLe, lblTyLe, lengths), QStringLiteral("Theo số ngày cầu đang chạy"));
-    tabTyLe->addTab(BuildRatesPage(grTyLeSoCau, lblTyLeSoCau, bridges), QStringLiteral("Theo số cầu trỏ tới một số"));
+    pgTyLeSoCau = BuildRatesPage(grTyLeSoCau, lblTyLeSoCau, bridges);
+    tabTyLe->addTab(pgTyLeSoCau, QStringLiteral("Theo số cầu trỏ tới một số"));
     grTyLe->setObjectName(QStringLiteral("grTyLe"));
     lblTyLe->setObjectName(QStringLiteral("lblTyLe"));
     grTyLeSoCau->setObjectName(QStringLiteral("grTyLeSoCau"));

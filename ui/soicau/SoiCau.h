@@ -95,11 +95,14 @@ public:
     QTableWidget* grDuongCau = nullptr;
     // The road, and the base day's result sheet with the chosen bridge's two digits marked, as two tabs.
     QTabWidget* tabDuongCau = nullptr;
+    QWidget* pgDuongCau = nullptr; // the road's tab
+    QWidget* pgKetQua = nullptr;   // the base day's sheet's tab
     TKetQuaPanel* pnlKetQua = nullptr;
     QPushButton* btnTyLe = nullptr;
     QPushButton* btnHuy = nullptr;
     QProgressBar* prgTyLe = nullptr;
     QTabWidget* tabTyLe = nullptr;
+    QWidget* pgTyLeSoCau = nullptr;      // the tab of the rates by bridges per number
     QTableWidget* grTyLe = nullptr;      // columns: lengths 0 .. 11+; rows: tests, hits, rate, chance
     QLabel* lblTyLe = nullptr;           // the plain line on the rates by length
     QTableWidget* grTyLeSoCau = nullptr; // columns: live bridges per number 0 .. 10+; rows as grTyLe

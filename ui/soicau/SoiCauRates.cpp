@@ -71,7 +71,7 @@ void TfrmSoiCau::btnTyLeClick()
 
 void TfrmSoiCau::btnTyLeSoCauClick()
 {
-    tabTyLe->setCurrentIndex(1);
+    tabTyLe->setCurrentWidget(pgTyLeSoCau);
     const TRatesInputs wanted = ChosenRatesInputs();
     if (RatesRunning() ? FRunningInputs == wanted
                        : FRates.Ok && TRatesInputs{FRates.Kind, FRates.Weekday, FRates.MinDays} == wanted) {

@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     window.show();
     window.grCau->selectRow(0);
     if (sheet) {
-        window.tabDuongCau->setCurrentIndex(1);
+        window.tabDuongCau->setCurrentWidget(window.pgKetQua);
     }
     window.btnTyLeSoCau->click();
     while (window.RatesRunning()) {

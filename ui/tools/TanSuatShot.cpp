@@ -18,6 +18,7 @@
 #include "ui/common/QtSupport.h"
 #include "ui/tansuat/TanSuatModels.h"
 #include "ui/tansuat/TanSuatSearchTab.h"
+#include "ui/tansuat/TanSuatChart.h"
 #include "ui/tansuat/frmTanSuat_u.h"
 
 #include <QApplication>
@@ -238,7 +239,7 @@ int main(int argc, char** argv)
     }
     emit search->grKetQua->doubleClicked(search->grKetQua->model()->index(0, 0));
     window->btnTestNguoc->click();
-    window->tabKetQua->setCurrentIndex(1);
+    window->tabKetQua->setCurrentWidget(window->Chart());
     QApplication::processEvents();
     std::printf("%s\n%s\n", qPrintable(window->lblKetQua->text()), qPrintable(window->lblNgauNhien->text()));
     const QString chosenPath = out.filePath(QStringLiteral("screenshot-backtest-chosen.png"));
@@ -258,7 +259,7 @@ int main(int argc, char** argv)
     window->Edit1->setText(QString::number(options.Days));
     window->DateTimePicker2->setDate(ToQDate(rows.back().Ngay));
     window->btnTestNguoc->click();
-    window->tabKetQua->setCurrentIndex(0);
+    window->tabKetQua->setCurrentWidget(window->DBGrid1);
     window->DBGrid1->setFocus();
     QApplication::processEvents();
     std::printf("%s\n%s\n", qPrintable(window->lblKetQua->text()), qPrintable(window->lblNgauNhien->text()));

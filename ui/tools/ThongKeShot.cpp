@@ -106,12 +106,12 @@ int main(int argc, char** argv)
         QTest::keyClick(grid, Qt::Key_Return);
     }
     bool fits = FitsScreen(&window);
-    window.pnlKetQua->setCurrentIndex(0);
+    window.pnlKetQua->setCurrentWidget(window.pnlKetQua->pgKetQua);
     bool ok = Save(&window, mainShot.isEmpty() ? QDir(out).filePath(QStringLiteral("screenshot-main.png")) : mainShot);
     ok = Save(window.pnlKetQua, QDir(out).filePath(QStringLiteral("screenshot-result-panel.png"))) && ok;
-    window.pnlKetQua->setCurrentIndex(1);
+    window.pnlKetQua->setCurrentWidget(window.pnlKetQua->pgGan);
     ok = Save(window.pnlKetQua, QDir(out).filePath(QStringLiteral("screenshot-gan.png"))) && ok;
-    window.pnlKetQua->setCurrentIndex(0);
+    window.pnlKetQua->setCurrentWidget(window.pnlKetQua->pgKetQua);
 
     // "Cập Nhật": the window answers while it runs; its outcome stays in the status line.
     QElapsedTimer timer;

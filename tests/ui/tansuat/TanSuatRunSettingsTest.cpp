@@ -191,7 +191,7 @@ TEST_F(TanSuatRunSettingsTest, EnterRunsItAndTabLeavesTheGrid)
         EXPECT_TRUE(Window->lblKetQua->text().startsWith(QStringLiteral("Win: ")));
     }
     ASSERT_GT(Window->ResultTable()->rowCount(), 1);
-    Window->tabKetQua->setCurrentIndex(0);
+    Window->tabKetQua->setCurrentWidget(Window->DBGrid1);
     Window->DBGrid1->setFocus();
     Window->DBGrid1->setCurrentIndex(Window->ResultTable()->index(0, 0));
     QTest::keyClick(Window->DBGrid1, Qt::Key_Tab);
