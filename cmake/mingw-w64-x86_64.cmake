@@ -27,7 +27,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} "${MORVANEL_WINDOWS_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-# The compiler's own runtime (libstdc++, winpthread) is linked in, so a program needs no mingw DLL beside it.
+# The compiler's own runtime (libstdc++, winpthread) is linked in, so a program needs no mingw DLL beside it; so is
+# it into DLLs and into plugins (Qt's platform plugins are modules), which would otherwise want libstdc++-6.dll.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/wine)
