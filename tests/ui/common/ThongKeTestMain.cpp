@@ -9,11 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     // Remembered window settings go to a temp dir, never to the user's configuration folder.
     QTemporaryDir settingsDir;
