@@ -237,14 +237,7 @@ void NameMissingDays(TBackTestScores& scores, std::span<const TKQXSOptimized> ro
     // The oldest test day reads its base day and the look-back rows before it.
     TDateValue from = scores.FromDate;
     if (!scores.Days.empty()) {
-        const TDateValue oldest = scores.Days.back().Ngay;
-        const auto base = std::partition_point(rows.begin(), rows.end(),
-                                               [oldest](const TKQXSOptimized& r) { return DateOf(r.Ngay) < oldest; }) -
-                          rows.begin() - 1;
-        if (base >= 0) {
-            const auto first = std::max<std::ptrdiff_t>(0, base - std::max(params.LookBack, 0));
-            from = std::min(from, DateOf(rows[AsIndex(first)].Ngay));
-        }
+        from = std::min(from, LookBackStart(rows, scores.Days.back().Ngay, params.LookBack));
     }
     scores.MissingDays = MissingDrawDays(rows, from, DateOf(params.ToDate));
     scores.MissingLine = FormatMissingLine(scores.MissingDays);

@@ -8,19 +8,23 @@
 
 namespace morvanel {
 
-std::vector<TDateValue> MissingDrawDaysWithLookBack(std::span<const TKQXSOptimized> rows, TDateValue from,
-                                                    TDateValue to, int lookBack)
+TDateValue LookBackStart(std::span<const TKQXSOptimized> rows, TDateValue day, int lookBack)
 {
-    const TDateValue day = DateOf(from);
+    day = DateOf(day);
     const auto before = std::partition_point(rows.begin(), rows.end(),
                                              [day](const TKQXSOptimized& r) { return DateOf(r.Ngay) < day; }) -
                         rows.begin();
-    TDateValue start = day;
-    if (before > 0) {
-        const auto first = std::max<std::ptrdiff_t>(0, before - 1 - std::max(lookBack, 0));
-        start = std::min(start, DateOf(rows[static_cast<std::size_t>(first)].Ngay));
+    if (before == 0) {
+        return day;
     }
-    return MissingDrawDays(rows, start, to);
+    const auto first = std::max<std::ptrdiff_t>(0, before - 1 - std::max(lookBack, 0));
+    return std::min(day, DateOf(rows[static_cast<std::size_t>(first)].Ngay));
+}
+
+std::vector<TDateValue> MissingDrawDaysWithLookBack(std::span<const TKQXSOptimized> rows, TDateValue from,
+                                                    TDateValue to, int lookBack)
+{
+    return MissingDrawDays(rows, LookBackStart(rows, from, lookBack), to);
 }
 
 std::vector<TDateValue> MissingDrawDays(std::span<const TKQXSOptimized> rows, TDateValue from, TDateValue to,

@@ -22,6 +22,10 @@ namespace morvanel {
 std::vector<TDateValue> MissingDrawDays(std::span<const TKQXSOptimized> rows, TDateValue from, TDateValue to,
                                         int weekday = 0);
 
+// The first day a run standing on `day` reads when it looks back `lookBack` stored draws: the date of the earliest
+// of those draws, or `day` itself when no draw is stored before it. REQUIRES: rows in date order.
+TDateValue LookBackStart(std::span<const TKQXSOptimized> rows, TDateValue day, int lookBack);
+
 // The holes that a run over the days from `from` to `to` reads across when each of those days looks back
 // `lookBack` stored draws: from the first draw that `from` looks back to, up to `to`. REQUIRES: rows in date order.
 std::vector<TDateValue> MissingDrawDaysWithLookBack(std::span<const TKQXSOptimized> rows, TDateValue from,

@@ -3,6 +3,7 @@
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
 #include "data/ThreadAnnotations.h"
+#include "stats/Holes.h"
 
 #include <algorithm>
 #include <bit>
@@ -510,7 +511,10 @@ TSearchResult RunSearch(std::span<const TKQXSOptimized> rows, const TSearchParam
         daysOf.push_back(std::move(days));
         sweepProgress.Add(tested - olderCount); // the newer days are scored only for the listed rules
     }
-    return ReplayBest(daysOf, candidates, olderCount, tested, params);
+    TSearchResult result = ReplayBest(daysOf, candidates, olderCount, tested, params);
+    result.MissingDays = MissingDrawDaysWithLookBack(
+        rows, from, to, *std::max_element(params.LookBacks.begin(), params.LookBacks.end()));
+    return result;
 }
 
 } // namespace morvanel

@@ -79,6 +79,8 @@ struct TSearchResult : TRefusable
     int64_t RulesTried = 0;
     std::vector<TSearchRow> Rows; // best older total first; equal totals keep the order rules are tried in
     std::string Caution;          // kSearchCaution
+    // The draw days the store lacks that the longest look-back reads across, from its first day to the last tested.
+    std::vector<TDateValue> MissingDays;
 };
 
 // Progress in look-back days done out of all (look-backs x tested days). Called from the pool's threads, one

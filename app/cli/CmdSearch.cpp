@@ -6,7 +6,6 @@
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
 #include "stats/BackTestRun.h"
-#include "stats/Holes.h"
 #include "stats/Positions.h"
 #include "stats/Search.h"
 
@@ -14,7 +13,6 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
-#include <span>
 
 namespace morvanel::cli {
 
@@ -98,7 +96,7 @@ void WritePart(TJsonWriter& json, const TSearchPartFigures& part, bool withChanc
 }
 
 // The search as JSON: the two parts, the rules tried and each listed rule's figures in both parts.
-void PrintSearchJson(const TSearchResult& result, int payout, std::span<const TDateValue> missing)
+void PrintSearchJson(const TSearchResult& result, int payout)
 {
     TJsonWriter json;
     json.BeginObject();
@@ -133,13 +131,13 @@ void PrintSearchJson(const TSearchResult& result, int payout, std::span<const TD
     }
     json.EndArray();
     json.Key("caution").String(result.Caution);
-    WriteMissingDaysJson(json, missing);
+    WriteMissingDaysJson(json, result.MissingDays);
     json.EndObject();
     std::cout << json.Text() << '\n';
 }
 
 // The search as the window shows it: the two parts, the rules tried and the table of the listed rules.
-void PrintSearchText(const TSearchResult& result, int payout, std::span<const TDateValue> missing)
+void PrintSearchText(const TSearchResult& result, int payout)
 {
     std::cout << "Phần cũ (để chọn): " << FormatDateDMY(result.OlderFrom) << " - " << FormatDateDMY(result.OlderTo)
               << ", " << result.OlderDays << " ngày test\n"
@@ -163,8 +161,8 @@ void PrintSearchText(const TSearchResult& result, int payout, std::span<const TD
                       FormatFixed(row.Newer.Chance.P, 3)});
     }
     std::cout << table.ToString() << '\n' << result.Caution << '\n';
-    if (!missing.empty()) {
-        std::cout << FormatMissingLine(missing) << '\n';
+    if (!result.MissingDays.empty()) {
+        std::cout << FormatMissingLine(result.MissingDays) << '\n';
     }
 }
 
@@ -193,14 +191,11 @@ void RunSearchCommand(const TCliContext& context, const TSearchOptions& options)
     if (!result.Ok) {
         throw TCliFailure{result.Refusal};
     }
-    const std::vector<TDateValue> missing =
-        MissingDrawDaysWithLookBack(store->OptimizedRows(), params.FromDate, params.ToDate,
-                                    *std::max_element(params.LookBacks.begin(), params.LookBacks.end()));
 
     if (options.Json) {
-        PrintSearchJson(result, params.Payout, missing);
+        PrintSearchJson(result, params.Payout);
     } else {
-        PrintSearchText(result, params.Payout, missing);
+        PrintSearchText(result, params.Payout);
     }
 }
 

@@ -55,9 +55,6 @@ protected:
         if (auto* number = qobject_cast<QAbstractSpinBox*>(watched)) {
             number->interpretText();
         }
-        if (auto* choice = qobject_cast<QComboBox*>(watched); choice != nullptr && choice->view()->isVisible()) {
-            return false; // Enter picks the highlighted item of an open list
-        }
         if (found->second->isEnabled()) {
             found->second->click();
         }

@@ -1,7 +1,6 @@
 #include "ui/tansuat/TanSuatSearchTab.h"
 
 #include "stats/BackTestRun.h"
-#include "stats/Holes.h"
 
 #include "data/DateValue.h"
 #include "data/TextFormat.h"
@@ -215,8 +214,6 @@ void TTanSuatSearchTab::btnTimClick()
     }
 
     FResult = TSearchResult{};
-    FMissingDays = MissingDrawDaysWithLookBack(inputs.Rows, params.FromDate, params.ToDate,
-                                               *std::max_element(params.LookBacks.begin(), params.LookBacks.end()));
     FModel->removeRows(0, FModel->rowCount());
     pbTim->setValue(0);
     lblThongBao->setText(QStringLiteral("Đang tìm..."));
@@ -272,8 +269,8 @@ void TTanSuatSearchTab::ShowRows()
                                   ToQString(FormatDateDMY(r.OlderTo)), QString::number(r.OlderDays),
                                   ToQString(FormatDateDMY(r.NewerFrom)), ToQString(FormatDateDMY(r.NewerTo)),
                                   QString::number(r.NewerDays), ToQString(r.Caution)));
-    if (!FMissingDays.empty()) {
-        lblThongBao->setText(lblThongBao->text() + QLatin1Char('\n') + ToQString(FormatMissingLine(FMissingDays)));
+    if (!r.MissingDays.empty()) {
+        lblThongBao->setText(lblThongBao->text() + QLatin1Char('\n') + ToQString(FormatMissingLine(r.MissingDays)));
     }
     for (const TSearchRow& row : r.Rows) {
         const auto& c = row.Rule.Counts;

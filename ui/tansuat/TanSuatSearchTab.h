@@ -80,7 +80,6 @@ private:
     TRuleSink FLoadRule;
     QStandardItemModel* FModel = nullptr;
     TSearchResult FResult;
-    std::vector<TDateValue> FMissingDays; // the draw days the store lacks that the search reads across
     TBackgroundWork<TSearchResult> FSearch;
 };
 
